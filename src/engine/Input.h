@@ -1,0 +1,48 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+enum class Key : uint8_t {
+    Unknown, Left, Right, Up, Down, Space, Enter, Escape, Backspace, Tab,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Count
+};
+
+// Keyboard and pointer state as of this frame. The platform feeds events before the frame;
+// "down" and "up" last for the frame in which they happened.
+class Input {
+public:
+    void SetKey(Key key, bool down);
+    bool GetKey(Key key) const { return m_Held[Index(key)]; }
+    bool GetKeyDown(Key key) const { return m_Down[Index(key)]; }
+    bool GetKeyUp(Key key) const { return m_Up[Index(key)]; }
+
+    // Pointer position in screen design units, origin bottom-left.
+    void SetPointer(Vec2 position, bool pressed);
+    Vec2 PointerPosition() const { return m_Pointer; }
+    bool PointerHeld() const { return m_PointerHeld; }
+    bool PointerDown() const { return m_PointerDown; }
+    bool PointerUp() const { return m_PointerUp; }
+
+    void EndFrame();
+    void ReleaseAll();
+
+private:
+    static size_t Index(Key key) { return static_cast<size_t>(key); }
+    static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
+    std::array<bool, kKeys> m_Held{};
+    std::array<bool, kKeys> m_Down{};
+    std::array<bool, kKeys> m_Up{};
+    Vec2 m_Pointer{};
+    bool m_PointerHeld = false;
+    bool m_PointerDown = false;
+    bool m_PointerUp = false;
+};
+
+} // namespace engine

@@ -1,0 +1,111 @@
+#include "engine/Render.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "engine/World.h"
+
+namespace engine {
+
+const Sprite* SpriteLibrary::Get(const std::string& name, Vec2 size, Vec2 pivot) {
+    static std::map<std::string, std::unique_ptr<Sprite>> sprites;
+    auto& slot = sprites[name];
+    if (!slot) slot = std::make_unique<Sprite>(Sprite{name, size, pivot});
+    return slot.get();
+}
+
+void DrawList::SortForDrawing() {
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.space != b.space) return a.space < b.space;
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        return a.sequence < b.sequence;
+    });
+}
+
+namespace {
+DrawItem& Push(DrawList& list, const Renderer& r, DrawItem::Kind kind) {
+    DrawItem& item = list.items.emplace_back();
+    item.kind = kind;
+    item.space = r.space;
+    item.sortingOrder = r.sortingOrder;
+    item.sequence = static_cast<uint32_t>(list.items.size());
+    return item;
+}
+} // namespace
+
+void SpriteRenderer::Emit(DrawList& list) const {
+    if (!sprite || color.a <= 0.0f) return;
+    const Vec3 scale = GetNode().LossyScale();
+    if (scale.x == 0.0f || scale.y == 0.0f) return;
+    DrawItem& item = Push(list, *this, DrawItem::Kind::Sprite);
+    // Unit square -> sprite extent around its pivot -> node's world transform.
+    const Affine local{sprite->size.x, 0, 0, sprite->size.y, -sprite->pivot.x * sprite->size.x,
+                       -sprite->pivot.y * sprite->size.y};
+    item.transform = GetNode().WorldMatrix() * local;
+    item.color = color;
+    item.sprite = sprite;
+    item.flipX = flipX;
+    item.flipY = flipY;
+}
+
+void TextRenderer::Emit(DrawList& list) const {
+    if (text.empty() || color.a <= 0.0f) return;
+    DrawItem& item = Push(list, *this, DrawItem::Kind::Text);
+    item.transform = GetNode().WorldMatrix();
+    item.color = color;
+    item.text = text;
+    item.fontSize = fontSize;
+    item.align = align;
+    item.bold = bold;
+}
+
+void RectRenderer::Emit(DrawList& list) const {
+    if (color.a <= 0.0f) return;
+    DrawItem& item = Push(list, *this, DrawItem::Kind::Rect);
+    const Affine local{size.x, 0, 0, size.y, -0.5f * size.x, -0.5f * size.y};
+    item.transform = GetNode().WorldMatrix() * local;
+    item.color = color;
+}
+
+void LineRenderer::Emit(DrawList& list) const {
+    if (points.size() < 2) return;
+    DrawItem& item = Push(list, *this, DrawItem::Kind::Line);
+    item.firstPoint = static_cast<uint32_t>(list.points.size());
+    item.pointCount = static_cast<uint32_t>(points.size());
+    const Affine m = GetNode().WorldMatrix();
+    for (const Vec3& p : points) list.points.push_back(useWorldSpace ? p.XY() : m.Apply(p.XY()));
+    item.startWidth = startWidth;
+    item.endWidth = endWidth;
+    item.color = startColor;
+    item.endColor = endColor;
+    item.sprite = texture;
+    item.flipY = textureScale.y < 0.0f;
+}
+
+void TrailRenderer::Update() {
+    const double now = GetWorld().Time();
+    while (!m_Points.empty() && now - m_Points.front().time > time) m_Points.pop_front();
+    if (!emitting) return;
+    const Vec2 p = GetNode().Position().XY();
+    if (m_Points.empty() || Distance(m_Points.back().position, p) >= minVertexDistance) {
+        m_Points.push_back({p, now});
+    } else {
+        m_Points.back().time = now;
+    }
+}
+
+void TrailRenderer::Emit(DrawList& list) const {
+    if (m_Points.size() < 2) return;
+    DrawItem& item = Push(list, *this, DrawItem::Kind::Line);
+    item.firstPoint = static_cast<uint32_t>(list.points.size());
+    item.pointCount = static_cast<uint32_t>(m_Points.size());
+    // Newest point first, so the start width sits at the node.
+    for (auto it = m_Points.rbegin(); it != m_Points.rend(); ++it) list.points.push_back(it->position);
+    item.startWidth = startWidth;
+    item.endWidth = endWidth;
+    item.color = startColor;
+    item.endColor = endColor;
+}
+
+} // namespace engine

@@ -1,0 +1,434 @@
+#include "engine/Timeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+struct Timeline::TweenData {
+    uint32_t generation = 1;
+    bool alive = false;
+    bool scheduled = false;
+    bool begun = false;
+    TimeKind kind = TimeKind::Scaled;
+    double createdAt = 0.0;
+    float delay = 0.0f;
+    float duration = 0.0f;
+    int loops = 1;
+    LoopType loopType = LoopType::Restart;
+    Ease ease = kDefaultEase;
+    std::shared_ptr<Curve> curve;
+    const void* target = nullptr;
+    std::shared_ptr<bool> link;
+    std::function<void()> begin;
+    std::function<void(float)> apply;
+    std::function<void()> onComplete;
+
+    bool LinkBroken() const { return link && !*link; }
+    double EndTime() const { return createdAt + delay + static_cast<double>(duration) * loops; }
+};
+
+struct Timeline::RoutineData {
+    uint32_t generation = 1;
+    bool alive = false;
+    bool stopRequested = false;
+    Routine::Handle handle{};
+    Ref<Component> owner;
+    bool hasOwner = false;
+    std::function<bool()> predicate; // while waiting for a condition
+};
+
+void Routine::promise_type::unhandled_exception() {
+    Log::Error("A routine threw an exception; it has been stopped.");
+}
+
+void WaitAwaiter::await_suspend(Routine::Handle h) {
+    h.promise().timeline->ScheduleResume(h.promise().slot, seconds, kind);
+}
+void NextFrameAwaiter::await_suspend(Routine::Handle h) {
+    h.promise().timeline->ResumeNextFrame(h.promise().slot, nullptr);
+}
+void WaitUntilAwaiter::await_suspend(Routine::Handle h) {
+    h.promise().timeline->ResumeNextFrame(h.promise().slot, predicate);
+}
+
+// ---- handle ----------------------------------------------------------------------------------
+
+#define TWEEN_OR_RETURN                                                          \
+    Timeline::TweenData* t = m_Timeline ? m_Timeline->Tween(m_Slot, m_Generation) : nullptr; \
+    if (!t) return *this
+
+TweenHandle& TweenHandle::SetEase(Ease ease) { TWEEN_OR_RETURN; t->ease = ease; t->curve.reset(); return *this; }
+TweenHandle& TweenHandle::SetEase(Curve curve) { TWEEN_OR_RETURN; t->curve = std::make_shared<Curve>(std::move(curve)); return *this; }
+TweenHandle& TweenHandle::SetDelay(float seconds) { TWEEN_OR_RETURN; t->delay = std::max(0.0f, seconds); return *this; }
+TweenHandle& TweenHandle::SetLoops(int loops, LoopType type) {
+    TWEEN_OR_RETURN;
+    t->loops = loops == 0 ? 1 : loops;
+    t->loopType = type;
+    return *this;
+}
+TweenHandle& TweenHandle::SetUpdate(TimeKind kind) {
+    TWEEN_OR_RETURN;
+    if (t->kind != kind && !t->scheduled) {
+        t->createdAt = m_Timeline->Now(kind);
+        t->kind = kind;
+    }
+    return *this;
+}
+TweenHandle& TweenHandle::SetTarget(const void* target) { TWEEN_OR_RETURN; t->target = target; return *this; }
+TweenHandle& TweenHandle::SetLink(const Object* object) { TWEEN_OR_RETURN; t->link = object ? object->LifeToken() : nullptr; return *this; }
+TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) { TWEEN_OR_RETURN; t->onComplete = std::move(callback); return *this; }
+#undef TWEEN_OR_RETURN
+
+bool TweenHandle::IsActive() const { return m_Timeline && m_Timeline->Tween(m_Slot, m_Generation) != nullptr; }
+
+void TweenHandle::Kill(bool complete) {
+    if (Timeline::TweenData* t = m_Timeline ? m_Timeline->Tween(m_Slot, m_Generation) : nullptr) m_Timeline->Finish(*t, complete);
+}
+
+// ---- timeline --------------------------------------------------------------------------------
+
+Timeline::Timeline() = default;
+
+Timeline::~Timeline() {
+    for (auto& r : m_Routines) {
+        if (r && r->handle) r->handle.destroy();
+    }
+}
+
+Timeline::TweenData* Timeline::Tween(uint32_t slot, uint32_t generation) const {
+    if (slot >= m_Tweens.size()) return nullptr;
+    TweenData* t = m_Tweens[slot].get();
+    return (t->alive && t->generation == generation) ? t : nullptr;
+}
+
+TweenHandle Timeline::Create(float duration, std::function<void()> begin, std::function<void(float)> apply,
+                             const void* target, const Object* link) {
+    uint32_t slot;
+    if (!m_FreeTweens.empty()) {
+        slot = m_FreeTweens.back();
+        m_FreeTweens.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(m_Tweens.size());
+        m_Tweens.push_back(std::make_unique<TweenData>());
+    }
+    TweenData& t = *m_Tweens[slot];
+    const uint32_t generation = t.generation;
+    t = TweenData{};
+    t.generation = generation;
+    t.alive = true;
+    t.createdAt = Now(TimeKind::Scaled);
+    t.duration = std::max(0.0f, duration);
+    t.begin = std::move(begin);
+    t.apply = std::move(apply);
+    t.target = target;
+    t.link = link ? link->LifeToken() : nullptr;
+    m_ActiveTweens.push_back(slot);
+    m_NewTweens.push_back(slot);
+    if (t.duration == 0.0f) {
+        // A zero-length tween lands on its end value at once; its completion follows as due work.
+        t.begun = true;
+        if (t.begin) t.begin();
+        if (t.apply) t.apply(1.0f);
+    }
+    return TweenHandle(this, slot, generation);
+}
+
+TweenHandle Timeline::DelayedCall(float delay, std::function<void()> callback, TimeKind kind) {
+    TweenHandle h = Create(std::max(0.0f, delay), nullptr, nullptr, nullptr, nullptr);
+    h.SetUpdate(kind).OnComplete(std::move(callback));
+    return h;
+}
+
+void Timeline::FlushNew() {
+    while (!m_NewTweens.empty()) {
+        std::vector<uint32_t> batch;
+        batch.swap(m_NewTweens);
+        for (uint32_t slot : batch) {
+            TweenData& t = *m_Tweens[slot];
+            if (!t.alive || t.scheduled) continue;
+            t.scheduled = true;
+            if (t.loops < 0) continue; // endless: never completes on its own
+            m_Queue[static_cast<int>(t.kind)].push({t.EndTime(), ++m_Seq, false, slot, t.generation});
+        }
+    }
+}
+
+void Timeline::Evaluate(TweenData& t) {
+    if (!t.alive) return;
+    if (t.LinkBroken()) {
+        Finish(t, false);
+        return;
+    }
+    const double elapsed = Now(t.kind) - t.createdAt - t.delay;
+    if (elapsed < 0.0) return;
+    if (!t.begun) {
+        t.begun = true;
+        if (t.begin) t.begin();
+    }
+    if (!t.apply) return;
+    float p = 1.0f;
+    bool odd = false;
+    if (t.duration > 0.0f) {
+        const double d = t.duration;
+        double loopIndex = std::floor(elapsed / d);
+        double local = elapsed - loopIndex * d;
+        if (t.loops > 0 && loopIndex >= t.loops) {
+            loopIndex = t.loops - 1;
+            local = d;
+        }
+        p = static_cast<float>(std::clamp(local / d, 0.0, 1.0));
+        odd = static_cast<long long>(loopIndex) % 2 == 1;
+    } else {
+        odd = t.loops > 0 && (t.loops - 1) % 2 == 1;
+    }
+    if (t.loopType == LoopType::Yoyo && odd) p = 1.0f - p;
+    t.apply(t.curve ? t.curve->Evaluate(p) : ApplyEase(t.ease, p));
+}
+
+void Timeline::EvaluateAll() {
+    // Index loop: callbacks may create tweens while we walk.
+    for (size_t i = 0; i < m_ActiveTweens.size(); ++i) Evaluate(*m_Tweens[m_ActiveTweens[i]]);
+}
+
+void Timeline::Finish(TweenData& t, bool complete) {
+    if (!t.alive) return;
+    if (complete && !t.LinkBroken()) {
+        if (!t.begun) {
+            t.begun = true;
+            if (t.begin) t.begin();
+        }
+        if (t.apply) {
+            float p = 1.0f;
+            if (t.loopType == LoopType::Yoyo && t.loops > 0 && (t.loops - 1) % 2 == 1) p = 0.0f;
+            t.apply(t.curve ? t.curve->Evaluate(p) : ApplyEase(t.ease, p));
+        }
+    }
+    t.alive = false;
+    ++t.generation;
+    auto callback = std::move(t.onComplete);
+    t.begin = nullptr;
+    t.apply = nullptr;
+    t.onComplete = nullptr;
+    if (complete && callback) callback();
+}
+
+int Timeline::Kill(const void* target, bool complete) {
+    if (!target) return 0;
+    int n = 0;
+    for (size_t i = 0; i < m_ActiveTweens.size(); ++i) {
+        TweenData& t = *m_Tweens[m_ActiveTweens[i]];
+        if (t.alive && t.target == target) {
+            Finish(t, complete);
+            ++n;
+        }
+    }
+    return n;
+}
+
+int Timeline::KillAll(bool complete) {
+    int n = 0;
+    for (size_t i = 0; i < m_ActiveTweens.size(); ++i) {
+        TweenData& t = *m_Tweens[m_ActiveTweens[i]];
+        if (t.alive) {
+            Finish(t, complete);
+            ++n;
+        }
+    }
+    return n;
+}
+
+int Timeline::RunningTweens() const {
+    int n = 0;
+    for (uint32_t slot : m_ActiveTweens) n += m_Tweens[slot]->alive ? 1 : 0;
+    return n;
+}
+
+void Timeline::SetClocks(double fraction) {
+    for (int k = 0; k < 2; ++k) {
+        const double t = m_FrameStart[k] + fraction * (m_FrameEnd[k] - m_FrameStart[k]);
+        m_Now[k] = std::max(m_Now[k], std::min(t, m_FrameEnd[k]));
+    }
+}
+
+void Timeline::Advance(float dt) {
+    dt = std::max(0.0f, dt);
+    m_Delta[1] = dt;
+    m_Delta[0] = dt * m_TimeScale;
+    for (int k = 0; k < 2; ++k) {
+        m_FrameStart[k] = m_Now[k];
+        m_FrameEnd[k] = m_Now[k] + m_Delta[k];
+    }
+    // Where in the frame (0..1) a due time falls on its clock; work on a frozen clock never falls due.
+    auto fractionOf = [&](const Due& d, int k) -> double {
+        const double span = m_FrameEnd[k] - m_FrameStart[k];
+        if (d.time <= m_FrameStart[k]) return 0.0;
+        if (span <= 0.0) return 2.0;
+        return (d.time - m_FrameStart[k]) / span;
+    };
+    for (;;) {
+        FlushNew();
+        int pick = -1;
+        double best = 0.0;
+        for (int k = 0; k < 2; ++k) {
+            // Drop stale entries (killed tweens, stopped routines) from the top.
+            while (!m_Queue[k].empty()) {
+                const Due& d = m_Queue[k].top();
+                const bool live = d.isRoutine ? (d.slot < m_Routines.size() && m_Routines[d.slot]->alive &&
+                                                 m_Routines[d.slot]->generation == d.generation)
+                                              : Tween(d.slot, d.generation) != nullptr;
+                if (live) break;
+                m_Queue[k].pop();
+            }
+            if (m_Queue[k].empty()) continue;
+            const Due& d = m_Queue[k].top();
+            if (d.time > m_FrameEnd[k]) continue;
+            const double f = fractionOf(d, k);
+            if (f > 1.0) continue;
+            if (pick < 0 || f < best || (f == best && d.seq < m_Queue[pick].top().seq)) {
+                pick = k;
+                best = f;
+            }
+        }
+        if (pick < 0) break;
+        const Due due = m_Queue[pick].top();
+        m_Queue[pick].pop();
+        SetClocks(best);
+        m_Now[pick] = std::max(m_Now[pick], due.time); // exact due time on its own clock
+        EvaluateAll();
+        Fire(due);
+    }
+    m_Now[0] = m_FrameEnd[0];
+    m_Now[1] = m_FrameEnd[1];
+    FlushNew();
+    EvaluateAll();
+    // Sweep finished tweens after the pass.
+    m_ActiveTweens.erase(std::remove_if(m_ActiveTweens.begin(), m_ActiveTweens.end(),
+                                        [&](uint32_t slot) {
+                                            if (m_Tweens[slot]->alive) return false;
+                                            m_FreeTweens.push_back(slot);
+                                            return true;
+                                        }),
+                         m_ActiveTweens.end());
+}
+
+void Timeline::Fire(const Due& due) {
+    if (due.isRoutine) {
+        Resume(due.slot);
+        return;
+    }
+    if (TweenData* t = Tween(due.slot, due.generation)) Finish(*t, true);
+}
+
+// ---- routines --------------------------------------------------------------------------------
+
+RoutineHandle Timeline::Start(Routine routine, const Component* owner) {
+    Routine::Handle h = routine.Release();
+    if (!h) return {};
+    uint32_t slot;
+    if (!m_FreeRoutines.empty()) {
+        slot = m_FreeRoutines.back();
+        m_FreeRoutines.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(m_Routines.size());
+        m_Routines.push_back(std::make_unique<RoutineData>());
+    }
+    RoutineData& r = *m_Routines[slot];
+    r.alive = true;
+    r.stopRequested = false;
+    r.handle = h;
+    r.owner = Ref<Component>(const_cast<Component*>(owner));
+    r.hasOwner = owner != nullptr;
+    r.predicate = nullptr;
+    h.promise().timeline = this;
+    h.promise().slot = slot;
+    const RoutineHandle handle{slot, r.generation};
+    Resume(slot);
+    return handle;
+}
+
+void Timeline::Resume(uint32_t slot) {
+    RoutineData& r = *m_Routines[slot];
+    if (!r.alive) return;
+    if (r.hasOwner && (!r.owner || !r.owner->GetNode().ActiveInHierarchy())) {
+        Release(slot);
+        return;
+    }
+    const int outer = m_Running;
+    m_Running = static_cast<int>(slot);
+    r.handle.resume();
+    m_Running = outer;
+    RoutineData& after = *m_Routines[slot];
+    if (after.handle.done() || after.stopRequested) Release(slot);
+}
+
+void Timeline::Release(uint32_t slot) {
+    RoutineData& r = *m_Routines[slot];
+    if (!r.alive) return;
+    if (m_Running == static_cast<int>(slot)) {
+        // Stopping itself: the frame is freed once it has suspended.
+        r.stopRequested = true;
+        return;
+    }
+    r.alive = false;
+    ++r.generation;
+    r.predicate = nullptr;
+    r.owner.Reset();
+    Routine::Handle h = r.handle;
+    r.handle = {};
+    m_FreeRoutines.push_back(slot);
+    if (h) h.destroy();
+}
+
+void Timeline::Stop(const RoutineHandle& handle) {
+    if (IsRunning(handle)) Release(handle.slot);
+}
+
+void Timeline::StopOwnedBy(const Component* owner) {
+    for (uint32_t slot = 0; slot < m_Routines.size(); ++slot) {
+        RoutineData& r = *m_Routines[slot];
+        if (r.alive && r.hasOwner && r.owner.Raw() == owner) Release(slot);
+    }
+}
+
+bool Timeline::IsRunning(const RoutineHandle& handle) const {
+    return handle.generation != 0 && handle.slot < m_Routines.size() && m_Routines[handle.slot]->alive &&
+           m_Routines[handle.slot]->generation == handle.generation && !m_Routines[handle.slot]->stopRequested;
+}
+
+int Timeline::RunningRoutines() const {
+    int n = 0;
+    for (const auto& r : m_Routines) n += (r->alive && !r->stopRequested) ? 1 : 0;
+    return n;
+}
+
+void Timeline::ScheduleResume(uint32_t slot, float seconds, TimeKind kind) {
+    RoutineData& r = *m_Routines[slot];
+    m_Queue[static_cast<int>(kind)].push({Now(kind) + std::max(0.0f, seconds), ++m_Seq, true, slot, r.generation});
+}
+
+void Timeline::ResumeNextFrame(uint32_t slot, std::function<bool()> predicate) {
+    m_Routines[slot]->predicate = std::move(predicate);
+    m_FrameWaiters.emplace_back(slot, m_Routines[slot]->generation);
+}
+
+void Timeline::RunFrameRoutines() {
+    std::vector<std::pair<uint32_t, uint32_t>> waiting;
+    waiting.swap(m_FrameWaiters);
+    for (auto [slot, generation] : waiting) {
+        RoutineData& r = *m_Routines[slot];
+        if (!r.alive || r.generation != generation) continue;
+        if (r.predicate && !r.predicate()) {
+            m_FrameWaiters.emplace_back(slot, generation);
+            continue;
+        }
+        r.predicate = nullptr;
+        Resume(slot);
+    }
+}
+
+} // namespace engine

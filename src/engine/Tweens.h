@@ -1,0 +1,60 @@
+#pragma once
+#include <functional>
+
+#include "engine/Math.h"
+#include "engine/Timeline.h"
+
+namespace engine {
+
+class Node;
+class ITintable;
+class RectTransform;
+class Random;
+
+// Tween factories over scene objects. Node tweens use the node as target (kill and complete
+// by node) and die with it; colour tweens target the renderer.
+class Tweens {
+public:
+    Tweens(Timeline& timeline, Random& random) : m_Timeline(timeline), m_Random(random) {}
+
+    TweenHandle Move(Node* node, Vec3 to, float duration);
+    TweenHandle LocalMove(Node* node, Vec3 to, float duration);
+    TweenHandle Scale(Node* node, Vec3 to, float duration);
+    TweenHandle Scale(Node* node, float uniform, float duration) { return Scale(node, Vec3(uniform, uniform, uniform), duration); }
+    TweenHandle ScaleX(Node* node, float to, float duration);
+    TweenHandle ScaleY(Node* node, float to, float duration);
+    TweenHandle Rotate(Node* node, float worldDegrees, float duration);
+    TweenHandle LocalRotate(Node* node, float degrees, float duration);
+    TweenHandle AnchorMove(RectTransform* rect, Vec2 to, float duration);
+
+    // Shakes around the value at the start and return to it. vibrato: shakes per second;
+    // randomness 0..180: how far each new direction may turn from the opposite of the last.
+    TweenHandle ShakePosition(Node* node, float duration, Vec3 strength, int vibrato = 10, float randomness = 90.0f,
+                              bool fadeOut = true);
+    TweenHandle ShakeScale(Node* node, float duration, Vec3 strength, int vibrato = 10, float randomness = 90.0f,
+                           bool fadeOut = true);
+    TweenHandle ShakeRotation(Node* node, float duration, float strength, int vibrato = 10, float randomness = 90.0f,
+                              bool fadeOut = true);
+
+    TweenHandle Fade(ITintable* target, float alpha, float duration);
+    TweenHandle Colour(ITintable* target, Color to, float duration);
+
+    // Any float; target and link are optional (for kill by target and lifetime).
+    TweenHandle Float(std::function<float()> get, std::function<void(float)> set, float to, float duration,
+                      const void* target = nullptr, const Object* link = nullptr);
+
+    int Kill(const void* target, bool complete = false) { return m_Timeline.Kill(target, complete); }
+    int Complete(const void* target) { return m_Timeline.Kill(target, true); }
+
+private:
+    template <class T>
+    TweenHandle Value(std::function<T()> get, std::function<void(T)> set, T to, float duration, const void* target,
+                      const Object* link);
+    std::function<Vec3(float)> ShakePath(float duration, Vec3 strength, int vibrato, float randomness, bool fadeOut,
+                                         bool flat);
+
+    Timeline& m_Timeline;
+    Random& m_Random;
+};
+
+} // namespace engine

@@ -1,0 +1,247 @@
+#include "engine/World.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+World*& CurrentWorld() {
+    static World* current = nullptr;
+    return current;
+}
+} // namespace
+
+World::World() : m_Tweens(m_Timeline, m_Random) {
+    m_Previous = CurrentWorld();
+    CurrentWorld() = this;
+}
+
+World::~World() {
+    // Components hear OnDisable/OnDestroy while every object still exists; then memory goes.
+    for (auto it = m_Components.rbegin(); it != m_Components.rend(); ++it) {
+        Component* c = *it;
+        if (!c->IsAlive()) continue;
+        Disable(c);
+        if (c->m_Awoken) c->OnDestroy();
+        c->MarkDestroyed();
+    }
+    m_Timeline.KillAll(false);
+    for (auto& n : m_Nodes) n->MarkDestroyed();
+    m_Components.clear();
+    m_Roots.clear();
+    m_Nodes.clear();
+    if (CurrentWorld() == this) CurrentWorld() = m_Previous;
+}
+
+World* World::Current() { return CurrentWorld(); }
+
+Node* World::CreateNode(const std::string& name, Node* parent) {
+    m_Nodes.push_back(std::unique_ptr<Node>(new Node(*this, name)));
+    Node* n = m_Nodes.back().get();
+    m_Roots.push_back(n);
+    if (parent) n->SetParent(parent, false);
+    return n;
+}
+
+void World::RegisterTemplate(Template t) {
+    std::string name = t.name;
+    m_Templates[name] = std::move(t);
+}
+
+const Template* World::FindTemplate(const std::string& name) const {
+    auto it = m_Templates.find(name);
+    return it == m_Templates.end() ? nullptr : &it->second;
+}
+
+Node* World::Instantiate(const Template& t, Node* parent) {
+    Node* n = t.build ? t.build(*this) : CreateNode(t.name);
+    if (!n) return nullptr;
+    if (parent) n->SetParent(parent, false);
+    return n;
+}
+
+Node* World::FindNode(const std::string& path) const {
+    const size_t slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    for (Node* root : m_Roots) {
+        if (!root->IsAlive() || root->Name() != first) continue;
+        if (slash == std::string::npos) return root;
+        if (Node* found = root->Find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+// ---- lifecycle -------------------------------------------------------------------------------
+
+void World::OnComponentAdded(Component* c) {
+    m_Components.push_back(c);
+    if (c->m_Node->ActiveInHierarchy()) {
+        Awaken(c);
+        if (c->IsAlive()) Enable(c);
+    }
+}
+
+void World::Awaken(Component* c) {
+    if (c->m_Awoken || !c->IsAlive()) return;
+    c->m_Awoken = true;
+    c->Awake();
+}
+
+void World::Enable(Component* c) {
+    if (!c->IsAlive() || !c->m_Enabled || c->m_EnabledCalled || !c->m_Node->ActiveInHierarchy()) return;
+    c->m_EnabledCalled = true;
+    c->OnEnable();
+    if (!c->m_Started && !c->m_StartQueued && c->IsAlive()) {
+        c->m_StartQueued = true;
+        m_PendingStart.emplace_back(c);
+    }
+}
+
+void World::Disable(Component* c) {
+    if (!c->m_EnabledCalled) return;
+    c->m_EnabledCalled = false;
+    c->OnDisable();
+}
+
+void World::OnEnabledChanged(Component* c) {
+    if (c->m_Enabled) {
+        Enable(c);
+    } else {
+        Disable(c);
+    }
+}
+
+void World::OnActivationChanged(Node* root, bool nowActive) {
+    // Walk the subtree; children whose own flag is off stay as they were.
+    std::vector<Node*> stack{root};
+    std::vector<Component*> touched;
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (n != root && !n->m_ActiveSelf) continue;
+        for (auto& c : n->m_Components) touched.push_back(c.get());
+        for (auto it = n->m_Children.rbegin(); it != n->m_Children.rend(); ++it) stack.push_back(*it);
+    }
+    if (nowActive) {
+        for (Component* c : touched) Awaken(c);
+        for (Component* c : touched) Enable(c);
+    } else {
+        for (Component* c : touched) {
+            if (!c->IsAlive()) continue;
+            Disable(c);
+            m_Timeline.StopOwnedBy(c);
+        }
+    }
+}
+
+void World::Destroy(Component* c) {
+    if (!c || !c->IsAlive()) return;
+    Disable(c);
+    m_Timeline.StopOwnedBy(c);
+    if (c->m_Awoken) c->OnDestroy();
+    c->MarkDestroyed();
+    m_Dirty = true;
+}
+
+void World::DestroyTree(Node* node) {
+    for (Node* child : std::vector<Node*>(node->m_Children)) DestroyTree(child);
+    for (auto& c : node->m_Components) Destroy(c.get());
+    node->MarkDestroyed();
+}
+
+void World::Destroy(Node* node) {
+    if (!node || !node->IsAlive()) return;
+    if (node->m_Parent) {
+        node->m_Parent->DetachChild(node);
+    } else {
+        m_Roots.erase(std::remove(m_Roots.begin(), m_Roots.end(), node), m_Roots.end());
+    }
+    DestroyTree(node);
+    m_Timeline.Kill(node, false);
+    m_Dirty = true;
+}
+
+void World::Sweep() {
+    if (!m_Dirty) return;
+    m_Dirty = false;
+    m_Components.erase(std::remove_if(m_Components.begin(), m_Components.end(),
+                                      [](Component* c) { return !c->IsAlive(); }),
+                       m_Components.end());
+    for (auto& n : m_Nodes) {
+        if (!n->IsAlive()) continue;
+        auto& comps = n->m_Components;
+        comps.erase(std::remove_if(comps.begin(), comps.end(), [](const auto& c) { return !c->IsAlive(); }),
+                    comps.end());
+    }
+    m_Nodes.erase(std::remove_if(m_Nodes.begin(), m_Nodes.end(), [](const auto& n) { return !n->IsAlive(); }),
+                  m_Nodes.end());
+}
+
+void World::Tick(float dt) {
+    ++m_Frame;
+    m_Timeline.Advance(dt);
+
+    // Start runs before the first Update of every component that became active and enabled.
+    std::vector<Ref<Component>> starting;
+    starting.swap(m_PendingStart);
+    for (auto& ref : starting) {
+        Component* c = ref.Get();
+        if (!c) continue;
+        c->m_StartQueued = false;
+        if (c->m_Started) continue;
+        if (!c->IsActiveAndEnabled()) continue; // queued again when it is next enabled
+        c->m_Started = true;
+        c->Start();
+    }
+
+    const size_t count = m_Components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = m_Components[i];
+        if (c->m_Started && c->IsActiveAndEnabled()) c->Update();
+    }
+    m_Timeline.RunFrameRoutines();
+    m_Input.EndFrame();
+    Sweep();
+}
+
+void World::Quit() {
+    m_QuitRequested = true;
+    for (size_t i = 0; i < m_Components.size(); ++i) {
+        if (m_Components[i]->IsAlive()) m_Components[i]->OnApplicationQuit();
+    }
+}
+
+// ---- queries ---------------------------------------------------------------------------------
+
+Collider2D* World::OverlapPoint(Vec2 point, uint32_t layerMask) const {
+    for (Component* c : m_Components) {
+        auto* col = dynamic_cast<Collider2D*>(c);
+        if (!col || !col->IsActiveAndEnabled()) continue;
+        const int layer = col->GetNode().Layer();
+        if (layer < 0 || layer > 31 || !(layerMask & (1u << layer))) continue;
+        if (col->OverlapPoint(point)) return col;
+    }
+    return nullptr;
+}
+
+void World::CollectRenderers(const Node* node, std::vector<const Renderer*>& out) const {
+    if (!node->ActiveSelf() || !node->IsAlive()) return;
+    for (const auto& c : node->Components()) {
+        if (!c->IsAlive() || !c->Enabled()) continue;
+        if (auto* r = dynamic_cast<const Renderer*>(c.get())) out.push_back(r);
+    }
+    for (const Node* child : node->Children()) CollectRenderers(child, out);
+}
+
+const DrawList& World::BuildDrawList() {
+    m_DrawList.Clear();
+    m_DrawList.camera = m_Camera;
+    std::vector<const Renderer*> renderers;
+    for (const Node* root : m_Roots) CollectRenderers(root, renderers);
+    for (const Renderer* r : renderers) r->Emit(m_DrawList);
+    m_DrawList.SortForDrawing();
+    return m_DrawList;
+}
+
+} // namespace engine

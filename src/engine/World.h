@@ -1,0 +1,150 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Physics.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Random.h"
+#include "engine/Render.h"
+#include "engine/Scene.h"
+#include "engine/Timeline.h"
+#include "engine/Tweens.h"
+
+namespace engine {
+
+// A template builds a fresh node tree (the engine's prefab). The world names the copy.
+struct Template {
+    std::string name;
+    std::function<Node*(World& world)> build;
+};
+
+// The scene and everything that runs it. Time enters only through Tick(dt).
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world that game code talks to (the most recently created one that still exists).
+    static World* Current();
+
+    // Scene.
+    Node* CreateNode(const std::string& name, Node* parent = nullptr);
+    void Destroy(Node* node);
+    void Destroy(Component* component);
+    const std::vector<Node*>& Roots() const { return m_Roots; }
+    Node* FindNode(const std::string& path) const; // "root/child/..."
+
+    void RegisterTemplate(Template t);
+    const Template* FindTemplate(const std::string& name) const;
+    Node* Instantiate(const Template& t, Node* parent = nullptr);
+
+    // First component of type T on an active node, in creation order.
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+
+    // Frame. Order: due work in time order and tweens, then Start for new components,
+    // Update, routines waiting for a frame, and finally the sweep of destroyed objects.
+    void Tick(float dt);
+    uint64_t FrameCount() const { return m_Frame; }
+    float DeltaTime() const { return m_Timeline.DeltaTime(TimeKind::Scaled); }
+    float UnscaledDeltaTime() const { return m_Timeline.DeltaTime(TimeKind::Unscaled); }
+    double Time() const { return m_Timeline.Now(TimeKind::Scaled); }
+    double UnscaledTime() const { return m_Timeline.Now(TimeKind::Unscaled); }
+    float TimeScale() const { return m_Timeline.TimeScale(); }
+    void SetTimeScale(float scale) { m_Timeline.SetTimeScale(scale); }
+
+    Timeline& GetTimeline() { return m_Timeline; }
+    Tweens& GetTweens() { return m_Tweens; }
+    TweenHandle DelayedCall(float delay, std::function<void()> callback, TimeKind kind = TimeKind::Unscaled) {
+        return m_Timeline.DelayedCall(delay, std::move(callback), kind);
+    }
+
+    // Point query against colliders of active nodes on the layers in the mask; the first
+    // created collider that covers the point, or none.
+    Collider2D* OverlapPoint(Vec2 point, uint32_t layerMask = Layers::kAll) const;
+
+    // Drawing is data: the scene's renderers, sorted for drawing.
+    const DrawList& BuildDrawList();
+    Camera& GetCamera() { return m_Camera; }
+
+    Input& GetInput() { return m_Input; }
+    Random& Rng() { return m_Random; }
+
+    // The preference store (not owned). Until one is set, an in-memory store is used.
+    IPreferenceStore& Prefs() { return m_Prefs ? *m_Prefs : m_MemoryPrefs; }
+    void SetPrefs(IPreferenceStore* store) { m_Prefs = store; }
+
+    const std::string& Version() const { return m_Version; }
+    void SetVersion(std::string version) { m_Version = std::move(version); }
+
+    // Quitting: components hear OnApplicationQuit; the platform stops when it sees the flag.
+    void Quit();
+    bool QuitRequested() const { return m_QuitRequested; }
+
+    // Internal: component lifecycle plumbing used by Node and Component.
+    void OnComponentAdded(Component* c);
+    void OnActivationChanged(Node* root, bool nowActive);
+    void OnEnabledChanged(Component* c);
+    std::vector<Component*>& AllComponents() { return m_Components; }
+
+private:
+    friend class Node;
+    void Awaken(Component* c);
+    void Enable(Component* c);
+    void Disable(Component* c);
+    void DestroyTree(Node* node);
+    void Sweep();
+    void CollectRenderers(const Node* node, std::vector<const Renderer*>& out) const;
+
+    Timeline m_Timeline;
+    Random m_Random;
+    Tweens m_Tweens;
+    Input m_Input;
+    Camera m_Camera;
+    DrawList m_DrawList;
+    MemoryPreferenceStore m_MemoryPrefs;
+    IPreferenceStore* m_Prefs = nullptr;
+    std::string m_Version = "0.0.0";
+
+    std::vector<std::unique_ptr<Node>> m_Nodes;
+    std::vector<Node*> m_Roots;
+    std::vector<Component*> m_Components; // creation order
+    std::vector<Ref<Component>> m_PendingStart;
+    std::map<std::string, Template> m_Templates;
+    std::map<std::string, int> m_CopyCounts;
+    bool m_Dirty = false;
+    bool m_QuitRequested = false;
+    uint64_t m_Frame = 0;
+    World* m_Previous = nullptr;
+};
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    for (Component* c : m_Components) {
+        if (!c->IsAlive()) continue;
+        if (!includeInactive && !c->GetNode().ActiveInHierarchy()) continue;
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (Component* c : m_Components) {
+        if (!c->IsAlive()) continue;
+        if (!includeInactive && !c->GetNode().ActiveInHierarchy()) continue;
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    return out;
+}
+
+} // namespace engine

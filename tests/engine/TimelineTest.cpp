@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+// Steps a world with a fixed frame length until `seconds` of real time have passed.
+void RunFor(World& w, double seconds, float step = 1.0f / 60.0f) {
+    const double end = w.UnscaledTime() + seconds - 1e-9;
+    while (w.UnscaledTime() < end) w.Tick(step);
+}
+
+TEST(Timeline, DueWorkRunsInDueOrderWithTiesInSchedulingOrder) {
+    World w;
+    std::vector<std::string> order;
+    w.DelayedCall(0.30f, [&] { order.push_back("c"); });
+    w.DelayedCall(0.10f, [&] { order.push_back("a1"); });
+    w.DelayedCall(0.10f, [&] { order.push_back("a2"); });
+    w.DelayedCall(0.20f, [&] { order.push_back("b"); }, TimeKind::Scaled);
+    w.Tick(1.0f); // everything falls due inside one long frame
+    EXPECT_EQ(order, (std::vector<std::string>{"a1", "a2", "b", "c"}));
+}
+
+TEST(Timeline, ChainedDelaysLandOnExactMultiplesWhateverTheFrameRate) {
+    for (float step : {1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 144.0f, 0.25f}) {
+        World w;
+        std::vector<double> times;
+        std::function<void()> link = [&] {
+            times.push_back(w.UnscaledTime());
+            if (times.size() < 5) w.DelayedCall(0.06f, link);
+        };
+        w.DelayedCall(0.06f, link);
+        RunFor(w, 1.0, step);
+        ASSERT_EQ(times.size(), 5u) << step;
+        for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], 0.06 * (i + 1), 1e-5) << step;
+    }
+}
+
+TEST(Timeline, UnscaledWorkRunsWhileTimeScaleIsZero) {
+    World w;
+    w.SetTimeScale(0.0f);
+    bool realFired = false, scaledFired = false;
+    w.DelayedCall(0.5f, [&] { realFired = true; }, TimeKind::Unscaled);
+    w.DelayedCall(0.5f, [&] { scaledFired = true; }, TimeKind::Scaled);
+    Node* n = w.CreateNode("n");
+    w.GetTweens().Move(n, {4, 0, 0}, 0.5f).SetUpdate(TimeKind::Unscaled).SetEase(Ease::Linear);
+    RunFor(w, 1.0);
+    EXPECT_TRUE(realFired);
+    EXPECT_FALSE(scaledFired);
+    EXPECT_EQ(n->Position(), Vec3(4, 0, 0));
+    EXPECT_DOUBLE_EQ(w.Time(), 0.0);
+    w.SetTimeScale(1.0f);
+    RunFor(w, 0.6);
+    EXPECT_TRUE(scaledFired);
+}
+
+TEST(Tween, CompletesAtItsDueTimeWithEndValueAndCallbackSeesIt) {
+    World w;
+    Node* n = w.CreateNode("n");
+    double doneAt = -1;
+    Vec3 seen;
+    w.GetTweens().Move(n, {2, 0, 0}, 0.05f).SetUpdate(TimeKind::Unscaled).OnComplete([&] {
+        doneAt = w.UnscaledTime();
+        seen = n->Position();
+    });
+    w.Tick(0.2f);
+    EXPECT_NEAR(doneAt, 0.05, 1e-6);
+    EXPECT_EQ(seen, Vec3(2, 0, 0));
+}
+
+TEST(Tween, DefaultEaseIsOutQuadAndLinearIsLinear) {
+    World w;
+    Node* a = w.CreateNode("a");
+    Node* b = w.CreateNode("b");
+    w.GetTweens().LocalMove(a, {1, 0, 0}, 1.0f);
+    w.GetTweens().LocalMove(b, {1, 0, 0}, 1.0f).SetEase(Ease::Linear);
+    w.Tick(0.5f);
+    EXPECT_NEAR(a->LocalPosition().x, 0.75f, 1e-5);
+    EXPECT_NEAR(b->LocalPosition().x, 0.5f, 1e-5);
+}
+
+TEST(Tween, AuthoredCurveDrivesProgress) {
+    World w;
+    Node* n = w.CreateNode("n");
+    w.GetTweens().LocalMove(n, {10, 0, 0}, 1.0f).SetEase(Curve::Linear({{0, 0}, {0.5f, 1}, {1, 1}}));
+    w.Tick(0.25f);
+    EXPECT_NEAR(n->LocalPosition().x, 5.0f, 1e-4);
+    w.Tick(0.5f);
+    EXPECT_NEAR(n->LocalPosition().x, 10.0f, 1e-4);
+}
+
+TEST(Tween, ZeroDurationAppliesAtOnce) {
+    World w;
+    Node* n = w.CreateNode("n");
+    bool done = false;
+    w.GetTweens().Scale(n, 0.0f, 0.0f).OnComplete([&] { done = true; });
+    EXPECT_EQ(n->LocalScale(), Vec3(0, 0, 0));
+    w.Tick(0.0f);
+    EXPECT_TRUE(done);
+}
+
+TEST(Tween, KillAndCompleteByTarget) {
+    World w;
+    Node* n = w.CreateNode("n");
+    int completions = 0;
+    w.GetTweens().LocalMove(n, {1, 0, 0}, 1.0f).OnComplete([&] { ++completions; });
+    w.GetTweens().Scale(n, 2.0f, 1.0f).OnComplete([&] { ++completions; });
+    w.Tick(0.1f);
+    EXPECT_EQ(w.GetTweens().Complete(n), 2);
+    EXPECT_EQ(completions, 2);
+    EXPECT_EQ(n->LocalPosition(), Vec3(1, 0, 0));
+    EXPECT_EQ(n->LocalScale(), Vec3(2, 2, 2));
+
+    auto h = w.GetTweens().LocalMove(n, {5, 0, 0}, 1.0f).OnComplete([&] { ++completions; });
+    w.Tick(0.5f);
+    const float mid = n->LocalPosition().x;
+    EXPECT_EQ(w.GetTweens().Kill(n), 1);
+    EXPECT_FALSE(h.IsActive());
+    w.Tick(1.0f);
+    EXPECT_EQ(completions, 2); // killed without completing
+    EXPECT_FLOAT_EQ(n->LocalPosition().x, mid);
+    h.Kill(); // a stale handle is harmless
+}
+
+TEST(Tween, BoundTweenDiesWithItsNode) {
+    World w;
+    Node* n = w.CreateNode("n");
+    bool done = false;
+    w.GetTweens().Move(n, {1, 1, 0}, 0.2f).OnComplete([&] { done = true; });
+    w.Tick(0.1f);
+    w.Destroy(n);
+    w.Tick(0.5f);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(w.GetTimeline().RunningTweens(), 0);
+}
+
+TEST(Tween, LoopsAndYoyoEndWhereTheyShould) {
+    World w;
+    Node* n = w.CreateNode("n");
+    bool done = false;
+    w.GetTweens().LocalMove(n, {1, 0, 0}, 0.1f).SetEase(Ease::Linear).SetLoops(2, LoopType::Yoyo).OnComplete([&] {
+        done = true;
+    });
+    w.Tick(0.15f);
+    EXPECT_NEAR(n->LocalPosition().x, 0.5f, 1e-4);
+    w.Tick(0.1f);
+    EXPECT_TRUE(done);
+    EXPECT_NEAR(n->LocalPosition().x, 0.0f, 1e-6);
+}
+
+TEST(Tween, ShakeReturnsToRestAndIsReproducibleFromTheSeed) {
+    auto sample = [](uint64_t seed) {
+        World w;
+        w.Rng().Seed(seed);
+        Node* n = w.CreateNode("n");
+        n->SetLocalScale({1, 1, 1});
+        w.GetTweens().ShakeScale(n, 0.1f, {0.3f, 0.3f, 0.3f}, 10, 90);
+        std::vector<float> xs;
+        for (int i = 0; i < 5; ++i) {
+            w.Tick(0.015f);
+            xs.push_back(n->LocalScale().x);
+        }
+        w.Tick(0.1f);
+        EXPECT_EQ(n->LocalScale(), Vec3(1, 1, 1));
+        return xs;
+    };
+    const auto a = sample(7), b = sample(7);
+    EXPECT_EQ(a, b);
+    bool moved = false;
+    for (float x : a) moved |= x != 1.0f;
+    EXPECT_TRUE(moved);
+}
+
+TEST(Tween, DueWorkSeesRunningTweensEvaluatedAtItsTime) {
+    World w;
+    Node* n = w.CreateNode("n");
+    w.GetTweens().LocalMove(n, {1, 0, 0}, 1.0f).SetEase(Ease::Linear).SetUpdate(TimeKind::Unscaled);
+    float seen = -1;
+    w.DelayedCall(0.25f, [&] { seen = n->LocalPosition().x; });
+    w.Tick(0.9f);
+    EXPECT_NEAR(seen, 0.25f, 1e-5);
+}
+
+Routine Counter(World& w, std::vector<double>& at) {
+    for (int i = 0; i < 3; ++i) {
+        co_await WaitRealtime(0.1f);
+        at.push_back(w.UnscaledTime());
+    }
+}
+
+TEST(Routine, WaitsAndCanBeStoppedHarmlessly) {
+    World w;
+    std::vector<double> at;
+    RoutineHandle h = w.GetTimeline().Start(Counter(w, at));
+    EXPECT_TRUE(w.GetTimeline().IsRunning(h));
+    RunFor(w, 0.25);
+    EXPECT_EQ(at.size(), 2u);
+    w.GetTimeline().Stop(h);
+    RunFor(w, 0.5);
+    EXPECT_EQ(at.size(), 2u);
+    w.GetTimeline().Stop(h); // stopping an ended routine does nothing
+
+    std::vector<double> full;
+    RoutineHandle done = w.GetTimeline().Start(Counter(w, full));
+    RunFor(w, 0.5);
+    EXPECT_EQ(full.size(), 3u);
+    EXPECT_FALSE(w.GetTimeline().IsRunning(done));
+    w.GetTimeline().Stop(done);
+}
+
+Routine UntilFlag(bool& flag, bool& reached) {
+    co_await WaitUntil([&] { return flag; });
+    reached = true;
+}
+
+TEST(Routine, WaitUntilChecksEveryFrameAndOwnerDeactivationStopsIt) {
+    World w;
+    struct Holder : Component {};
+    Node* n = w.CreateNode("n");
+    auto* holder = n->AddComponent<Holder>();
+    bool flag = false, reached = false;
+    holder->StartRoutine(UntilFlag(flag, reached));
+    w.Tick(0.1f);
+    flag = true;
+    w.Tick(0.1f);
+    EXPECT_TRUE(reached);
+
+    bool flag2 = false, reached2 = false;
+    holder->StartRoutine(UntilFlag(flag2, reached2));
+    n->SetActive(false);
+    flag2 = true;
+    n->SetActive(true);
+    w.Tick(0.1f);
+    EXPECT_FALSE(reached2);
+    EXPECT_EQ(w.GetTimeline().RunningRoutines(), 0);
+}
+
+} // namespace
