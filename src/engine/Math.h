@@ -74,6 +74,7 @@ struct Affine {
     float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f, tx = 0.0f, ty = 0.0f;
 
     static Affine Trs(Vec2 t, float degrees, Vec2 s) {
+        if (degrees == 0.0f) return {s.x, 0.0f, 0.0f, s.y, t.x, t.y};
         const float r = degrees * 3.14159265358979323846f / 180.0f;
         const float cs = std::cos(r), sn = std::sin(r);
         return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};

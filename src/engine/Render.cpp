@@ -16,11 +16,22 @@ const Sprite* SpriteLibrary::Get(const std::string& name, Vec2 size, Vec2 pivot)
 }
 
 void DrawList::SortForDrawing() {
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.space != b.space) return a.space < b.space;
-        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-        return a.sequence < b.sequence;
-    });
+    // Sort small keys, then move each item once: items are large.
+    std::vector<std::pair<uint64_t, uint32_t>> keys;
+    keys.reserve(items.size());
+    for (uint32_t i = 0; i < items.size(); ++i) {
+        const DrawItem& it = items[i];
+        const uint64_t order = static_cast<uint64_t>(static_cast<int64_t>(it.sortingOrder) + (1ll << 30)) & 0x7FFFFFFFull;
+        keys.emplace_back((static_cast<uint64_t>(it.space) << 63) | (order << 32) | it.sequence, i);
+    }
+    std::sort(keys.begin(), keys.end());
+    bool sorted = true;
+    for (uint32_t i = 0; i < keys.size() && sorted; ++i) sorted = keys[i].second == i;
+    if (sorted) return;
+    std::vector<DrawItem> out;
+    out.reserve(items.size());
+    for (const auto& k : keys) out.push_back(std::move(items[k.second]));
+    items.swap(out);
 }
 
 namespace {

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* g_Calls = nullptr;
+
+class Probe : public Component {
+public:
+    explicit Probe(std::string tag = "p") : m_Tag(std::move(tag)) {}
+
+protected:
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+
+private:
+    void Note(const char* what) {
+        if (g_Calls) g_Calls->push_back(m_Tag + "." + what);
+    }
+    std::string m_Tag;
+};
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_Calls = &calls; }
+    void TearDown() override { g_Calls = nullptr; }
+    std::vector<std::string> calls;
+    World world;
+};
+
+TEST_F(SceneTest, LifecycleOrderOnAnActiveNode) {
+    Node* n = world.CreateNode("n");
+    n->AddComponent<Probe>("a");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    world.Tick(0.016f);
+    world.Tick(0.016f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.Update"}));
+}
+
+TEST_F(SceneTest, InactiveNodeDefersAwakeAndStartUntilFirstActive) {
+    Node* n = world.CreateNode("n");
+    n->SetActive(false);
+    n->AddComponent<Probe>("a");
+    world.Tick(0.016f);
+    EXPECT_TRUE(calls.empty());
+    n->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    world.Tick(0.016f);
+    n->SetActive(false);
+    n->SetActive(true);
+    world.Tick(0.016f);
+    // Start runs once; a second activation only toggles enable/disable.
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.OnDisable",
+                                               "a.OnEnable", "a.Update"}));
+}
+
+TEST_F(SceneTest, DisabledComponentGetsNoUpdateAndStartWaitsForEnable) {
+    Node* n = world.CreateNode("n");
+    auto* p = n->AddComponent<Probe>("a");
+    p->SetEnabled(false);
+    world.Tick(0.016f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.OnDisable"}));
+    p->SetEnabled(true);
+    world.Tick(0.016f);
+    EXPECT_EQ(calls.back(), "a.Update");
+    EXPECT_EQ(calls[calls.size() - 2], "a.Start");
+}
+
+TEST_F(SceneTest, DestroyedObjectsTestAbsentAtOnceAndAfterTheSweep) {
+    Node* parent = world.CreateNode("parent");
+    Node* child = world.CreateNode("child", parent);
+    Ref<Probe> probe = child->AddComponent<Probe>("a");
+    Ref<Node> childRef = child;
+    world.Destroy(parent);
+    EXPECT_FALSE(probe);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(calls.back(), "a.OnDestroy");
+    world.Tick(0.016f); // memory is reclaimed here; the handles stay safe
+    EXPECT_FALSE(probe);
+    EXPECT_EQ(probe.Get(), nullptr);
+    EXPECT_TRUE(world.Roots().empty());
+}
+
+TEST_F(SceneTest, ReparentingKeepsWorldTransform) {
+    Node* a = world.CreateNode("a");
+    a->SetPosition({2, 3, 0});
+    a->SetLocalScale({2, 2, 1});
+    a->SetLocalRotation(90);
+    Node* b = world.CreateNode("b");
+    b->SetPosition({1, 1, 0});
+    b->SetParent(a, true);
+    EXPECT_NEAR(b->Position().x, 1.0f, 1e-5);
+    EXPECT_NEAR(b->Position().y, 1.0f, 1e-5);
+    EXPECT_NEAR(b->LossyScale().x, 1.0f, 1e-5);
+    b->SetParent(nullptr, true);
+    EXPECT_NEAR(b->Position().x, 1.0f, 1e-5);
+    EXPECT_NEAR(b->Rotation(), 0.0f, 1e-4);
+    EXPECT_EQ(world.FindNode("a"), a);
+}
+
+TEST_F(SceneTest, OverlapPointHonoursLayersActivityAndTransform) {
+    const int wood = Layers::NameToLayer("TestWood");
+    const int ground = Layers::NameToLayer("TestGround");
+    Node* cell = world.CreateNode("cell");
+    cell->SetLayer(wood);
+    cell->SetPosition({0.5f, 0.5f, 0});
+    auto* cellCollider = cell->AddComponent<Collider2D>(Vec2{0.9f, 0.9f});
+    Node* floor = world.CreateNode("floor");
+    floor->SetLayer(ground);
+    floor->SetPosition({0.5f, 0.5f, 0});
+    auto* floorCollider = floor->AddComponent<Collider2D>(Vec2{1, 1});
+
+    struct Case { Vec2 point; uint32_t mask; Collider2D* expected; };
+    const uint32_t woodMask = 1u << wood, groundMask = 1u << ground;
+    for (const Case& c : std::vector<Case>{
+             {{0.5f, 0.5f}, woodMask, cellCollider},
+             {{0.5f, 0.5f}, groundMask, floorCollider},
+             {{0.5f, 0.5f}, woodMask | groundMask, cellCollider}, // first created wins
+             {{1.5f, 0.5f}, woodMask, nullptr},                   // neighbouring cell centre
+             {{0.5f, 0.5f}, 0u, nullptr},
+         }) {
+        EXPECT_EQ(world.OverlapPoint(c.point, c.mask), c.expected) << c.point.x << "," << c.point.y;
+    }
+    cell->SetActive(false);
+    EXPECT_EQ(world.OverlapPoint({0.5f, 0.5f}, woodMask), nullptr);
+    cell->SetActive(true);
+    cell->SetPosition({3.5f, 0.5f, 0}); // colliders follow their node
+    EXPECT_EQ(world.OverlapPoint({3.5f, 0.5f}, woodMask), cellCollider);
+    world.Destroy(cellCollider);
+    EXPECT_EQ(world.OverlapPoint({3.5f, 0.5f}, woodMask), nullptr);
+}
+
+TEST_F(SceneTest, DrawListSortsByOrderAndSkipsHiddenThings) {
+    const Sprite* s = SpriteLibrary::Get("test_sprite");
+    EXPECT_EQ(SpriteLibrary::Get("test_sprite"), s);
+    Node* back = world.CreateNode("back");
+    back->AddComponent<SpriteRenderer>(s, 5);
+    Node* front = world.CreateNode("front");
+    front->SetPosition({2, 0, 0});
+    front->SetLocalRotation(90);
+    auto* fr = front->AddComponent<SpriteRenderer>(s, 10);
+    Node* hidden = world.CreateNode("hidden");
+    hidden->AddComponent<SpriteRenderer>(s, 0);
+    hidden->SetActive(false);
+    Node* clear = world.CreateNode("clear");
+    clear->AddComponent<SpriteRenderer>(s, 0)->color = Color::Clear();
+    Node* under = world.CreateNode("under");
+    under->AddComponent<SpriteRenderer>(s, -1);
+
+    const DrawList& list = world.BuildDrawList();
+    ASSERT_EQ(list.items.size(), 3u);
+    EXPECT_EQ(list.items[0].sortingOrder, -1);
+    EXPECT_EQ(list.items[1].sortingOrder, 5);
+    EXPECT_EQ(list.items[2].sortingOrder, 10);
+    // The unit square's centre lands on the node; rotation turns its x axis to +y.
+    const Vec2 centre = list.items[2].transform.Apply({0.5f, 0.5f});
+    EXPECT_NEAR(centre.x, 2.0f, 1e-5);
+    EXPECT_NEAR(centre.y, 0.0f, 1e-5);
+    const Vec2 axis = list.items[2].transform.ApplyVector({1, 0});
+    EXPECT_NEAR(axis.x, 0.0f, 1e-5);
+    EXPECT_NEAR(axis.y, 1.0f, 1e-5);
+    (void)fr;
+}
+
+} // namespace

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test (window tests under a virtual display).
+# Usage: tools/test.sh [preset]   presets: default (the default), ci, sanitize
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset="${1:-default}"
+
+./tools/setup.sh
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+xvfb-run -a -s "-screen 0 1080x1920x24" ctest --preset "$preset"
