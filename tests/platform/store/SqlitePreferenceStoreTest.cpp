@@ -1,0 +1,207 @@
+#include "platform/store/SqlitePreferenceStore.h"
+
+#include "StoreTestSupport.h"
+
+#include <limits>
+#include <optional>
+#include <random>
+
+using engine::Log;
+using platform::SqlitePreferenceStore;
+using namespace storetest;
+
+namespace {
+
+TEST(SqlitePreferenceStore, TypedValuesSurviveReopen) {
+    const std::vector<std::pair<std::string, Value>> cases = {
+        {"IntZero", 0},
+        {"IntMin", std::numeric_limits<int32_t>::min()},
+        {"IntMax", std::numeric_limits<int32_t>::max()},
+        {"FloatWhole", 3.0f}, // must not come back as the integer 3
+        {"FloatFraction", 0.1f},
+        {"NegativeZero", -0.0f},
+        {"Infinity", std::numeric_limits<float>::infinity()},
+        {"NaN", std::numeric_limits<float>::quiet_NaN()}, // SQLite turns NaN into NULL
+        {"Denormal", std::numeric_limits<float>::denorm_min()},
+        {"StringEmpty", std::string()},
+        {"StringNumeric", std::string("42")},
+        {"StringWithNul", std::string("a\0b", 3)},
+        {"StringUtf8", std::string("Grüße 🍎")},
+        {"StringLong", std::string(100000, 'x')}, // spills over several pages
+        {"", 5},
+    };
+    TempDir tmp;
+    const std::string dir = tmp / "not/yet/there";
+    Log::Clear();
+    {
+        SqlitePreferenceStore store(dir);
+        for (const auto& [key, value] : cases) Set(store, key, value);
+        EXPECT_TRUE(store.IsSaved());
+    }
+    SqlitePreferenceStore store(dir);
+    for (const auto& [key, value] : cases) {
+        SCOPED_TRACE("key '" + key + "'");
+        ExpectStored(store, key, value);
+    }
+    EXPECT_FALSE(store.HasKey("Missing"));
+    EXPECT_EQ(store.GetInt("Missing", 3), 3);
+    EXPECT_EQ(Problems(), 0);
+    EXPECT_EQ(QuickCheck(store.FilePath()), "ok");
+}
+
+TEST(SqlitePreferenceStore, OverwritesAndDeletesPersist) {
+    TempDir tmp;
+    {
+        SqlitePreferenceStore store(tmp.Path());
+        store.SetInt("Changes", 1);
+        store.SetString("Changes", "now text");
+        store.SetFloat("Gone", 1.0f);
+        store.DeleteKey("Gone");
+        store.DeleteKey("NeverSet");
+        store.SetInt("Kept", 2);
+    }
+    {
+        SqlitePreferenceStore store(tmp.Path());
+        ExpectStored(store, "Changes", std::string("now text"));
+        ExpectStored(store, "Kept", 2);
+        EXPECT_FALSE(store.HasKey("Gone"));
+        store.DeleteAll();
+        EXPECT_FALSE(store.HasKey("Kept"));
+        store.SetInt("AfterReset", 3);
+    }
+    SqlitePreferenceStore store(tmp.Path());
+    EXPECT_FALSE(store.HasKey("Changes"));
+    EXPECT_FALSE(store.HasKey("Kept"));
+    ExpectStored(store, "AfterReset", 3);
+}
+
+TEST(SqlitePreferenceStore, RowsThatDoNotFitTheirTypeReadAsDefaults) {
+    TempDir tmp;
+    { SqlitePreferenceStore(tmp.Path()).SetInt("Good", 5); }
+    ASSERT_EQ(Sql(tmp / "prefs.db", "INSERT INTO prefs VALUES ('TextAsInt', 0, 'abc'), ('TooBig', 0, 1099511627776), "
+                                    "('TextAsFloat', 1, 'x'), ('BlobAsString', 2, x'00ff'), ('UnknownTag', 9, 1)"),
+              "");
+    Log::Clear();
+    SqlitePreferenceStore store(tmp.Path());
+    ExpectStored(store, "Good", 5);
+    for (const std::string key : {"TextAsInt", "TooBig", "TextAsFloat", "BlobAsString", "UnknownTag"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(store.HasKey(key));
+        EXPECT_EQ(store.GetInt(key, -7), -7);
+        EXPECT_EQ(store.GetString(key, "d"), "d");
+        EXPECT_EQ(Logged("ignoring '" + key + "'"), 1);
+    }
+    EXPECT_TRUE(AsideFiles(tmp.Path()).empty()) << "a bad row is no reason to give up the file";
+}
+
+// A store file with enough rows to fill several pages, so damage can hit one in the middle.
+std::string MakeRealFile(const std::string& dir) {
+    SqlitePreferenceStore store(dir);
+    for (int i = 0; i < 200; ++i) store.SetString("Key" + std::to_string(i), std::string(100, static_cast<char>('a' + i % 26)));
+    store.SetInt("HintCount", 9);
+    return store.FilePath();
+}
+
+TEST(SqlitePreferenceStore, DamagedFileIsMovedAsideAndStoreStartsOver) {
+    constexpr size_t kPage = 4096;
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> cases = {
+        {"empty", [](const std::string& p) { WriteFile(p, ""); }},
+        {"zero-filled", [](const std::string& p) { WriteFile(p, std::string(fs::file_size(p), '\0')); }},
+        {"random bytes",
+         [](const std::string& p) {
+             std::mt19937 rng(7);
+             std::string bytes(fs::file_size(p), '\0');
+             for (char& c : bytes) c = static_cast<char>(rng());
+             WriteFile(p, bytes);
+         }},
+        {"flipped header byte",
+         [](const std::string& p) {
+             std::string bytes = ReadFile(p);
+             bytes[0] ^= 0x20; // "SQLite format 3" -> "sQLite format 3"
+             WriteFile(p, bytes);
+         }},
+        {"damaged table page", // passes the header, fails quick_check
+         [](const std::string& p) {
+             std::string bytes = ReadFile(p);
+             bytes[kPage] ^= 0xff; // page 2's b-tree page type
+             WriteFile(p, bytes);
+         }},
+        {"truncated mid-page",
+         [](const std::string& p) {
+             std::string bytes = ReadFile(p);
+             ASSERT_GT(bytes.size(), 4 * kPage);
+             bytes.resize(bytes.size() / kPage / 2 * kPage + kPage / 2);
+             WriteFile(p, bytes);
+         }},
+        {"directory in its place",
+         [](const std::string& p) {
+             fs::remove(p);
+             fs::create_directory(p);
+             WriteFile(p + "/inside", "x");
+         }},
+    };
+    for (const auto& [name, damage] : cases) {
+        SCOPED_TRACE(name);
+        TempDir tmp;
+        const std::string path = MakeRealFile(tmp.Path());
+        damage(path);
+        WriteFile(path + "-wal", "left over"); // must go aside with its file, untouched
+        const bool wasDirectory = fs::is_directory(path);
+        const std::string bad = wasDirectory ? std::string() : ReadFile(path);
+        Log::Clear();
+        {
+            SqlitePreferenceStore store(tmp.Path());
+            EXPECT_EQ(Logged("is damaged"), 1);
+            EXPECT_EQ(Problems(), 1);
+            EXPECT_FALSE(store.HasKey("Key0"));
+            EXPECT_EQ(store.GetInt("HintCount", 3), 3);
+            store.SetInt("HintCount", 4);
+            EXPECT_TRUE(store.IsSaved());
+        }
+        const std::vector<std::string> aside = AsideFiles(tmp.Path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(Logged("moved it to " + aside[0]), 1);
+        if (wasDirectory) EXPECT_TRUE(fs::exists(aside[0] + "/inside"));
+        else EXPECT_TRUE(ReadFile(aside[0]) == bad) << "the damaged file changed on its way aside";
+        EXPECT_EQ(ReadFile(aside[0] + "-wal"), "left over");
+
+        Log::Clear();
+        SqlitePreferenceStore reopened(tmp.Path());
+        EXPECT_EQ(reopened.GetInt("HintCount"), 4);
+        EXPECT_EQ(Problems(), 0);
+        EXPECT_EQ(AsideFiles(tmp.Path()).size(), 1u);
+        EXPECT_EQ(QuickCheck(reopened.FilePath()), "ok");
+    }
+}
+
+TEST(SqlitePreferenceStore, KeepsValuesInMemoryUntilTheDirectoryCanBeMade) {
+    TempDir tmp;
+    WriteFile(tmp / "blocker", "a file where a directory should go");
+    const std::string dir = tmp / "blocker/data";
+    Log::Clear();
+    std::optional<SqlitePreferenceStore> store(std::in_place, dir);
+    EXPECT_EQ(Logged("cannot open"), 1);
+    store->SetInt("HintCount", 5);
+    store->SetString("Apple", "1,1");
+    store->SetInt("HintCount", 4);
+    EXPECT_EQ(Logged("could not save"), 3) << "one line per failed write";
+    EXPECT_EQ(Logged("could not save 'HintCount'"), 2);
+    EXPECT_EQ(Logged("could not save 'Apple'"), 1);
+    EXPECT_FALSE(store->IsSaved());
+    EXPECT_EQ(store->GetInt("HintCount"), 4);
+    EXPECT_EQ(store->GetString("Apple"), "1,1");
+
+    fs::remove(tmp / "blocker");
+    store->SetFloat("MusicVolume", 0.25f);
+    EXPECT_TRUE(store->IsSaved());
+    EXPECT_EQ(Logged("saving works again"), 1);
+    EXPECT_EQ(Logged("could not save"), 3);
+    store.reset();
+
+    SqlitePreferenceStore reopened(dir);
+    EXPECT_EQ(reopened.GetInt("HintCount"), 4);
+    EXPECT_EQ(reopened.GetString("Apple"), "1,1");
+    EXPECT_EQ(reopened.GetFloat("MusicVolume"), 0.25f);
+}
+
+} // namespace
