@@ -112,34 +112,33 @@ std::function<Vec3(float)> Tweens::ShakePath(float duration, Vec3 strength, int 
     };
 }
 
-TweenHandle Tweens::ShakePosition(Node* node, float duration, Vec3 strength, int vibrato, float randomness,
-                                  bool fadeOut) {
-    auto path = ShakePath(duration, strength, vibrato, randomness, fadeOut, true);
+TweenHandle Tweens::ShakeWith(Node* node, float duration, std::function<Vec3(float)> path,
+                              std::function<Vec3()> get, std::function<void(Vec3)> set) {
     auto base = std::make_shared<Vec3>();
     return m_Timeline
-        .Create(duration, [node, base] { *base = node->LocalPosition(); },
-                [node, base, path](float p) { node->SetLocalPosition(*base + path(p)); }, node, node)
+        .Create(duration, [get, base] { *base = get(); }, [set, base, path](float p) { set(*base + path(p)); },
+                node, node)
         .SetEase(Ease::Linear);
+}
+
+TweenHandle Tweens::ShakePosition(Node* node, float duration, Vec3 strength, int vibrato, float randomness,
+                                  bool fadeOut) {
+    return ShakeWith(node, duration, ShakePath(duration, strength, vibrato, randomness, fadeOut, true),
+                     [node] { return node->LocalPosition(); }, [node](Vec3 v) { node->SetLocalPosition(v); });
 }
 
 TweenHandle Tweens::ShakeScale(Node* node, float duration, Vec3 strength, int vibrato, float randomness,
                                bool fadeOut) {
-    auto path = ShakePath(duration, strength, vibrato, randomness, fadeOut, true);
-    auto base = std::make_shared<Vec3>();
-    return m_Timeline
-        .Create(duration, [node, base] { *base = node->LocalScale(); },
-                [node, base, path](float p) { node->SetLocalScale(*base + path(p)); }, node, node)
-        .SetEase(Ease::Linear);
+    return ShakeWith(node, duration, ShakePath(duration, strength, vibrato, randomness, fadeOut, true),
+                     [node] { return node->LocalScale(); }, [node](Vec3 v) { node->SetLocalScale(v); });
 }
 
 TweenHandle Tweens::ShakeRotation(Node* node, float duration, float strength, int vibrato, float randomness,
                                   bool fadeOut) {
-    auto path = ShakePath(duration, Vec3(strength, strength, 0.0f), vibrato, randomness, fadeOut, true);
-    auto base = std::make_shared<float>();
-    return m_Timeline
-        .Create(duration, [node, base] { *base = node->LocalRotation(); },
-                [node, base, path](float p) { node->SetLocalRotation(*base + path(p).x); }, node, node)
-        .SetEase(Ease::Linear);
+    return ShakeWith(node, duration,
+                     ShakePath(duration, Vec3(strength, strength, 0.0f), vibrato, randomness, fadeOut, true),
+                     [node] { return Vec3(node->LocalRotation(), 0.0f, 0.0f); },
+                     [node](Vec3 v) { node->SetLocalRotation(v.x); });
 }
 
 } // namespace engine

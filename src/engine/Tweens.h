@@ -50,6 +50,8 @@ private:
     template <class T>
     TweenHandle Value(std::function<T()> get, std::function<void(T)> set, T to, float duration, const void* target,
                       const Object* link);
+    TweenHandle ShakeWith(Node* node, float duration, std::function<Vec3(float)> path, std::function<Vec3()> get,
+                          std::function<void(Vec3)> set);
     std::function<Vec3(float)> ShakePath(float duration, Vec3 strength, int vibrato, float randomness, bool fadeOut,
                                          bool flat);
 
