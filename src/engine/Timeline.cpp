@@ -29,7 +29,12 @@ struct Timeline::TweenData {
     std::function<void()> onComplete;
 
     bool LinkBroken() const { return link && !*link; }
-    double EndTime() const { return createdAt + delay + static_cast<double>(duration) * loops; }
+    // Due times sit on a microsecond grid: durations arrive as floats (0.06f is not 0.06), and
+    // without the grid a chain of five 0.06 s steps would fall due just before three 0.1 s
+    // checks instead of tying with them and running in scheduling order.
+    double EndTime() const {
+        return std::round((createdAt + delay + static_cast<double>(duration) * loops) * 1e6) / 1e6;
+    }
 };
 
 struct Timeline::RoutineData {
@@ -408,7 +413,8 @@ int Timeline::RunningRoutines() const {
 
 void Timeline::ScheduleResume(uint32_t slot, float seconds, TimeKind kind) {
     RoutineData& r = *m_Routines[slot];
-    m_Queue[static_cast<int>(kind)].push({Now(kind) + std::max(0.0f, seconds), ++m_Seq, true, slot, r.generation});
+    const double due = std::round((Now(kind) + std::max(0.0f, seconds)) * 1e6) / 1e6; // same grid as tweens
+    m_Queue[static_cast<int>(kind)].push({due, ++m_Seq, true, slot, r.generation});
 }
 
 void Timeline::ResumeNextFrame(uint32_t slot, std::function<bool()> predicate) {

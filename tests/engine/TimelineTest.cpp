@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,24 @@ TEST(Timeline, ChainedDelaysLandOnExactMultiplesWhateverTheFrameRate) {
         ASSERT_EQ(times.size(), 5u) << step;
         for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], 0.06 * (i + 1), 1e-5) << step;
     }
+}
+
+TEST(Timeline, ChainsOfFloatDelaysThatMeetTieAndRunInSchedulingOrder) {
+    // Five 0.06 s links and three 0.1 s links both end at 0.3 s; 0.06f and 0.1f are not exact,
+    // so without a common grid one chain would fall due a hair before the other.
+    World w;
+    std::vector<std::string> order;
+    int steps = 0, checks = 0;
+    std::function<void()> step = [&] {
+        if (++steps < 5) w.DelayedCall(0.06f, step); else order.push_back("steps");
+    };
+    std::function<void()> check = [&] {
+        if (++checks < 3) w.DelayedCall(0.1f, check); else order.push_back("checks");
+    };
+    w.DelayedCall(0.1f, check); // scheduled first, so at the tie it runs first
+    w.DelayedCall(0.06f, step);
+    RunFor(w, 0.5);
+    EXPECT_EQ(order, (std::vector<std::string>{"checks", "steps"}));
 }
 
 TEST(Timeline, UnscaledWorkRunsWhileTimeScaleIsZero) {
