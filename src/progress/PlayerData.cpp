@@ -1,0 +1,138 @@
+#include "progress/PlayerData.h"
+
+#include "infra/MonoSingleton.h"
+#include "progress/LevelManager.h"
+
+namespace {
+// What a fresh device starts with; a reset goes back to the same values.
+constexpr int32_t kDefaultCurrentLevel = 0;
+constexpr int32_t kDefaultCurrentHardLevel = 0;
+constexpr int32_t kDefaultLevelPassed = 0;
+constexpr int32_t kDefaultLevelOfDifficult = 0;
+constexpr float kDefaultSfxVolume = 0.5f;
+constexpr float kDefaultMusicVolume = 0.3f;
+constexpr int32_t kDefaultVibration = 1;
+constexpr int32_t kDefaultHintCount = 3;
+constexpr int32_t kDefaultFirstOpen = 0;
+
+// Tests call SingletonRegistry::ResetAll() between cases; the run-wide numbers go back too.
+[[maybe_unused]] const bool kStaticsRegistered = [] {
+    SingletonRegistry::Register(&PlayerData::ResetStatics);
+    return true;
+}();
+} // namespace
+
+void PlayerData::ResetStatics() {
+    totalLevel = 50;
+    totalHardLevel = 5;
+    lastWinLevel = -1;
+}
+
+engine::IPreferenceStore& PlayerData::Store() const { return m_Store ? *m_Store : GetWorld().Prefs(); }
+
+void PlayerData::Load() {
+    engine::IPreferenceStore& store = Store();
+    if (!store.HasKey(PrefKey::BundleVersion)) store.SetString(PrefKey::BundleVersion, GetWorld().Version());
+
+    // The store answers a key holding another type with the default, so a value written by
+    // a broken build reads as if it were missing.
+    m_HintCount = store.GetInt(PrefKey::HintCount, kDefaultHintCount);
+    m_SfxVolume = store.GetFloat(PrefKey::SFXVolume, kDefaultSfxVolume);
+    m_MusicVolume = store.GetFloat(PrefKey::MusicVolume, kDefaultMusicVolume);
+    m_Vibration = store.GetInt(PrefKey::Vibration, kDefaultVibration);
+    m_CurrentLevel = store.GetInt(PrefKey::CurrentLevel, kDefaultCurrentLevel);
+    m_CurrentHardLevel = store.GetInt(PrefKey::CurrentHardLevel, kDefaultCurrentHardLevel);
+    m_LevelPassed = store.GetInt(PrefKey::LevelPassed, kDefaultLevelPassed);
+    m_LevelOfDifficult = store.GetInt(PrefKey::LevelOfDifficult, kDefaultLevelOfDifficult);
+    m_Apple = store.GetString(PrefKey::Apple, "");
+    m_AppleHard = store.GetString(PrefKey::AppleHard, "");
+    m_firstOpen = store.GetInt(PrefKey::FirstOpen, kDefaultFirstOpen);
+}
+
+void PlayerData::Reset() {
+    SetLevelPassed(kDefaultLevelPassed);
+    SetSFXVolume(kDefaultSfxVolume);
+    SetMusicVolume(kDefaultMusicVolume);
+    SetVibration(kDefaultVibration);
+    SetCurrentLevel(kDefaultCurrentLevel);
+    SetCurrentHardLevel(kDefaultCurrentHardLevel);
+    SetApple("");
+    SetAppleHard("");
+    SetLevelOfDifficult(kDefaultLevelOfDifficult);
+
+    if (LevelManager* marks = LevelManager::Instance()) marks->ResetApple();
+    UpdateAppleCount();
+}
+
+int32_t PlayerData::CurrentLevel() const {
+    ShowCaption(m_CurrentLevel);
+    return m_CurrentLevel;
+}
+
+int32_t PlayerData::CurrentHardLevel() const {
+    ShowCaption(m_CurrentHardLevel);
+    return m_CurrentHardLevel;
+}
+
+void PlayerData::ShowCaption(int32_t index) const {
+    if (ILevelCaption* caption = m_Caption.Get()) caption->SetLevelCaption("Level " + std::to_string(index));
+}
+
+void PlayerData::UpdateAppleCount() const {
+    if (IAppleCountView* view = m_AppleCount.Get()) view->UpdateAppleCount();
+}
+
+void PlayerData::SetCurrentLevel(int32_t value) {
+    m_CurrentLevel = value;
+    Store().SetInt(PrefKey::CurrentLevel, value);
+}
+
+void PlayerData::SetCurrentHardLevel(int32_t value) {
+    m_CurrentHardLevel = value;
+    Store().SetInt(PrefKey::CurrentHardLevel, value);
+}
+
+void PlayerData::SetLevelPassed(int32_t value) {
+    m_LevelPassed = value;
+    Store().SetInt(PrefKey::LevelPassed, value);
+}
+
+void PlayerData::SetLevelOfDifficult(int32_t value) {
+    m_LevelOfDifficult = value;
+    Store().SetInt(PrefKey::LevelOfDifficult, value);
+}
+
+void PlayerData::SetSFXVolume(float value) {
+    m_SfxVolume = value;
+    Store().SetFloat(PrefKey::SFXVolume, value);
+}
+
+void PlayerData::SetMusicVolume(float value) {
+    m_MusicVolume = value;
+    Store().SetFloat(PrefKey::MusicVolume, value);
+}
+
+void PlayerData::SetVibration(int32_t value) {
+    m_Vibration = value;
+    Store().SetInt(PrefKey::Vibration, value);
+}
+
+void PlayerData::SetHintCount(int32_t value) {
+    m_HintCount = value;
+    Store().SetInt(PrefKey::HintCount, value);
+}
+
+void PlayerData::SetApple(const std::string& value) {
+    m_Apple = value;
+    Store().SetString(PrefKey::Apple, value);
+}
+
+void PlayerData::SetAppleHard(const std::string& value) {
+    m_AppleHard = value;
+    Store().SetString(PrefKey::AppleHard, value);
+}
+
+void PlayerData::SetFirstOpen(int32_t value) {
+    m_firstOpen = value;
+    Store().SetInt(PrefKey::FirstOpen, value);
+}

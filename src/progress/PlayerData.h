@@ -1,0 +1,141 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/Object.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Scene.h"
+
+// The gameplay screen's level caption. Every read of a current level index rewrites it.
+class ILevelCaption {
+public:
+    virtual ~ILevelCaption() = default;
+    virtual void SetLevelCaption(const std::string& text) = 0;
+};
+
+// The home screen's count of completed levels, redrawn when that count may have changed.
+class IAppleCountView {
+public:
+    virtual ~IAppleCountView() = default;
+    virtual void UpdateAppleCount() = 0;
+};
+
+// The preference keys. Players' stored files depend on these names; never rename one.
+namespace PrefKey {
+inline constexpr const char* CurrentLevel = "CurrentLevel";
+inline constexpr const char* CurrentHardLevel = "CurrentHardLevel";
+inline constexpr const char* LevelPassed = "LevelPassed";
+inline constexpr const char* LevelOfDifficult = "LevelOfDifficult";
+inline constexpr const char* SFXVolume = "SFXVolume";
+inline constexpr const char* MusicVolume = "MusicVolume";
+inline constexpr const char* Vibration = "Vibration";
+inline constexpr const char* HintCount = "HintCount";
+inline constexpr const char* Apple = "Apple";
+inline constexpr const char* AppleHard = "AppleHard";
+inline constexpr const char* FirstOpen = "FirstOpen";
+inline constexpr const char* BundleVersion = "BundleVersion";
+} // namespace PrefKey
+
+// A screen registered with PlayerData may be destroyed before it; when the screen is a scene
+// object the handle then reads as empty instead of dangling.
+template <class View>
+class ViewHandle {
+public:
+    ViewHandle() = default;
+    explicit ViewHandle(View* view) : m_View(view) {
+        if (auto* object = dynamic_cast<engine::Object*>(view)) m_Life = object->LifeToken();
+    }
+    View* Get() const {
+        if (m_Life && !*m_Life) return nullptr;
+        return m_View;
+    }
+
+private:
+    View* m_View = nullptr;
+    std::shared_ptr<bool> m_Life;
+};
+
+// The player's progress and settings. Every value is loaded once, when the component wakes,
+// and written to its key the moment it is set; the store keeps it across restarts.
+class PlayerData : public engine::Component {
+public:
+    // Process-wide, never stored. The game manager replaces the two sizes with those of its
+    // level lists when it wakes, before anything reads them.
+    static inline int32_t totalLevel = 50;
+    static inline int32_t totalHardLevel = 5;
+    // Index of the level won last in this run, in whichever list; -1 until a win.
+    static inline int32_t lastWinLevel = -1;
+    // Back to the values a fresh process starts with. SingletonRegistry::ResetAll() runs it too.
+    static void ResetStatics();
+
+    // Reads and writes the world's preference store.
+    PlayerData() = default;
+    // Reads and writes the given store instead (not owned; it must outlive the component).
+    explicit PlayerData(engine::IPreferenceStore& store) : m_Store(&store) {}
+
+    // Reads every value from the store without writing any back: a missing key, or one that
+    // holds a value of another type, gives the default. Before that, on the first run, records
+    // the world's version under "BundleVersion". Runs when the component wakes.
+    void Load();
+
+    // Progress reset from the settings screen. The hint count, the tutorial flag and the
+    // recorded version are kept.
+    void Reset();
+
+    // Reading either index also rewrites the level caption with it: the game manager relies on
+    // this to show the level being built.
+    int32_t CurrentLevel() const;
+    void SetCurrentLevel(int32_t value);
+    int32_t CurrentHardLevel() const;
+    void SetCurrentHardLevel(int32_t value);
+
+    int32_t LevelPassed() const { return m_LevelPassed; }
+    void SetLevelPassed(int32_t value);
+    int32_t LevelOfDifficult() const { return m_LevelOfDifficult; }
+    void SetLevelOfDifficult(int32_t value);
+    float SFXVolume() const { return m_SfxVolume; }
+    void SetSFXVolume(float value);
+    float MusicVolume() const { return m_MusicVolume; }
+    void SetMusicVolume(float value);
+    int32_t Vibration() const { return m_Vibration; }
+    void SetVibration(int32_t value);
+    int32_t HintCount() const { return m_HintCount; }
+    void SetHintCount(int32_t value);
+    const std::string& Apple() const { return m_Apple; }
+    void SetApple(const std::string& value);
+    const std::string& AppleHard() const { return m_AppleHard; }
+    void SetAppleHard(const std::string& value);
+    int32_t FirstOpen() const { return m_firstOpen; }
+    void SetFirstOpen(int32_t value);
+
+    // The screens register themselves (nullptr to leave); none by default.
+    void SetLevelCaption(ILevelCaption* caption) { m_Caption = ViewHandle<ILevelCaption>(caption); }
+    void SetAppleCountView(IAppleCountView* view) { m_AppleCount = ViewHandle<IAppleCountView>(view); }
+    // Redraws the home screen's count of completed levels, if a home screen is registered.
+    void UpdateAppleCount() const;
+
+    engine::IPreferenceStore& Store() const;
+
+protected:
+    void Awake() override { Load(); }
+
+private:
+    void ShowCaption(int32_t index) const;
+
+    engine::IPreferenceStore* m_Store = nullptr; // null: the world's store
+    ViewHandle<ILevelCaption> m_Caption;
+    ViewHandle<IAppleCountView> m_AppleCount;
+
+    int32_t m_CurrentLevel = 0;
+    int32_t m_CurrentHardLevel = 0;
+    int32_t m_LevelPassed = 0;
+    int32_t m_LevelOfDifficult = 0;
+    float m_SfxVolume = 0.5f;
+    float m_MusicVolume = 0.3f;
+    int32_t m_Vibration = 1;
+    int32_t m_HintCount = 3;
+    std::string m_Apple;
+    std::string m_AppleHard;
+    int32_t m_firstOpen = 0;
+};
