@@ -1,0 +1,233 @@
+#include "platform/sdl/ArtCache.h"
+
+#include <SDL.h>
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/Log.h"
+
+namespace sawdust {
+
+namespace {
+
+constexpr int kMinBucket = 16;
+constexpr int kMaxBucket = 2048;
+
+// Blending for premultiplied colour: src + dst * (1 - srcAlpha).
+SDL_BlendMode PremultipliedBlend() {
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                      SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+// Some renderers (the software one) cannot blend premultiplied colour; ask once.
+bool SupportsPremultiplied(SDL_Renderer* renderer) {
+    SDL_Texture* probe = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (!probe) return false;
+    const bool ok = SDL_SetTextureBlendMode(probe, PremultipliedBlend()) == 0;
+    SDL_DestroyTexture(probe);
+    return ok;
+}
+
+void Unpremultiply(uint32_t* pixels, int count) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t p = pixels[i];
+        const uint32_t a = p >> 24;
+        if (a == 0 || a == 255) continue;
+        auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+        pixels[i] = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+    }
+}
+
+} // namespace
+
+ArtCache::ArtCache(SDL_Renderer* renderer, std::string artDir)
+    : m_Renderer(renderer), m_ArtDir(std::move(artDir)), m_Premultiplied(SupportsPremultiplied(renderer)) {}
+
+ArtCache::~ArtCache() {
+    Clear();
+    if (m_Placeholder.texture) SDL_DestroyTexture(m_Placeholder.texture);
+    for (auto& [name, source] : m_Sources) {
+        if (source.handle) g_object_unref(source.handle);
+    }
+}
+
+int ArtCache::BucketFor(float pixels) {
+    // 16, 24, 32, 48, 64, 96, ...: the smallest that covers the need.
+    int bucket = kMinBucket;
+    while (bucket < kMaxBucket) {
+        if (pixels <= bucket) return bucket;
+        const int half = bucket + bucket / 2;
+        if (pixels <= half) return half;
+        bucket *= 2;
+    }
+    return kMaxBucket;
+}
+
+void ArtCache::SetViewScale(float pixelsPerUnit) {
+    if (pixelsPerUnit <= 0.0f) return;
+    if (m_ViewScale > 0.0f) {
+        const float ratio = pixelsPerUnit / m_ViewScale;
+        if (ratio < 1.5f && ratio > 1.0f / 1.5f) return;
+        Clear();
+    }
+    m_ViewScale = pixelsPerUnit;
+}
+
+void ArtCache::Clear() {
+    for (Entry& e : m_Lru) SDL_DestroyTexture(e.art.texture);
+    m_Lru.clear();
+    m_Index.clear();
+    m_Bytes = 0;
+}
+
+ArtCache::Source& ArtCache::Load(const std::string& name) {
+    auto found = m_Sources.find(name);
+    if (found != m_Sources.end()) return found->second;
+    Source& source = m_Sources[name];
+    const std::string path = m_ArtDir + "/" + name + ".svg";
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
+    if (!handle) {
+        engine::Log::Warning("art: cannot load " + path + ": " + (error ? error->message : "unknown error") +
+                             " (drawing a placeholder)");
+        if (error) g_error_free(error);
+        return source;
+    }
+    double w = 0.0, h = 0.0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) || w <= 0.0 || h <= 0.0) {
+        // No absolute size: take the viewBox's proportions.
+        gboolean hasViewBox = FALSE;
+        RsvgRectangle viewBox{};
+        rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &hasViewBox, &viewBox);
+        w = hasViewBox ? viewBox.width : 0.0;
+        h = hasViewBox ? viewBox.height : 0.0;
+    }
+    if (w <= 0.0 || h <= 0.0) {
+        engine::Log::Warning("art: " + path + " has neither a size nor a viewBox (drawing a placeholder)");
+        g_object_unref(handle);
+        return source;
+    }
+    source.handle = handle;
+    source.width = w;
+    source.height = h;
+    return source;
+}
+
+ArtTexture ArtCache::Rasterize(const Source& source, const std::string& name, int bucket) {
+    const double longest = std::max(source.width, source.height);
+    const int w = std::max(1, static_cast<int>(std::lround(bucket * source.width / longest)));
+    const int h = std::max(1, static_cast<int>(std::lround(bucket * source.height / longest)));
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    const RsvgRectangle viewport{0.0, 0.0, static_cast<double>(w), static_cast<double>(h)};
+    GError* error = nullptr;
+    const bool drawn = rsvg_handle_render_document(source.handle, cr, &viewport, &error);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    if (!drawn) {
+        engine::Log::Warning("art: cannot draw " + name + ".svg: " + (error ? error->message : "unknown error") +
+                             " (drawing a placeholder)");
+        if (error) g_error_free(error);
+        cairo_surface_destroy(surface);
+        return {};
+    }
+
+    // Cairo's ARGB32 is premultiplied, native-endian 0xAARRGGBB: SDL's ARGB8888 exactly.
+    const int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    if (!m_Premultiplied) {
+        for (int y = 0; y < h; ++y) Unpremultiply(reinterpret_cast<uint32_t*>(data + y * stride), w);
+    }
+    ArtTexture art;
+    art.texture = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (art.texture) {
+        SDL_UpdateTexture(art.texture, nullptr, data, stride);
+        SDL_SetTextureScaleMode(art.texture, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(art.texture, m_Premultiplied ? PremultipliedBlend() : SDL_BLENDMODE_BLEND);
+        art.width = w;
+        art.height = h;
+        art.premultiplied = m_Premultiplied;
+        ++m_Rasterizations;
+    } else {
+        engine::Log::Warning("art: no texture for " + name + ": " + SDL_GetError());
+    }
+    cairo_surface_destroy(surface);
+    return art;
+}
+
+ArtTexture ArtCache::Placeholder() {
+    if (m_Placeholder.texture) return m_Placeholder;
+    // A grey card with a darker frame and diagonals: visible, and clearly not art.
+    constexpr int kSize = 64;
+    std::vector<uint32_t> pixels(kSize * kSize);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const bool frame = x < 3 || y < 3 || x >= kSize - 3 || y >= kSize - 3;
+            const bool diagonal = std::abs(x - y) <= 1 || std::abs(x + y - (kSize - 1)) <= 1;
+            pixels[y * kSize + x] = frame || diagonal ? 0xFF5A5A5Au : 0xFFB4B4B4u;
+        }
+    }
+    m_Placeholder.texture = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSize, kSize);
+    if (m_Placeholder.texture) {
+        SDL_UpdateTexture(m_Placeholder.texture, nullptr, pixels.data(), kSize * 4);
+        SDL_SetTextureScaleMode(m_Placeholder.texture, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(m_Placeholder.texture, SDL_BLENDMODE_BLEND);
+        m_Placeholder.width = kSize;
+        m_Placeholder.height = kSize;
+    }
+    return m_Placeholder;
+}
+
+void ArtCache::Touch(Lru::iterator it) {
+    if (it != m_Lru.begin()) m_Lru.splice(m_Lru.begin(), m_Lru, it);
+}
+
+void ArtCache::EvictOver(size_t budget) {
+    // Keep the most recent entry even when it alone is over budget.
+    while (m_Bytes > budget && m_Lru.size() > 1) {
+        Entry& victim = m_Lru.back();
+        auto& buckets = m_Index[victim.name];
+        buckets.erase(victim.bucket);
+        if (buckets.empty()) m_Index.erase(victim.name);
+        m_Bytes -= victim.bytes;
+        SDL_DestroyTexture(victim.art.texture);
+        m_Lru.pop_back();
+    }
+}
+
+ArtTexture ArtCache::Get(const std::string& name, float pixels) {
+    const int bucket = BucketFor(pixels);
+    auto indexed = m_Index.find(name);
+    if (indexed != m_Index.end()) {
+        // The smallest cached copy at least as large as needed.
+        auto it = indexed->second.lower_bound(bucket);
+        if (it != indexed->second.end()) {
+            Touch(it->second);
+            return it->second->art;
+        }
+    }
+    Source& source = Load(name);
+    if (!source.handle) return Placeholder();
+    ArtTexture art = Rasterize(source, name, bucket);
+    if (!art.texture) {
+        // Logged once; from now on the picture is a placeholder.
+        g_object_unref(source.handle);
+        source.handle = nullptr;
+        return Placeholder();
+    }
+
+    Entry entry{name, bucket, art, static_cast<size_t>(art.width) * art.height * 4};
+    m_Lru.push_front(std::move(entry));
+    m_Index[name][bucket] = m_Lru.begin();
+    m_Bytes += m_Lru.front().bytes;
+    EvictOver(kBudgetBytes);
+    return art;
+}
+
+} // namespace sawdust

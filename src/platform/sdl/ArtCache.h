@@ -1,0 +1,82 @@
+#pragma once
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _RsvgHandle RsvgHandle;
+
+namespace sawdust {
+
+// A texture ready to draw. Premultiplied textures want their tint premultiplied too.
+struct ArtTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+};
+
+// Pictures from assets/art/<name>.svg, rasterized on demand at the pixel size the window
+// needs. Sizes snap to buckets a half-octave apart so a scale tween causes a few
+// rasterizations, not one per frame, and a bigger cached copy serves smaller draws.
+// A picture that cannot be loaded logs once and is drawn as a neutral placeholder box.
+class ArtCache {
+public:
+    ArtCache(SDL_Renderer* renderer, std::string artDir);
+    ~ArtCache();
+    ArtCache(const ArtCache&) = delete;
+    ArtCache& operator=(const ArtCache&) = delete;
+
+    // The picture for a draw whose longest side covers `pixels` pixels on screen.
+    ArtTexture Get(const std::string& name, float pixels);
+
+    // The window's pixels per world unit. After a large change every copy is dropped, so a
+    // window made smaller does not keep oversized textures (or one made larger, blurry ones).
+    void SetViewScale(float pixelsPerUnit);
+
+    void Clear();
+    size_t CachedBytes() const { return m_Bytes; }
+    int Rasterizations() const { return m_Rasterizations; }
+
+    static int BucketFor(float pixels);
+
+private:
+    struct Source {
+        RsvgHandle* handle = nullptr; // null: the picture failed to load
+        double width = 0.0;
+        double height = 0.0;
+    };
+    struct Entry {
+        std::string name;
+        int bucket = 0;
+        ArtTexture art;
+        size_t bytes = 0;
+    };
+    using Lru = std::list<Entry>;
+
+    Source& Load(const std::string& name);
+    ArtTexture Rasterize(const Source& source, const std::string& name, int bucket);
+    ArtTexture Placeholder();
+    void Touch(Lru::iterator it);
+    void EvictOver(size_t budget);
+
+    SDL_Renderer* m_Renderer;
+    std::string m_ArtDir;
+    bool m_Premultiplied = false; // the renderer blends premultiplied alpha
+    std::unordered_map<std::string, Source> m_Sources;
+    // name -> bucket -> entry in the LRU list (front = most recently used)
+    std::unordered_map<std::string, std::map<int, Lru::iterator>> m_Index;
+    Lru m_Lru;
+    size_t m_Bytes = 0;
+    int m_Rasterizations = 0;
+    float m_ViewScale = 0.0f;
+    ArtTexture m_Placeholder;
+
+    static constexpr size_t kBudgetBytes = 192u << 20;
+};
+
+} // namespace sawdust

@@ -1,0 +1,32 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace sawdust {
+
+// What the command line asked of the desktop build.
+struct LaunchOptions {
+    std::string dataDir;         // --data-dir: where progress and settings live (empty: the default)
+    std::string screenshotPath;  // --screenshot: write one PNG of the window and exit
+    double screenshotAfter = 1.0; // --after: simulated seconds before the screenshot
+    std::string levelPath;       // --level: a level record to open straight away
+    std::string moves;           // --moves: U, D, L, R commands to play, one each time the scene rests
+    int benchFrames = 0;         // --bench-frames: time this many frames and print them as JSON
+    int windowWidth = 540;       // --size WxH: window size in points
+    int windowHeight = 960;
+
+    bool TakesScreenshot() const { return !screenshotPath.empty(); }
+    bool Benchmarks() const { return benchFrames > 0; }
+};
+
+struct ParsedLaunch {
+    std::optional<LaunchOptions> options; // empty: the command line was wrong
+    std::string error;                    // what was wrong, for the user
+    bool headless = false;                // --headless: hand the whole command line on
+    bool help = false;
+};
+
+ParsedLaunch ParseLaunchOptions(int argc, char** argv);
+const char* LaunchUsage();
+
+} // namespace sawdust

@@ -1,0 +1,53 @@
+#pragma once
+#include <list>
+#include <string>
+#include <unordered_map>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace sawdust {
+
+struct TextTexture {
+    SDL_Texture* texture = nullptr; // white glyphs with straight alpha; tint through vertex colour
+    int width = 0;
+    int height = 0;
+};
+
+// Text runs rendered by SDL_ttf, kept by (string, pixel size, bold). Colour is left out of the
+// key so fades do not re-render. The least recently used runs go once the cache is full.
+class TextCache {
+public:
+    TextCache(SDL_Renderer* renderer, const std::string& fontDir);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // Null texture when the text is empty or no font could be opened.
+    TextTexture Get(const std::string& text, int pixelSize, bool bold);
+
+    size_t Size() const { return m_Lru.size(); }
+    static constexpr int kMaxPixelSize = 512;
+
+private:
+    struct Entry {
+        std::string key;
+        TextTexture text;
+    };
+    using Lru = std::list<Entry>;
+
+    TTF_Font* Font(bool bold);
+    static std::string Key(const std::string& text, int pixelSize, bool bold);
+
+    SDL_Renderer* m_Renderer;
+    std::string m_FontPaths[2];
+    TTF_Font* m_Fonts[2] = {nullptr, nullptr};
+    bool m_FontFailed[2] = {false, false};
+    Lru m_Lru; // front = most recently used
+    std::unordered_map<std::string, Lru::iterator> m_Index;
+
+    static constexpr size_t kMaxEntries = 256;
+};
+
+} // namespace sawdust

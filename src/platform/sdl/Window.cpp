@@ -1,0 +1,427 @@
+#include "platform/sdl/Window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "engine/Log.h"
+#include "platform/store/DataDir.h"
+#include "platform/store/SqlitePreferenceStore.h"
+#include "platform/sdl/ArtCache.h"
+#include "platform/sdl/Keys.h"
+#include "platform/sdl/Painter.h"
+#include "platform/sdl/TextCache.h"
+#include "platform/sdl/View.h"
+
+namespace sawdust {
+
+namespace {
+
+// Taken during static initialisation, as close to the launch as the program can see.
+const auto kLaunchTime = std::chrono::steady_clock::now();
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr float kMaxFrameSeconds = 0.1f; // a stall (drag, breakpoint) must not jump the game ahead
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t i = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(i, values.size() - 1)];
+}
+
+// SDL's libraries, shut down in reverse order of start-up.
+struct SdlLibraries {
+    bool sdl = false;
+    bool ttf = false;
+    bool image = false;
+    ~SdlLibraries() {
+        if (image) IMG_Quit();
+        if (ttf) TTF_Quit();
+        if (sdl) SDL_Quit();
+    }
+};
+
+class DesktopWindow {
+public:
+    DesktopWindow(const LaunchOptions& options, engine::IPreferenceStore& prefs) : m_Options(options), m_Prefs(prefs) {}
+
+    ~DesktopWindow() {
+        // The scene goes first, while everything it might touch still exists.
+        m_World.reset();
+        m_Painter.reset();
+        m_Text.reset();
+        m_Art.reset();
+        if (m_Renderer) SDL_DestroyRenderer(m_Renderer);
+        if (m_Window) SDL_DestroyWindow(m_Window);
+    }
+
+    bool Open();
+    // Empty on success, else why the scene could not be built.
+    std::string BuildScene(const SceneBuilder& buildScene);
+    int RunInteractive();
+    int RunScreenshot();
+    int RunBench();
+
+private:
+    void HandleEvents(bool acceptInput);
+    void Step(float dt);
+    void HandleEvent(const SDL_Event& event);
+    void Render();
+    void Present();
+    engine::Vec2 WindowPointToDesign(float x, float y) const;
+    void ToggleFullscreen();
+
+    LaunchOptions m_Options;
+    engine::IPreferenceStore& m_Prefs;
+    std::function<void(engine::World&)> m_BeforeTick;
+    SDL_Window* m_Window = nullptr;
+    SDL_Renderer* m_Renderer = nullptr;
+    std::unique_ptr<ArtCache> m_Art;
+    std::unique_ptr<TextCache> m_Text;
+    std::unique_ptr<Painter> m_Painter;
+    std::unique_ptr<engine::World> m_World;
+    // The fit of the last frame drawn: what the player saw when they pointed.
+    engine::Camera m_LastCamera;
+    engine::Vec2 m_LastScreenSize{1080.0f, 1920.0f};
+    bool m_Running = true;
+    bool m_MouseHeld = false;
+    SDL_FingerID m_Finger = 0;
+    bool m_FingerDown = false;
+    bool m_Presented = false;
+    double m_FirstPresentSeconds = 0.0;
+};
+
+bool DesktopWindow::Open() {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    m_Window = SDL_CreateWindow("Sawdust", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_Options.windowWidth,
+                                m_Options.windowHeight, flags);
+    if (!m_Window) {
+        std::fprintf(stderr, "sawdust: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(m_Window, 180, 320);
+
+    // Vsync paces the interactive loop; timing runs measure the frames themselves.
+    const Uint32 vsync = m_Options.Benchmarks() ? 0 : SDL_RENDERER_PRESENTVSYNC;
+    m_Renderer = SDL_CreateRenderer(m_Window, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!m_Renderer) {
+        engine::Log::Warning(std::string("window: no accelerated renderer (") + SDL_GetError() +
+                             "), drawing in software");
+        m_Renderer = SDL_CreateRenderer(m_Window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!m_Renderer) {
+        std::fprintf(stderr, "sawdust: cannot create a renderer: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(m_Renderer, &info);
+    engine::Log::Info(std::string("window: ") + SDL_GetCurrentVideoDriver() + " video, renderer " + info.name +
+                      ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : ""));
+
+    m_Art = std::make_unique<ArtCache>(m_Renderer, std::string(SAWDUST_ASSET_DIR) + "/art");
+    m_Text = std::make_unique<TextCache>(m_Renderer, SAWDUST_FONT_DIR);
+    m_Painter = std::make_unique<Painter>(m_Renderer, *m_Art, *m_Text);
+
+    m_World = std::make_unique<engine::World>();
+    m_World->SetVersion(SAWDUST_VERSION);
+    m_World->SetPrefs(&m_Prefs);
+    return true;
+}
+
+std::string DesktopWindow::BuildScene(const SceneBuilder& buildScene) {
+    if (!buildScene) return {};
+    SceneSetup setup = buildScene(*m_World, m_Options);
+    m_BeforeTick = std::move(setup.beforeTick);
+    return setup.error;
+}
+
+void DesktopWindow::Step(float dt) {
+    if (m_BeforeTick) m_BeforeTick(*m_World);
+    m_World->Tick(dt);
+}
+
+engine::Vec2 DesktopWindow::WindowPointToDesign(float x, float y) const {
+    // Events come in window points; with high DPI the drawable has more pixels than points.
+    int winW = 1, winH = 1, pixW = 1, pixH = 1;
+    SDL_GetWindowSize(m_Window, &winW, &winH);
+    SDL_GetRendererOutputSize(m_Renderer, &pixW, &pixH);
+    const engine::Vec2 pixel{x * static_cast<float>(pixW) / static_cast<float>(std::max(winW, 1)),
+                             y * static_cast<float>(pixH) / static_cast<float>(std::max(winH, 1))};
+    return View::Fit(m_LastCamera, m_LastScreenSize, pixW, pixH).PixelToDesign(pixel);
+}
+
+void DesktopWindow::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(m_Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void DesktopWindow::HandleEvents(bool acceptInput) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            m_Running = false;
+        } else if (acceptInput) {
+            HandleEvent(event);
+        }
+    }
+}
+
+void DesktopWindow::HandleEvent(const SDL_Event& event) {
+    engine::Input& input = m_World->GetInput();
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        // Keys released while another window has focus never reach us.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            input.ReleaseAll();
+            m_MouseHeld = false;
+            m_FingerDown = false;
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const bool down = event.type == SDL_KEYDOWN;
+        const SDL_Keycode key = event.key.keysym.sym;
+        if (down && event.key.repeat) break; // held keys stay held; the game paces its own repeats
+        if (key == SDLK_F11) {
+            if (down) ToggleFullscreen();
+            break;
+        }
+        if (key == SDLK_ESCAPE && down) {
+            m_Running = false;
+            break;
+        }
+        const engine::Key mapped = ToEngineKey(key);
+        if (mapped != engine::Key::Unknown) input.SetKey(mapped, down);
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+        input.SetPointer(WindowPointToDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)),
+                         m_MouseHeld);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+        m_MouseHeld = event.type == SDL_MOUSEBUTTONDOWN;
+        input.SetPointer(WindowPointToDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)),
+                         m_MouseHeld);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        // The game has one pointer: the first finger down owns it until it lifts.
+        if (event.type == SDL_FINGERDOWN && !m_FingerDown) {
+            m_FingerDown = true;
+            m_Finger = event.tfinger.fingerId;
+        }
+        if (!m_FingerDown || event.tfinger.fingerId != m_Finger) break;
+        const bool pressed = event.type != SDL_FINGERUP;
+        if (!pressed) m_FingerDown = false;
+        // Finger positions are fractions of the window.
+        int winW = 1, winH = 1;
+        SDL_GetWindowSize(m_Window, &winW, &winH);
+        input.SetPointer(WindowPointToDesign(event.tfinger.x * static_cast<float>(winW),
+                                             event.tfinger.y * static_cast<float>(winH)),
+                         pressed);
+        break;
+    }
+    default: break;
+    }
+}
+
+void DesktopWindow::Render() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_Renderer, &w, &h);
+    const engine::DrawList& list = m_World->BuildDrawList();
+    m_LastCamera = list.camera;
+    m_LastScreenSize = list.screenSize;
+    m_Painter->Draw(list, w, h);
+}
+
+void DesktopWindow::Present() {
+    SDL_RenderPresent(m_Renderer);
+    if (!m_Presented) {
+        m_Presented = true;
+        m_FirstPresentSeconds = SecondsSince(kLaunchTime);
+    }
+}
+
+int DesktopWindow::RunInteractive() {
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 previous = SDL_GetPerformanceCounter();
+    double deadline = static_cast<double>(previous) / frequency;
+    float dt = 0.0f; // the first frame starts the scene before any time passes
+    while (m_Running && !m_World->QuitRequested()) {
+        HandleEvents(true);
+        if (!m_Running) break;
+        Step(dt);
+        Render();
+        Present();
+
+        // Vsync usually holds us to the display; where it does not, sleep to 60 frames a second.
+        deadline += kFrameSeconds;
+        double now = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+        if (now < deadline - 0.001) {
+            SDL_Delay(static_cast<Uint32>((deadline - now) * 1000.0));
+        } else if (now > deadline + kFrameSeconds) {
+            deadline = now; // far behind: do not try to catch up
+        }
+        const Uint64 current = SDL_GetPerformanceCounter();
+        dt = std::min(static_cast<float>(static_cast<double>(current - previous) / frequency), kMaxFrameSeconds);
+        previous = current;
+    }
+    if (!m_World->QuitRequested()) m_World->Quit();
+    return 0;
+}
+
+int DesktopWindow::RunScreenshot() {
+    // Simulated time at fixed steps, so the same command always yields the same picture.
+    const int steps = static_cast<int>(std::lround(m_Options.screenshotAfter / kFrameSeconds));
+    Step(0.0f);
+    for (int i = 0; i < steps && m_Running && !m_World->QuitRequested(); ++i) {
+        HandleEvents(false);
+        Step(static_cast<float>(kFrameSeconds));
+    }
+    Render();
+
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_Renderer, &w, &h);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    int code = 0;
+    if (!shot || SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
+        std::fprintf(stderr, "sawdust: cannot read the window's pixels: %s\n", SDL_GetError());
+        code = 1;
+    } else {
+        // The window has no meaningful alpha; the picture is opaque.
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(shot->pixels) + y * shot->pitch);
+            for (int x = 0; x < w; ++x) row[x] |= 0xFF000000u;
+        }
+        if (IMG_SavePNG(shot, m_Options.screenshotPath.c_str()) != 0) {
+            std::fprintf(stderr, "sawdust: cannot write %s: %s\n", m_Options.screenshotPath.c_str(), IMG_GetError());
+            code = 1;
+        }
+    }
+    if (shot) SDL_FreeSurface(shot);
+    Present();
+    m_World->Quit();
+    return code;
+}
+
+int DesktopWindow::RunBench() {
+    std::vector<double> cpu, wall;
+    cpu.reserve(static_cast<size_t>(m_Options.benchFrames));
+    wall.reserve(static_cast<size_t>(m_Options.benchFrames));
+    Step(0.0f);
+    Render();
+    Present();
+    for (int i = 0; i < m_Options.benchFrames && m_Running; ++i) {
+        const double cpuStart = ThreadCpuSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
+        HandleEvents(false);
+        Step(static_cast<float>(kFrameSeconds));
+        Render();
+        Present();
+        cpu.push_back((ThreadCpuSeconds() - cpuStart) * 1000.0);
+        wall.push_back(SecondsSince(wallStart) * 1000.0);
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(m_Renderer, &info);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_Renderer, &w, &h);
+    std::printf("{\"bench\":\"window\",\"renderer\":\"%s\",\"pixels\":\"%dx%d\",\"frames\":%zu,"
+                "\"cpu_ms_median\":%.4f,\"cpu_ms_p99\":%.4f,\"wall_ms_median\":%.4f,\"wall_ms_p99\":%.4f,"
+                "\"first_frame_ms\":%.2f,\"rasterizations\":%d}\n",
+                info.name, w, h, cpu.size(), Percentile(cpu, 0.5), Percentile(cpu, 0.99), Percentile(wall, 0.5),
+                Percentile(wall, 0.99), m_FirstPresentSeconds * 1000.0, m_Art->Rasterizations());
+    std::fflush(stdout);
+    m_World->Quit();
+    return 0;
+}
+
+void PrintLog(const engine::LogEntry& entry) {
+    std::fprintf(stderr, "sawdust: [%s] %s\n", engine::ToString(entry.level), entry.message.c_str());
+}
+
+} // namespace
+
+// The player's store in the data directory. A directory named on the command line must be
+// usable (exit 2 otherwise); when the default one is not, the game still runs, from memory.
+std::unique_ptr<engine::IPreferenceStore> OpenPrefs(const LaunchOptions& options, std::string& error) {
+    const bool named = !options.dataDir.empty();
+    const std::string dir = named ? options.dataDir : platform::DefaultDataDir();
+    std::string why;
+    if (!platform::EnsureDirectory(dir, &why)) {
+        if (named) {
+            error = "--data-dir: " + why;
+            return nullptr;
+        }
+        engine::Log::Warning("data: " + why + "; progress is kept in memory and lost at exit");
+        return std::make_unique<engine::MemoryPreferenceStore>();
+    }
+    return std::make_unique<platform::SqlitePreferenceStore>(dir);
+}
+
+int RunWindow(const LaunchOptions& options, const SceneBuilder& buildScene) {
+    engine::Log::SetSink(PrintLog);
+    std::string prefsError;
+    const std::unique_ptr<engine::IPreferenceStore> prefs = OpenPrefs(options, prefsError);
+    if (!prefs) {
+        std::fprintf(stderr, "sawdust: %s\n", prefsError.c_str());
+        engine::Log::SetSink(nullptr);
+        return 2;
+    }
+    // Touch arrives as finger events; the synthesized mouse copies would press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+
+    int code = 1;
+    {
+        SdlLibraries libraries;
+        libraries.sdl = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        if (!libraries.sdl) {
+            std::fprintf(stderr, "sawdust: cannot start SDL: %s\n", SDL_GetError());
+            return 1;
+        }
+        libraries.ttf = TTF_Init() == 0;
+        if (!libraries.ttf) engine::Log::Warning(std::string("text: SDL_ttf did not start: ") + TTF_GetError());
+        libraries.image = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+
+        DesktopWindow window(options, *prefs);
+        if (window.Open()) {
+            if (const std::string error = window.BuildScene(buildScene); !error.empty()) {
+                std::fprintf(stderr, "sawdust: %s\n", error.c_str());
+                code = 2;
+            } else {
+                code = options.TakesScreenshot() ? window.RunScreenshot()
+                       : options.Benchmarks()    ? window.RunBench()
+                                                 : window.RunInteractive();
+            }
+        }
+        // window (and the world in it) is destroyed here, before the libraries shut down and
+        // before the store it writes to.
+    }
+    engine::Log::SetSink(nullptr);
+    return code;
+}
+
+} // namespace sawdust

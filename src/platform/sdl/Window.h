@@ -1,0 +1,29 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/World.h"
+#include "platform/sdl/LaunchOptions.h"
+
+namespace sawdust {
+
+// What a scene hands back to the window once it has filled the world.
+struct SceneSetup {
+    // Called every frame just before World::Tick, after the frame's input has been fed: in
+    // the interactive loop and at every fixed step of a screenshot run. This is where
+    // scripted moves (--moves) go in, one each time the scene is at rest. May be empty.
+    std::function<void(engine::World& world)> beforeTick;
+    // Not empty: the scene could not be built (a level that cannot be read, say). The window
+    // prints it and exits with 2, as for any other bad command line.
+    std::string error;
+};
+
+// Fills a fresh world with the scene to show; the window owns the world and the loop. The
+// world's preference store is already the player's (the data directory's) when this runs.
+using SceneBuilder = std::function<SceneSetup(engine::World& world, const LaunchOptions& options)>;
+
+// Opens the window and runs the scene until it closes (or takes the screenshot, or times
+// the frames, as the options say). Returns the process exit code.
+int RunWindow(const LaunchOptions& options, const SceneBuilder& buildScene);
+
+} // namespace sawdust
