@@ -1,0 +1,181 @@
+// Level files, the shipped pack, and the pack checker.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "Fixture.h"
+#include "solver/Author.h"
+#include "solver/LevelFile.h"
+#include "solver/Pack.h"
+
+namespace sawdust::solver {
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kPackDir = fs::path(SAWDUST_ASSET_DIR) / "levels";
+
+TEST(LevelFile, BadFieldsAreNamed) {
+    struct Case {
+        const char* json;
+        const char* field;
+    } cases[] = {
+        {R"({"Width": 9})", "Width"},
+        {R"({"Height": "5"})", "Height"},
+        {R"({"hard": 1})", "hard"},
+        {R"({"Width": 2, "Height": 2, "ListPosBluePrintBlock": [[3, 1]]})", "ListPosBluePrintBlock"},
+        {R"({"ListPosBluePrintBlock": [[1, 1], [1, 1]]})", "ListPosBluePrintBlock"},
+        {R"({"ListPosBluePrintBlock": [[1]]})", "ListPosBluePrintBlock"},
+        {R"({"HintMask": [true, 0]})", "HintMask"},
+        {R"({"Solution": "RRX"})", "Solution"},
+        {R"([1, 2])", ""},
+        {R"({"Width": 2,)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            ParseLevel(c.json, "bad.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const LevelError& e) {
+            EXPECT_EQ(e.Field(), c.field);
+            EXPECT_EQ(std::string(e.what()).rfind("bad.json: ", 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(LevelFile, DefaultsAndRoundTrip) {
+    const Level d = ParseLevel("{}", "empty.json");
+    EXPECT_EQ(d.width, 5);
+    EXPECT_EQ(d.height, 5);
+    EXPECT_TRUE(d.blueprint.empty());
+
+    Level l = test::Board(3, 2, {{1, 1}, {3, 2}});
+    l.hard = true;
+    l.index = 7;
+    l.name = "Two \"dots\"";
+    l.solution = "URRD";
+    l.solutionLength = 4;
+    l.hintMask = {true, false, false, false, false, true};
+    const Level back = ParseLevel(FormatLevel(l), "round.json");
+    EXPECT_EQ(FormatLevel(back), FormatLevel(l));
+    EXPECT_EQ(back.blueprint, l.blueprint);
+}
+
+TEST(ShippedPack, EveryLevelIsValidAndItsStoredSolutionWins) {
+    const std::vector<PackFile> pack = LoadPack(kPackDir);
+    int counts[2] = {0, 0};
+    for (const PackFile& f : pack) {
+        SCOPED_TRACE(f.path.string());
+        const Level& l = f.level;
+        EXPECT_EQ(l.index, counts[l.hard]++);
+        EXPECT_EQ(f.path.parent_path().string(), l.hard ? "hard" : "normal");
+        EXPECT_TRUE(l.width >= 1 && l.width <= kMaxSide && l.height >= 1 && l.height <= kMaxSide);
+        std::set<Cell> cells;
+        for (const Cell& c : l.blueprint) {
+            EXPECT_TRUE(c.x >= 1 && c.x <= l.width && c.y >= 1 && c.y <= l.height);
+            EXPECT_TRUE(cells.insert(c).second);
+        }
+        ASSERT_EQ(l.hintMask.size(), static_cast<size_t>(l.width * l.height));
+        EXPECT_EQ(l.solutionLength, static_cast<int>(l.solution.size()));
+        const Replay r = ReplaySolution(l, l.solution);
+        EXPECT_TRUE(r.won);
+        EXPECT_EQ(r.winAt + 1, l.solutionLength);
+        EXPECT_EQ(ModelHintMask(l, l.solution), l.hintMask);
+    }
+    EXPECT_GE(counts[0], 40);
+    EXPECT_GE(counts[1], 10);
+}
+
+TEST(ShippedPack, MatchesItsDrawnSource) {
+    std::ifstream in(fs::path(SAWDUST_TEST_DIR) / "../tools/solver/levels.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::vector<Level> drawn = ParseLevelSource(text.str(), "levels.txt");
+    const std::vector<PackFile> pack = LoadPack(kPackDir);
+    ASSERT_EQ(drawn.size(), pack.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(pack[i].path.string());
+        EXPECT_EQ(drawn[i].hard, pack[i].level.hard);
+        EXPECT_EQ(drawn[i].name, pack[i].level.name);
+        EXPECT_EQ(drawn[i].width, pack[i].level.width);
+        EXPECT_EQ(drawn[i].height, pack[i].level.height);
+        EXPECT_EQ(drawn[i].blueprint, pack[i].level.blueprint);
+    }
+}
+
+class PackChecker : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Dir = fs::temp_directory_path() / ("sawdust-pack-" + std::to_string(::getpid()));
+        fs::remove_all(m_Dir);
+        fs::create_directories(m_Dir / "normal");
+    }
+    void TearDown() override { fs::remove_all(m_Dir); }
+
+    void Write(const char* name, Level l) { SaveLevel(l, m_Dir / "normal" / name); }
+    int Run(const char* mode, std::string& out) {
+        std::ostringstream s;
+        const int code = RunPack(mode, m_Dir, s);
+        out = s.str();
+        return code;
+    }
+
+    fs::path m_Dir;
+};
+
+Level Stored(Level l, int index, std::string solution, std::vector<bool> mask) {
+    l.index = index;
+    l.solutionLength = static_cast<int>(solution.size());
+    l.solution = std::move(solution);
+    l.hintMask = std::move(mask);
+    return l;
+}
+
+TEST_F(PackChecker, FailsStaleLevelsAndRegenMendsThem) {
+    // Level 0 is won by the first of the tutorial's two moves right.
+    Write("000.json", Stored(test::Board(1, 2, {{1, 2}}), 0, "R", {false, true}));
+    // Wins, but three commands too many.
+    Write("001.json", Stored(test::Board(2, 2, {{1, 1}, {2, 1}}), 1, "UURDRR", {true, true, false, false}));
+    // The bite is missing from the mask.
+    Write("002.json", Stored(test::Board(2, 1, {{2, 1}}), 2, "R", {true, true}));
+    Write("003.json", Stored(test::Board(1, 1, {{1, 1}}), 3, "", {true}));
+    // One of two shortest solutions; not the one the search finds first.
+    Write("004.json", Stored(test::Board(2, 2), 4, "RURD", {false, false, false, false}));
+    Write("005.json", Stored(test::Board(3, 3), 5, "", {}));
+
+    std::string out;
+    EXPECT_EQ(Run("check", out), 1);
+    EXPECT_NE(out.find("tutorial"), std::string::npos) << out;
+    EXPECT_NE(out.find("the shortest 3"), std::string::npos) << out;
+    EXPECT_NE(out.find("HintMask is stale"), std::string::npos) << out;
+    EXPECT_NE(out.find("unsolvable"), std::string::npos) << out;
+    EXPECT_NE(out.find("normal/005.json  3x3  \"\"  FAILED\n    HintMask has 0 entries, the board 9 cells"),
+              std::string::npos) << out;
+    EXPECT_NE(out.find("    the same blueprint as normal/004.json"),
+              std::string::npos) << out;
+    EXPECT_EQ(out.find("warning"), std::string::npos) << out;
+
+    Write("003.json", Stored(test::Board(1, 3, {{1, 1}}), 3, "", {})); // regen fills in the rest
+    fs::remove(m_Dir / "normal" / "005.json");
+    EXPECT_EQ(Run("regen", out), 1) << out; // the tutorial rule is not regen's to mend
+    const Level mended = LoadLevel(m_Dir / "normal" / "001.json");
+    EXPECT_EQ(mended.solutionLength, 3);
+    EXPECT_EQ(mended.hintMask, (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(LoadLevel(m_Dir / "normal" / "002.json").hintMask, (std::vector<bool>{false, true}));
+    EXPECT_EQ(LoadLevel(m_Dir / "normal" / "003.json").hintMask.size(), 3u);
+    EXPECT_EQ(LoadLevel(m_Dir / "normal" / "004.json").solution, "RURD");
+
+    Write("000.json", Stored(test::Board(4, 1, {{4, 1}}), 0, "RRR", {false, false, false, true}));
+    EXPECT_EQ(Run("check", out), 0) << out;
+}
+
+TEST_F(PackChecker, BadFileIsNamed) {
+    std::ofstream(m_Dir / "normal" / "000.json") << R"({"Width": 0})";
+    std::string out;
+    EXPECT_EQ(Run("check", out), 2);
+    EXPECT_NE(out.find("000.json: field 'Width'"), std::string::npos) << out;
+}
+
+} // namespace
+} // namespace sawdust::solver

@@ -1,0 +1,62 @@
+// Shortest solutions of small hand-made levels, and a level that cannot be won.
+#include <gtest/gtest.h>
+
+#include "Fixture.h"
+#include "solver/Pack.h"
+#include "solver/Solver.h"
+
+namespace sawdust::solver {
+namespace {
+
+using test::Board;
+
+TEST(Solver, FindsKnownShortestSolutions) {
+    struct Case {
+        const char* what;
+        Level level;
+        size_t shortest;
+    } cases[] = {
+        {"one bite", Board(1, 1), 1},
+        {"the bite itself wins while the worm holds the top cell up", Board(1, 2, {{1, 2}}), 1},
+        {"climb over the cell that stays", Board(2, 1, {{1, 1}}), 4},
+        {"keep the bottom row: step up first", Board(2, 2, {{1, 1}, {2, 1}}), 3},
+        {"a cup whose left rim is the cell that fell", Board(3, 3, {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}}), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (unsigned threads : {1u, 4u}) {
+            const SolveResult r = Solve(Model(c.level), {.threads = threads});
+            ASSERT_TRUE(r.solved);
+            EXPECT_EQ(r.solution.size(), c.shortest) << r.solution;
+            const Replay replay = ReplaySolution(c.level, r.solution);
+            EXPECT_TRUE(replay.won);
+            EXPECT_EQ(replay.winAt + 1, static_cast<int>(c.shortest));
+        }
+    }
+}
+
+TEST(Solver, ReportsUnwinnableLevels) {
+    // A full board is never checked (nothing changed); a walled-in cell can never be bitten.
+    for (const Level& level : {Board(1, 1, {{1, 1}}), Board(3, 2, {{1, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}})}) {
+        const SolveResult r = Solve(Model(level));
+        EXPECT_FALSE(r.solved);
+        EXPECT_FALSE(r.gaveUp);
+        EXPECT_GT(r.visited, 1u);
+    }
+    const SolveResult limited = Solve(Model(Board(3, 3, {{2, 2}})), {.maxStates = 5});
+    EXPECT_TRUE(limited.gaveUp);
+}
+
+TEST(Replay, HintMaskFollowsCellsThroughTheirFall) {
+    // The bottom cell is eaten, the two above drop, and then the one that was on top is eaten.
+    const Level level = Board(1, 3, {{1, 1}});
+    const Replay r = ReplaySolution(level, "RRRRLUL");
+    EXPECT_TRUE(r.won);
+    EXPECT_EQ(r.winAt, 6);
+    EXPECT_EQ(ModelHintMask(level, "RRRRLUL"), (std::vector<bool>{false, true, false}));
+    // Commands after the win are refused.
+    EXPECT_EQ(ReplaySolution(level, "RRRRLULR").outcomes.back(), Outcome::Refused);
+}
+
+} // namespace
+} // namespace sawdust::solver

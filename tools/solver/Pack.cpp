@@ -1,0 +1,212 @@
+#include "solver/Pack.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "solver/LevelFile.h"
+
+namespace sawdust::solver {
+namespace {
+
+// Runs work(i) for i in 0..n-1 on all cores.
+void ParallelFor(size_t n, const std::function<void(size_t)>& work) {
+    std::atomic<size_t> next{0};
+    const unsigned threads = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), n));
+    std::vector<std::jthread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (size_t i; (i = next++) < n;) work(i);
+        });
+}
+
+std::string Join(const std::vector<bool>& mask) {
+    std::string s;
+    for (bool b : mask) s += b ? '1' : '0';
+    return s;
+}
+
+} // namespace
+
+Replay ReplaySolution(const Level& level, std::string_view commands) {
+    const Model model(level);
+    Replay replay;
+    replay.eaten.assign(static_cast<size_t>(level.width * level.height), false);
+    CellIds ids = BuildOrderIds(level.width, level.height);
+    State s = model.Start();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const auto c = CommandFromChar(commands[i]);
+        if (!c || replay.won) {
+            replay.outcomes.push_back(Outcome::Refused);
+            continue;
+        }
+        const CellIds before = ids;
+        const StepResult r = model.Apply(s, *c, {.reverseTies = false, .ids = &ids});
+        const StepResult other = model.Apply(s, *c, {.reverseTies = true});
+        if (other.state != r.state || other.won != r.won) replay.tieSensitive = true;
+        replay.outcomes.push_back(r.outcome);
+        if (r.eatenBit >= 0) replay.eaten[static_cast<size_t>(before[static_cast<size_t>(r.eatenBit)])] = true;
+        replay.fetches += r.fetched;
+        replay.maxGroups = std::max(replay.maxGroups, r.maxGroups);
+        replay.overlap = replay.overlap || r.overlap;
+        if (r.won) {
+            replay.won = true;
+            replay.winAt = static_cast<int>(i);
+        }
+        s = r.state;
+    }
+    replay.final = s;
+    return replay;
+}
+
+std::vector<bool> ModelHintMask(const Level& level, std::string_view solution) {
+    std::vector<bool> mask = ReplaySolution(level, solution).eaten;
+    mask.flip();
+    return mask;
+}
+
+LevelCheck CheckLevel(const Level& level, const HintMaskSource& masks, const SolveLimits& limits) {
+    LevelCheck check;
+    auto problem = [&](std::string s) { check.problems.push_back(std::move(s)); };
+    const size_t cells = static_cast<size_t>(level.width * level.height);
+    if (level.hintMask.size() != cells)
+        problem("HintMask has " + std::to_string(level.hintMask.size()) + " entries, the board " +
+                std::to_string(cells) + " cells");
+    if (level.solutionLength != static_cast<int>(level.solution.size()))
+        problem("SolutionLength is " + std::to_string(level.solutionLength) + " but Solution has " +
+                std::to_string(level.solution.size()) + " commands");
+
+    const Replay stored = ReplaySolution(level, level.solution);
+    if (!stored.won) problem("the stored solution \"" + level.solution + "\" no longer wins");
+    else if (stored.winAt + 1 != static_cast<int>(level.solution.size()))
+        problem("the stored solution wins after " + std::to_string(stored.winAt + 1) + " of its commands");
+    else if (masks(level, level.solution) != level.hintMask)
+        problem("HintMask is stale: stored " + Join(level.hintMask) + ", derived " + Join(masks(level, level.solution)));
+
+    check.optimum = Solve(Model(level), limits);
+    if (check.optimum.gaveUp) problem("the search gave up after " + std::to_string(check.optimum.visited) + " states");
+    else if (!check.optimum.solved) problem("unsolvable (" + std::to_string(check.optimum.visited) + " states searched)");
+    else if (check.optimum.solution.size() != level.solution.size())
+        problem("the stored solution has " + std::to_string(level.solution.size()) + " commands, the shortest " +
+                std::to_string(check.optimum.solution.size()) + " (" + check.optimum.solution + ")");
+
+    if (stored.won) {
+        if (stored.tieSensitive) check.warnings.push_back("the solution depends on the order of coinciding events");
+        if (stored.maxGroups > 5) check.warnings.push_back("the solution splits the wood into more than 5 groups");
+        if (stored.overlap) check.warnings.push_back("the solution lets the worm fall into wood");
+    }
+    return check;
+}
+
+Level Regenerate(const Level& level, const SolveResult& optimum, const HintMaskSource& masks) {
+    Level out = level;
+    const Replay stored = ReplaySolution(level, level.solution);
+    const bool keep = stored.won && stored.winAt + 1 == static_cast<int>(level.solution.size()) &&
+                      level.solution.size() == optimum.solution.size();
+    if (!keep) out.solution = optimum.solution;
+    out.solutionLength = static_cast<int>(out.solution.size());
+    out.hintMask = masks(out, out.solution);
+    return out;
+}
+
+std::vector<PackFile> LoadPack(const std::filesystem::path& dir) {
+    std::vector<PackFile> pack;
+    for (const char* list : {"normal", "hard"}) {
+        std::vector<std::filesystem::path> files;
+        if (std::filesystem::is_directory(dir / list))
+            for (const auto& e : std::filesystem::directory_iterator(dir / list))
+                if (e.path().extension() == ".json") files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files) pack.push_back({std::filesystem::path(list) / f.filename(), LoadLevel(f)});
+    }
+    return pack;
+}
+
+int RunPack(std::string_view mode, const std::filesystem::path& dir, std::ostream& out, const HintMaskSource& masks) {
+    const bool regen = mode == "regen";
+    if (!regen && mode != "check") {
+        out << "usage: sawdust-pack check|regen [DIR]\n";
+        return 2;
+    }
+    std::vector<PackFile> pack;
+    try {
+        pack = LoadPack(dir);
+    } catch (const LevelError& e) {
+        out << e.what() << '\n';
+        return 2;
+    }
+    if (pack.empty()) {
+        out << dir.string() << ": no levels in normal/ or hard/\n";
+        return 1;
+    }
+
+    // Problems of the pack as a whole: names, indexes and repeated blueprints.
+    std::map<std::string, std::vector<std::string>> packProblems;
+    std::map<std::string, int> counts;
+    std::map<std::set<Cell>, std::string> blueprints;
+    for (const PackFile& f : pack) {
+        const std::string list = f.path.parent_path().string();
+        const std::string key = f.path.string();
+        const int position = counts[list]++;
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "%03d.json", position);
+        if (f.path.filename() != expected) packProblems[key].push_back("expected the file name " + std::string(expected));
+        if (f.level.index != position)
+            packProblems[key].push_back("Level is " + std::to_string(f.level.index) + ", its place in the list " +
+                                        std::to_string(position));
+        if (f.level.hard != (list == "hard")) packProblems[key].push_back("hard does not match the folder");
+        const std::set<Cell> cells(f.level.blueprint.begin(), f.level.blueprint.end());
+        if (auto [it, fresh] = blueprints.emplace(cells, key); !fresh)
+            packProblems[key].push_back("the same blueprint as " + it->second);
+        if (key == "normal/000.json") {
+            const Replay tutorial = ReplaySolution(f.level, kTutorialMoves);
+            if (tutorial.won || std::any_of(tutorial.outcomes.begin(), tutorial.outcomes.end(),
+                                            [](Outcome o) { return o != Outcome::Stepped; }))
+                packProblems[key].push_back("the tutorial's two moves right are not both plain steps");
+        }
+    }
+
+    std::vector<LevelCheck> checks(pack.size());
+    ParallelFor(pack.size(), [&](size_t i) { checks[i] = CheckLevel(pack[i].level, masks); });
+
+    int failed = 0, rewritten = 0;
+    for (size_t i = 0; i < pack.size(); ++i) {
+        const PackFile& f = pack[i];
+        LevelCheck& c = checks[i];
+        auto& extra = packProblems[f.path.string()];
+        c.problems.insert(c.problems.end(), extra.begin(), extra.end());
+        std::ostringstream line;
+        line << f.path.string() << "  " << f.level.width << 'x' << f.level.height << "  \"" << f.level.name << "\"  ";
+        if (regen && c.optimum.solved) {
+            const Level next = Regenerate(f.level, c.optimum, masks);
+            if (FormatLevel(next) != FormatLevel(f.level)) {
+                SaveLevel(next, dir / f.path);
+                ++rewritten;
+                line << "rewritten, ";
+            }
+            line << next.solutionLength << " moves\n";
+            // What regeneration cannot mend still fails.
+            c.problems = extra;
+            c.warnings = CheckLevel(next, masks).warnings;
+        }
+        else if (c.problems.empty()) {
+            line << "ok, " << f.level.solutionLength << " moves, " << c.optimum.visited << " states\n";
+        }
+        if (!c.problems.empty()) {
+            ++failed;
+            line << "FAILED\n";
+            for (const auto& p : c.problems) line << "    " << p << '\n';
+        }
+        for (const auto& w : c.warnings) line << "    warning: " << w << '\n';
+        out << line.str();
+    }
+    if (regen) out << rewritten << " of " << pack.size() << " levels rewritten\n";
+    out << (pack.size() - failed) << " of " << pack.size() << " levels ok\n";
+    return failed ? 1 : 0;
+}
+
+} // namespace sawdust::solver
