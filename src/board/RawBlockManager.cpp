@@ -1,0 +1,260 @@
+#include "board/RawBlockManager.h"
+
+#include "board/Blocks.h"
+#include "board/CreateController.h"
+#include "engine/World.h"
+#include "flow/GameManager.h"
+
+// ---- wood --------------------------------------------------------------------------------
+
+RawBlockManager::RawBlockManager(int records) {
+    for (int i = 0; i < records; ++i) ListToCompare.push_back(std::make_unique<CompareBlockProcessor>());
+}
+
+void RawBlockManager::Start() {
+    Capture();
+    if (!animator) animator = GetComponent<engine::Animator>();
+}
+
+void RawBlockManager::Capture() {
+    if (m_Captured) return;
+    m_Captured = true;
+    defaultPosition = GetNode().Position();
+}
+
+void RawBlockManager::Init() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->CurrentLevelConfig) return;
+    Init(gm->CurrentLevelConfig->LevelData);
+}
+
+void RawBlockManager::Init(const LevelData& data) {
+    Capture();
+    engine::World& world = GetWorld();
+    engine::Node& node = GetNode();
+    m_Arrival.Kill();
+    m_ArrivalSlide.Kill();
+    world.GetTweens().Kill(&node);
+    node.SetParent(nullptr, true);
+    node.SetPosition(defaultPosition);
+    ListRaw.clear();
+    // A fall step still pending from the previous level must not move the new level's cells,
+    // which are the same objects taken back from the pool.
+    for (auto& record : ListToCompare) record->Reset();
+
+    CreateController* pool = CreateController::Instance();
+    for (int32_t row = 0; row < data.Height; ++row) {
+        for (int32_t col = 0; col < data.Width; ++col) {
+            engine::Node* object = pool ? pool->GetPoolObject(PoolEnum::RawBlock, false) : nullptr;
+            RawBlock* cell = object ? object->GetComponent<RawBlock>() : nullptr;
+            if (!cell) {
+                engine::Log::Error("RawBlockManager: the pool has no wood cell to give");
+                return;
+            }
+            cell->Position = {col + 1, row + 1};
+            cell->ParentObject = this;
+            object->SetParent(&node, false);
+            object->SetLocalPosition({static_cast<float>(col) + 0.5f, static_cast<float>(row) + 0.5f, 0.0f});
+            if (cell->visual) cell->visual->SetLocalPosition({});
+            if (cell->fillRenderer) cell->fillRenderer->color = engine::Color(1.0f, 1.0f, 1.0f, 0.0f);
+            object->SetActive(true);
+            ListRaw.push_back(cell);
+        }
+    }
+
+    if (!grabPosition) return;
+    // The board rides in on its carrier, then slides home.
+    const engine::Vec3 grab = grabPosition->Position();
+    node.SetPosition({grab.x - static_cast<float>(data.Width / 2), grab.y - static_cast<float>(data.Height / 2), grab.z});
+    node.SetParent(grabPosition, true);
+    engine::Node* self = &node;
+    m_Arrival = world.DelayedCall(kCarryTime, [this, self] {
+        self->SetParent(nullptr, true);
+        m_ArrivalSlide = GetWorld().GetTweens().Move(self, defaultPosition, kSlideTime).SetEase(engine::Ease::Linear);
+    });
+}
+
+RawBlock* RawBlockManager::GetRawBlockAvailableByPosition(GridPos pos) const {
+    for (RawBlock* cell : ListRaw) {
+        if (cell->IsAvailable && cell->Position == pos) return cell;
+    }
+    return nullptr;
+}
+
+int32_t RawBlockManager::GetCountAvailable() const {
+    int32_t n = 0;
+    for (const RawBlock* cell : ListRaw) n += cell->IsAvailable ? 1 : 0;
+    return n;
+}
+
+void RawBlockManager::ResetListRaw() {
+    for (RawBlock* cell : ListRaw) cell->Checked = false;
+}
+
+CompareBlockProcessor* RawBlockManager::GetAvailableCBP() const {
+    for (const auto& record : ListToCompare) {
+        if (record->Available) return record.get();
+    }
+    return nullptr;
+}
+
+CompareBlockProcessor* RawBlockManager::TakeRecord() {
+    CompareBlockProcessor* record = GetAvailableCBP();
+    if (!record) {
+        // More separate groups than records: the set grows rather than leave a group unmoved.
+        ListToCompare.push_back(std::make_unique<CompareBlockProcessor>());
+        record = ListToCompare.back().get();
+    }
+    return record;
+}
+
+void RawBlockManager::ProcessCheckAllListAndMove() {
+    ResetListRaw();
+    for (auto& record : ListToCompare) record->Reset();
+    for (RawBlock* c : ListRaw) {
+        if (!c->IsAvailable) continue;
+        RawBlock* d = GetRawBlockAvailableByPosition(c->Position);
+        if (!d || d->Checked) continue;
+        CompareBlockProcessor* record = TakeRecord();
+        record->Available = false;
+        d->CheckForAddingCompareBlock(*record);
+    }
+    for (auto& record : ListToCompare) {
+        if (!record->Available) record->LoadCanMove();
+    }
+    SetMove();
+}
+
+void RawBlockManager::SetMove() {
+    // Index loop: a landing cell's win check may not add records, but keep it robust.
+    for (size_t i = 0; i < ListToCompare.size(); ++i) {
+        CompareBlockProcessor& record = *ListToCompare[i];
+        if (record.Available || !record.CanMove) continue;
+        record.LowestY -= 1;
+        record.MoveAllBlock();
+    }
+    ++m_PendingSteps;
+    GetWorld().DelayedCall(Constant::Block_TimeMove + 0.01f, [this] {
+        --m_PendingSteps;
+        ChangeSpriteState();
+        if (GameManager* gm = GameManager::Instance(); gm && gm->BluePrintManager) gm->BluePrintManager->ChangeSpriteState();
+        ProcessAfterMove();
+    });
+}
+
+void RawBlockManager::ProcessAfterMove() {
+    bool any = false;
+    for (auto& record : ListToCompare) {
+        if (record->Available) continue;
+        record->LoadCanMove();
+        any = any || record->CanMove;
+    }
+    if (any) SetMove();
+}
+
+void RawBlockManager::ChangeSpriteState() {
+    for (RawBlock* cell : ListRaw) cell->CheckSpriteState();
+}
+
+void RawBlockManager::Glossy() {
+    if (animator) animator->Play("RawGlossy");
+}
+
+void RawBlockManager::Done() {
+    if (animator) animator->Play("RawNormal");
+}
+
+engine::Vec2 RawBlockManager::RawBLockPosition() const {
+    engine::Vec2 sum{};
+    int n = 0;
+    for (const RawBlock* cell : ListRaw) {
+        if (!cell->IsAvailable) continue;
+        const engine::Vec3 p = cell->GetNode().Position();
+        sum.x += p.x;
+        sum.y += p.y;
+        ++n;
+    }
+    if (n == 0) return {};
+    return {sum.x / static_cast<float>(n), sum.y / static_cast<float>(n)};
+}
+
+bool RawBlockManager::IsFalling() const {
+    if (m_PendingSteps > 0) return true;
+    for (const RawBlock* cell : ListRaw) {
+        if (cell->IsDropping()) return true;
+    }
+    return false;
+}
+
+bool RawBlockManager::IsArriving() const { return m_Arrival.IsActive() || m_ArrivalSlide.IsActive(); }
+
+// ---- blueprint ---------------------------------------------------------------------------
+
+void BluePrintManager::Start() { Capture(); }
+
+void BluePrintManager::Capture() {
+    if (m_Captured) return;
+    m_Captured = true;
+    defaultPosition = GetNode().Position();
+}
+
+void BluePrintManager::Init() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->CurrentLevelConfig) return;
+    Init(gm->CurrentLevelConfig->LevelData);
+}
+
+void BluePrintManager::Init(const LevelData& data) {
+    Capture();
+    engine::World& world = GetWorld();
+    engine::Node& node = GetNode();
+    m_Arrival.Kill();
+    m_ArrivalSlide.Kill();
+    world.GetTweens().Kill(&node);
+    node.SetParent(nullptr, true);
+    node.SetPosition(defaultPosition);
+    ListBlock.clear();
+
+    CreateController* pool = CreateController::Instance();
+    for (GridPos p : data.ListPosBluePrintBlock) {
+        engine::Node* object = pool ? pool->GetPoolObject(PoolEnum::Blueprint_Block, false) : nullptr;
+        BluePrint_Block* cell = object ? object->GetComponent<BluePrint_Block>() : nullptr;
+        if (!cell) {
+            engine::Log::Error("BluePrintManager: the pool has no blueprint cell to give");
+            return;
+        }
+        cell->Position = p;
+        cell->ParentObject = this;
+        object->SetParent(&node, false);
+        object->SetLocalPosition(CellCentre(p));
+        object->SetActive(true);
+        ListBlock.push_back(cell);
+    }
+
+    if (!grabPosition) return;
+    const engine::Vec3 grab = grabPosition->Position();
+    const engine::Vec3 mid = GetMidPoint();
+    node.SetPosition({grab.x - mid.x * 0.5f, grab.y - mid.y * 0.5f, grab.z});
+    node.SetParent(grabPosition, true);
+    engine::Node* self = &node;
+    m_Arrival = world.DelayedCall(kCarryTime, [this, self] {
+        self->SetParent(nullptr, true);
+        m_ArrivalSlide = GetWorld().GetTweens().Move(self, defaultPosition, kSlideTime).SetEase(engine::Ease::Linear);
+    });
+}
+
+void BluePrintManager::ChangeSpriteState() {
+    for (BluePrint_Block* cell : ListBlock) cell->CheckSpriteState();
+}
+
+engine::Vec3 BluePrintManager::GetMidPoint() const {
+    int32_t mx = 0;
+    int32_t my = 0;
+    for (const BluePrint_Block* cell : ListBlock) {
+        mx = std::max(mx, cell->Position.x);
+        my = std::max(my, cell->Position.y);
+    }
+    return {static_cast<float>(mx), static_cast<float>(my), 0.0f};
+}
+
+bool BluePrintManager::IsArriving() const { return m_Arrival.IsActive() || m_ArrivalSlide.IsActive(); }

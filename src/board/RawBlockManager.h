@@ -1,0 +1,97 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "board/CompareBlockProcessor.h"
+#include "board/Grid.h"
+#include "board/LevelData.h"
+#include "engine/Animator.h"
+#include "engine/Render.h"
+#include "engine/Scene.h"
+#include "engine/Timeline.h"
+
+class RawBlock;
+class BluePrint_Block;
+
+// The wood board: builds the cells of a level, finds them, groups them and lets groups fall.
+class RawBlockManager : public engine::Component {
+public:
+    static constexpr int kInitialRecords = 5;
+    // How long the new board rides on its carrier before it slides home, and the slide.
+    static constexpr float kCarryTime = 2.3f;
+    static constexpr float kSlideTime = 0.3f;
+
+    explicit RawBlockManager(int records = kInitialRecords);
+
+    engine::Node* grabPosition = nullptr;
+    engine::Vec3 defaultPosition;
+    engine::Animator* animator = nullptr;
+    std::vector<const engine::Sprite*> sprites; // edge pictures by neighbour mask
+    std::vector<RawBlock*> ListRaw;
+    std::vector<std::unique_ptr<CompareBlockProcessor>> ListToCompare;
+
+    // Builds the board for GameManager.CurrentLevelConfig (or for the given record).
+    void Init();
+    void Init(const LevelData& data);
+
+    RawBlock* GetRawBlockAvailableByPosition(GridPos pos) const;
+    int32_t GetCountAvailable() const;
+
+    // Grouping pass; the falls it starts run in delayed calls. Returns at once.
+    void ProcessCheckAllListAndMove();
+    CompareBlockProcessor* GetAvailableCBP() const;
+    void ResetListRaw();
+    void SetMove();
+    void ProcessAfterMove();
+
+    void ChangeSpriteState();
+    void Glossy();
+    void Done();
+    engine::Vec2 RawBLockPosition() const;
+
+    // A step of a fall chain is still due, or a cell's fall animation is still running.
+    bool IsFalling() const;
+    // The carry-in of a new board is still under way.
+    bool IsArriving() const;
+
+protected:
+    void Start() override;
+
+private:
+    void Capture();
+    CompareBlockProcessor* TakeRecord();
+
+    int m_PendingSteps = 0;
+    engine::TweenHandle m_Arrival;
+    engine::TweenHandle m_ArrivalSlide;
+    bool m_Captured = false;
+};
+
+// The blueprint board: the shape the wood must be carved into. It does not change during play.
+class BluePrintManager : public engine::Component {
+public:
+    static constexpr float kCarryTime = 1.5f;
+    static constexpr float kSlideTime = 0.3f;
+
+    engine::Node* grabPosition = nullptr;
+    engine::Vec3 defaultPosition;
+    std::vector<const engine::Sprite*> sprites;
+    std::vector<BluePrint_Block*> ListBlock;
+
+    void Init();
+    void Init(const LevelData& data);
+    void ChangeSpriteState();
+    // (largest x, largest y, 0) over the cells, each maximum starting from 0.
+    engine::Vec3 GetMidPoint() const;
+    bool IsArriving() const;
+
+protected:
+    void Start() override;
+
+private:
+    void Capture();
+
+    engine::TweenHandle m_Arrival;
+    engine::TweenHandle m_ArrivalSlide;
+    bool m_Captured = false;
+};

@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/LevelData.h"
+#include "engine/Timeline.h"
+#include "flow/GameHooks.h"
+#include "infra/MonoSingleton.h"
+
+class WormController;
+class RawBlockManager;
+class BluePrintManager;
+class AnimController;
+class PlayerData;
+
+// The level being played: which list it comes from, what is on the board, the flags that gate
+// input and re-creation, and the win check with its sequence.
+class GameManager : public MonoSingleton<GameManager> {
+public:
+    // Seconds of the win sequence, all on real time.
+    static constexpr float kSlideDelay = 1.3f;
+    static constexpr float kSlideTime = 1.0f;
+    static constexpr float kRevealDelay = 1.0f;
+    static constexpr float kRevealScaleTime = 0.3f;
+    static constexpr float kSlideOffset = 0.12f;
+    static constexpr float kRefreshDelay = 0.3f;
+    static constexpr const char* kStartLevelEvent = "start_level_";
+
+    // Where the win sequence has got to.
+    enum class WinStage { None, Glossing, Sliding, Result, Revealed };
+
+    bool levelStarted = false;
+    ::WormController* WormController = nullptr;
+    ::RawBlockManager* RawBlockManager = nullptr;
+    ::BluePrintManager* BluePrintManager = nullptr;
+    const LevelConfig* CurrentLevelConfig = nullptr;
+    bool hinted = false;
+    bool win = false;
+    bool hard = false;
+    std::vector<LevelConfig> ListLevel;
+    std::vector<LevelConfig> ListLevelHard;
+    AnimController* animController = nullptr;
+    bool creating = false;
+    PlayerData* playerData = nullptr; // the one holder of progress; found in the scene when unset
+
+    // The gate that closes at the start of each move and reopens once the worm rests.
+    bool CanMove() const { return m_CanMove; }
+    void SetCanMove(bool value);
+
+    // Builds the current level of the normal or hard list. Ignored while `creating`.
+    void CreateLevel(bool hard);
+    // The win rule; on the first success of a level, the mark and the win sequence.
+    void CheckWin();
+    void ResetData();
+
+    WinStage Stage() const { return m_Stage; }
+
+    // The parts around the puzzle. Not owned; until set, a recording stand-in takes the calls.
+    GameHooks& Hooks() { return m_Hooks ? *m_Hooks : m_Recorder; }
+    void SetHooks(GameHooks* hooks) { m_Hooks = hooks; }
+    RecordingGameHooks& Recorder() { return m_Recorder; }
+
+    PlayerData* Data();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    bool IsWin() const;
+
+private:
+    engine::Routine WaitForCanMove();
+    void SlideBoards();
+    void ShowResult();
+    void Reveal();
+
+    bool m_CanMove = true;
+    engine::RoutineHandle TempWFCM;
+    WinStage m_Stage = WinStage::None;
+    uint32_t m_LevelInstance = 0; // a new level cancels what the old one's sequence had pending
+    GameHooks* m_Hooks = nullptr;
+    RecordingGameHooks m_Recorder;
+};

@@ -1,0 +1,370 @@
+#include "flow/LevelScene.h"
+
+#include <cstdio>
+#include <map>
+#include <utility>
+
+#include "board/Blocks.h"
+#include "board/CreateController.h"
+#include "board/RawBlockManager.h"
+#include "engine/Animator.h"
+#include "engine/Physics.h"
+#include "flow/GameManager.h"
+#include "flow/HandGrab.h"
+#include "progress/LevelManager.h"
+#include "progress/PlayerData.h"
+#include "worm/HandGrabWormIn.h"
+#include "worm/UndoManager.h"
+#include "worm/WormController.h"
+#include "worm/WormPresentation.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kWoodLayer = "RawBlock";
+constexpr const char* kGroundLayer = "Ground";
+constexpr const char* kWoodTemplate = "RawBlock";
+constexpr const char* kBlueprintTemplate = "Blueprint_Block";
+
+// How far off the board a carrier waits, and how its hand holds the board.
+constexpr float kCarrierAway = 13.0f;
+constexpr float kCarrierLift = 0.35f; // the board is set down from this high, then slides home
+constexpr float kHandDelay = 0.1f;
+
+SpriteRenderer* AddSprite(World& world, Node* parent, const std::string& name, const char* picture, int order,
+                          Vec3 at = {}) {
+    Node* node = world.CreateNode(name, parent);
+    node->SetLocalPosition(at);
+    return node->AddComponent<SpriteRenderer>(Art(picture), order);
+}
+
+std::string Numbered(const char* stem, int i) {
+    char name[48];
+    std::snprintf(name, sizeof name, "%s_%02d", stem, i);
+    return name;
+}
+
+std::vector<const Sprite*> EdgePictures(const char* stem) {
+    std::vector<const Sprite*> out;
+    for (int i = 0; i < 16; ++i) out.push_back(Art(Numbered(stem, i)));
+    return out;
+}
+
+void RegisterCellTemplates(World& world) {
+    const int woodLayer = Layers::NameToLayer(kWoodLayer);
+    world.RegisterTemplate({kWoodTemplate, [woodLayer](World& w) {
+        Node* node = w.CreateNode(kWoodTemplate);
+        node->SetLayer(woodLayer);
+        node->AddComponent<Collider2D>(Vec2{0.9f, 0.9f});
+        auto* cell = node->AddComponent<RawBlock>();
+        Node* visual = w.CreateNode("visual", node);
+        cell->visual = visual;
+        cell->bodyRenderer = visual->AddComponent<SpriteRenderer>(Art("wood_fill"), LevelDrawOrder::kWoodFill);
+        cell->fillRenderer = AddSprite(w, visual, "tint", "blueprint_cell", LevelDrawOrder::kWoodTint);
+        cell->fillRenderer->sprite = Art("wood_fill");
+        cell->fillRenderer->color = Color(1.0f, 1.0f, 1.0f, 0.0f);
+        cell->outLine = AddSprite(w, visual, "outline", "wood_edge_00", LevelDrawOrder::kWoodEdge);
+        SpriteRenderer* shine = AddSprite(w, visual, "shine", "wood_fill", LevelDrawOrder::kWoodShine);
+        shine->color = Color(1.0f, 0.97f, 0.8f, 0.0f);
+        return node;
+    }});
+    world.RegisterTemplate({kBlueprintTemplate, [](World& w) {
+        Node* node = w.CreateNode(kBlueprintTemplate);
+        auto* fill = node->AddComponent<SpriteRenderer>(Art("blueprint_cell"), LevelDrawOrder::kBlueprintFill);
+        auto* cell = node->AddComponent<BluePrint_Block>();
+        cell->fillRenderer = fill;
+        cell->outLine = AddSprite(w, node, "outline", "blueprint_edge_00", LevelDrawOrder::kBlueprintEdge);
+        return node;
+    }});
+}
+
+// The wood's gloss on a win: a sheen sweeps across the cells from left to right.
+void AddGloss(World& world, RawBlockManager* wood, Animator* animator) {
+    auto shines = [wood] {
+        std::vector<std::pair<RawBlock*, SpriteRenderer*>> out;
+        for (RawBlock* cell : wood->ListRaw) {
+            if (!cell->IsAvailable || !cell->visual) continue;
+            if (Node* shine = cell->visual->Find("shine")) out.push_back({cell, shine->GetComponent<SpriteRenderer>()});
+        }
+        return out;
+    };
+    animator->AddState("RawGlossy", [&world, wood, shines](Animator& a) {
+        for (auto [cell, shine] : shines()) {
+            if (!shine) continue;
+            shine->color.a = 0.0f;
+            const float delay = 0.06f * static_cast<float>(cell->Position.x - 1) + 0.03f * static_cast<float>(cell->Position.y - 1);
+            world.GetTweens().Fade(shine, 0.65f, 0.2f).SetDelay(delay).SetTarget(a.TweenTarget()).SetUpdate(TimeKind::Unscaled)
+                .OnComplete([&world, shine, target = a.TweenTarget()] {
+                    world.GetTweens().Fade(shine, 0.0f, 0.35f).SetTarget(target).SetUpdate(TimeKind::Unscaled);
+                });
+        }
+        world.DelayedCall(1.2f, [wood] { wood->Done(); }).SetTarget(a.TweenTarget()).SetLink(&wood->GetNode());
+    });
+    animator->AddState("RawNormal", [shines](Animator&) {
+        for (auto [cell, shine] : shines()) {
+            if (shine) shine->color.a = 0.0f;
+        }
+    });
+}
+
+// A carrier that a level's board rides in on: it waits off screen, flies to just above the
+// board's home, sets the board down when the builder lets go and flies off again.
+struct Carrier {
+    Node* node = nullptr;
+    Node* handNode = nullptr;
+};
+
+Carrier AddCarrier(World& world, const std::string& name, Vec3 rest, float carryTime, float side,
+                   std::function<Vec3()> spot, std::function<Vec3()> grip) {
+    Carrier c;
+    c.node = world.CreateNode(name);
+    c.node->SetPosition(rest);
+    c.handNode = world.CreateNode("hand", c.node);
+    c.handNode->SetLocalScale({side, 1.0f, 1.0f});
+    c.handNode->AddComponent<SpriteRenderer>(Art("hand_carry"), LevelDrawOrder::kHand);
+    AddSprite(world, c.handNode, "finger", "hand_finger_carry", LevelDrawOrder::kHand + 2);
+
+    auto* animator = c.node->AddComponent<Animator>();
+    Node* node = c.node;
+    Node* hand = c.handNode;
+    const float arrive = carryTime - kHandDelay - 0.35f;
+    animator->AddState("HandGrab", [&world, node, hand, rest, spot, grip, arrive, carryTime](Animator& a) {
+        node->SetPosition(rest);
+        hand->SetLocalPosition(grip());
+        world.GetTweens().Move(node, spot(), arrive).SetTarget(a.TweenTarget()).SetUpdate(TimeKind::Unscaled);
+        world.GetTweens()
+            .Move(node, rest, 0.8f)
+            .SetDelay(carryTime - kHandDelay + 0.05f)
+            .SetEase(Ease::InQuad)
+            .SetTarget(a.TweenTarget())
+            .SetUpdate(TimeKind::Unscaled);
+    });
+    animator->AddState("HandGrabNormal", [node, rest](Animator&) { node->SetPosition(rest); });
+    auto* grab = c.node->AddComponent<HandGrab>();
+    grab->animator = animator;
+    grab->delay = kHandDelay;
+    return c;
+}
+
+// The worm: three pieces, their looks, the strips between them and the trailing tail.
+WormController* AddWorm(World& world, RawBlockManager* wood, uint32_t groundMask, uint32_t woodMask) {
+    Node* root = world.CreateNode("Worm");
+    root->SetPosition(LevelLayout::kWoodOrigin);
+    auto piece = [&](const char* name, GridPos start, const char* picture, int order) {
+        Node* node = world.CreateNode(name, root);
+        node->SetLocalPosition(CellCentre(start));
+        node->AddComponent<SpriteRenderer>(Art(picture), order);
+        node->AddComponent<WormPiece>(start);
+        return node;
+    };
+    Node* tail = piece("Tail", LevelLayout::kTailStart, "worm_tail", LevelDrawOrder::kWormPiece);
+    Node* body = piece("Body", LevelLayout::kBodyStart, "worm_body_0", LevelDrawOrder::kWormPiece);
+    Node* head = piece("Head", LevelLayout::kHeadStart, "worm_head", LevelDrawOrder::kWormHead);
+
+    auto* bodyWorm = body->AddComponent<BodyWorm>();
+    bodyWorm->spr = body->GetComponent<SpriteRenderer>();
+    for (int i = 0; i < 6; ++i) bodyWorm->sprites[static_cast<size_t>(i)] = Art("worm_body_" + std::to_string(i));
+    auto* tailWorm = tail->AddComponent<TailWorm>();
+    auto* headWorm = head->AddComponent<HeadWorm>();
+    headWorm->head = head->GetComponent<SpriteRenderer>();
+    headWorm->state = {Art("worm_head"), Art("worm_head_bite")};
+    headWorm->eatEffect = head->AddComponent<SawdustPuff>();
+    headWorm->eatEffect->chip = Art("particle");
+    headWorm->eatEffect->sortingOrder = LevelDrawOrder::kChips;
+
+    Node* echo = world.CreateNode("TailDelay", root);
+    echo->SetLocalPosition(CellCentre(LevelLayout::kTailStart));
+    auto* echoSprite = echo->AddComponent<SpriteRenderer>(Art("worm_tail"), LevelDrawOrder::kTailEcho);
+    echoSprite->color = Color(1.0f, 1.0f, 1.0f, 0.55f);
+    auto* tailDelay = echo->AddComponent<TailDelay>();
+    tailDelay->mainTail = tail;
+    tailDelay->spr = echoSprite;
+
+    auto* worm = root->AddComponent<WormController>();
+    worm->Head = head;
+    worm->Body = body;
+    worm->Tail = tail;
+    worm->WP_Head = head->GetComponent<WormPiece>();
+    worm->WP_Body = body->GetComponent<WormPiece>();
+    worm->WP_Tail = tail->GetComponent<WormPiece>();
+    worm->LayerGround = groundMask;
+    worm->LayerRawBlock = woodMask;
+    worm->rawBlockManager = wood;
+    worm->bodyWorm = bodyWorm;
+    worm->tailWorm = tailWorm;
+    worm->headWorm = headWorm;
+    worm->tailDelay = tailDelay;
+    for (auto [from, to] : {std::pair{head, body}, std::pair{body, tail}}) {
+        Node* strip = world.CreateNode("LineBody", root);
+        auto* line = strip->AddComponent<LineRenderer>();
+        line->texture = Art("worm_strip");
+        line->startWidth = line->endWidth = 76.0f / 128.0f;
+        line->sortingOrder = LevelDrawOrder::kWormStrip;
+        line->points.assign(2, to->Position());
+        auto* lineBody = strip->AddComponent<LineBody>();
+        lineBody->line = line;
+        lineBody->first = from;
+        lineBody->last = to;
+        worm->lineBody.push_back(lineBody);
+    }
+    return worm;
+}
+
+HandGrabWormIn* AddFetchHand(World& world, WormController* worm) {
+    Node* node = world.CreateNode("HandGrabWormIn");
+    // Rest: up and off the left edge, for a worm that left to the left.
+    node->SetPosition({-9.5f, LevelLayout::kWoodOrigin.y + 4.0f, 0.0f});
+    auto* hand = node->AddComponent<HandGrabWormIn>();
+    hand->hand = node->AddComponent<SpriteRenderer>(Art("hand_open"), LevelDrawOrder::kHand);
+    hand->wormSprite = world.CreateNode("wormSprite", node);
+    hand->wormSprite->AddComponent<SpriteRenderer>(Art("hand_worm"), LevelDrawOrder::kHand + 1);
+    hand->wormSprite->SetActive(false);
+    hand->finger = AddSprite(world, node, "finger", "hand_finger", LevelDrawOrder::kHand + 2);
+    hand->sprites = {Art("hand_open"), Art("hand_carry"), Art("hand_finger"), Art("hand_finger_carry")};
+    hand->wormController = worm;
+    hand->worm = worm->Body; // the hand takes the worm by its middle
+    worm->handGrabWormIn = hand;
+    return hand;
+}
+
+void AddScenery(World& world) {
+    Camera& camera = world.GetCamera();
+    camera.center = {0.0f, 0.0f};
+    camera.visibleSize = LevelLayout::kVisible;
+    camera.background = Color::Rgb(0x2B2118);
+
+    SpriteRenderer* wall = AddSprite(world, nullptr, "Background", "background", LevelDrawOrder::kBackground);
+    const Vec2 art = Art("background")->size;
+    const float cover = std::max(camera.visibleSize.x / art.x, camera.visibleSize.y / art.y) * 1.1f;
+    wall->GetNode().SetLocalScale({cover, cover, 1.0f});
+
+    // The workbench: its top edge is the floor under row 1, wider than any screen.
+    Node* floor = world.CreateNode("Floor");
+    const float top = LevelLayout::kWoodOrigin.y;
+    for (int column = -12; column < 12; ++column) {
+        for (int row = 0; row < 6; ++row) {
+            AddSprite(world, floor, "plank", "floor", LevelDrawOrder::kFloor,
+                      {static_cast<float>(column) + 0.5f, top - 0.5f - static_cast<float>(row), 0.0f});
+        }
+    }
+    // Row 0 is ground across everything the worm can reach.
+    Node* ground = world.CreateNode("Ground");
+    ground->SetLayer(Layers::NameToLayer(kGroundLayer));
+    ground->SetPosition({0.0f, top - 0.5f, 0.0f});
+    ground->AddComponent<Collider2D>(Vec2{60.0f, 1.0f});
+}
+
+} // namespace
+
+const Sprite* Art(const std::string& name) {
+    static const std::map<std::string, Vec2, std::less<>> sizes = [] {
+        std::map<std::string, Vec2, std::less<>> m;
+        for (const char* hand : {"hand_open", "hand_carry", "hand_finger", "hand_finger_carry", "hand_worm"}) m[hand] = {4.0f, 4.0f};
+        m["background"] = {1080.0f / 128.0f, 1920.0f / 128.0f};
+        m["particle"] = {0.25f, 0.25f};
+        m["worm_strip"] = {0.5f, 76.0f / 128.0f};
+        return m;
+    }();
+    Vec2 size{1.0f, 1.0f};
+    if (auto it = sizes.find(name); it != sizes.end()) {
+        size = it->second;
+    } else if (name.rfind("wood_edge_", 0) == 0 || name.rfind("blueprint_edge_", 0) == 0) {
+        size = {1.25f, 1.25f};
+    }
+    return SpriteLibrary::Get(name, size);
+}
+
+LevelScene BuildLevelScene(World& world, std::vector<LevelConfig> normal, std::vector<LevelConfig> hard) {
+    LevelScene scene;
+    const uint32_t groundMask = 1u << Layers::NameToLayer(kGroundLayer);
+    const uint32_t woodMask = 1u << Layers::NameToLayer(kWoodLayer);
+    AddScenery(world);
+
+    // Progress first: the managers below read it.
+    Node* facade = world.CreateNode("Facade");
+    scene.playerData = facade->AddComponent<PlayerData>();
+    scene.levelManager = world.CreateNode("LevelManager")->AddComponent<LevelManager>();
+    scene.levelManager->SetPlayerData(scene.playerData);
+    scene.undo = world.CreateNode("UndoManager")->AddComponent<UndoManager>();
+
+    RegisterCellTemplates(world);
+    scene.pool = world.CreateNode("CreateController")
+                     ->AddComponent<CreateController>(std::vector<ObjectPoolItem>{
+                         {PoolEnum::Blueprint_Block, LevelLayout::kPoolAmount, world.FindTemplate(kBlueprintTemplate)},
+                         {PoolEnum::RawBlock, LevelLayout::kPoolAmount, world.FindTemplate(kWoodTemplate)}});
+
+    // The boards.
+    Node* woodNode = world.CreateNode("RawBlockManager");
+    woodNode->SetPosition(LevelLayout::kWoodOrigin);
+    scene.wood = woodNode->AddComponent<RawBlockManager>();
+    scene.wood->sprites = EdgePictures("wood_edge");
+    scene.wood->animator = woodNode->AddComponent<Animator>();
+    AddGloss(world, scene.wood, scene.wood->animator);
+    Node* blueprintNode = world.CreateNode("BluePrintManager");
+    blueprintNode->SetPosition(LevelLayout::kBlueprintOrigin);
+    scene.blueprint = blueprintNode->AddComponent<BluePrintManager>();
+    scene.blueprint->sprites = EdgePictures("blueprint_edge");
+
+    // The game manager wakes once its lists are in: it hands their sizes to the player data.
+    Node* gameNode = world.CreateNode("GameManager");
+    gameNode->SetActive(false);
+    scene.game = gameNode->AddComponent<GameManager>();
+    scene.game->ListLevel = std::move(normal);
+    scene.game->ListLevelHard = std::move(hard);
+    scene.game->playerData = scene.playerData;
+    scene.game->RawBlockManager = scene.wood;
+    scene.game->BluePrintManager = scene.blueprint;
+
+    // The carriers the boards ride in on, and their hands.
+    GameManager* game = scene.game;
+    auto size = [game] {
+        const LevelData* d = game->CurrentLevelConfig ? &game->CurrentLevelConfig->LevelData : nullptr;
+        return d ? Vec3(static_cast<float>(d->Width), static_cast<float>(d->Height), 0.0f) : Vec3(5.0f, 5.0f, 0.0f);
+    };
+    BluePrintManager* blueprint = scene.blueprint;
+    const Vec3 woodRest{kCarrierAway, LevelLayout::kWoodOrigin.y + 4.0f, 0.0f};
+    Carrier woodCarrier = AddCarrier(
+        world, "WoodCarrier", woodRest, RawBlockManager::kCarryTime, -1.0f,
+        [size] {
+            const Vec3 s = size();
+            return LevelLayout::kWoodOrigin + Vec3(std::floor(s.x / 2.0f), std::floor(s.y / 2.0f) + kCarrierLift, 0.0f);
+        },
+        [size] {
+            const Vec3 s = size();
+            return Vec3(s.x / 2.0f + 0.7f, s.y / 2.0f + 0.4f, 0.0f);
+        });
+    const Vec3 blueprintRest{-kCarrierAway, LevelLayout::kBlueprintOrigin.y + 3.0f, 0.0f};
+    Carrier blueprintCarrier = AddCarrier(
+        world, "BlueprintCarrier", blueprintRest, BluePrintManager::kCarryTime, 1.0f,
+        [blueprint] {
+            const Vec3 mid = blueprint->GetMidPoint();
+            return LevelLayout::kBlueprintOrigin + Vec3(mid.x * 0.5f, mid.y * 0.5f + kCarrierLift, 0.0f);
+        },
+        [blueprint] {
+            const Vec3 mid = blueprint->GetMidPoint();
+            return Vec3(-mid.x * 0.5f - 0.7f, mid.y * 0.5f + 0.4f, 0.0f);
+        });
+    scene.wood->grabPosition = woodCarrier.node;
+    scene.blueprint->grabPosition = blueprintCarrier.node;
+    auto* hands = gameNode->AddComponent<AnimController>();
+    hands->handGrabs = {woodCarrier.node->GetComponent<HandGrab>(), blueprintCarrier.node->GetComponent<HandGrab>()};
+    scene.game->animController = hands;
+
+    scene.worm = AddWorm(world, scene.wood, groundMask, woodMask);
+    scene.game->WormController = scene.worm;
+    scene.hand = AddFetchHand(world, scene.worm);
+
+    gameNode->SetActive(true);
+    return scene;
+}
+
+bool SceneAtRest(const LevelScene& s) {
+    if (!s.game || !s.worm || !s.wood) return false;
+    if (s.game->creating) return false;
+    if (!s.worm->CanMove || s.worm->waitingToMove || s.worm->IsFallCheckPending() || s.worm->IsArriving()) return false;
+    if (!s.game->CanMove()) return false;
+    if (s.wood->IsFalling() || s.wood->IsArriving()) return false;
+    if (s.blueprint && s.blueprint->IsArriving()) return false;
+    return true;
+}

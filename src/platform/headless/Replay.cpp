@@ -1,0 +1,124 @@
+#include "platform/headless/Replay.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "board/Blocks.h"
+#include "board/RawBlockManager.h"
+#include "flow/GameManager.h"
+#include "infra/EventHandler.h"
+#include "infra/MonoSingleton.h"
+#include "progress/PlayerData.h"
+#include "worm/WormController.h"
+
+namespace sawdust {
+
+namespace {
+
+void CleanProcessState() {
+    SingletonRegistry::ResetAll();
+    EventHandler::ResetForTests();
+    PlayerData::ResetStatics();
+}
+
+} // namespace
+
+GameReplay::GameReplay(const LevelConfig& level) {
+    CleanProcessState();
+    m_World = std::make_unique<engine::World>();
+    m_Scene = BuildLevelScene(*m_World, {level}, {level});
+    m_Scene.game->CreateLevel(level.LevelData.hard);
+    WaitForRest();
+}
+
+GameReplay::~GameReplay() {
+    m_World.reset();
+    CleanProcessState();
+}
+
+bool GameReplay::IsCommand(char letter) {
+    return letter == 'U' || letter == 'D' || letter == 'L' || letter == 'R' || letter == 'Z';
+}
+
+bool GameReplay::RunUntil(bool (*done)(const GameReplay&)) {
+    const double give_up = m_World->UnscaledTime() + kPatience;
+    while (!done(*this)) {
+        if (m_World->UnscaledTime() >= give_up) return false;
+        m_World->Tick(kFrame);
+    }
+    return true;
+}
+
+bool GameReplay::WaitForRest() {
+    return RunUntil([](const GameReplay& r) { return SceneAtRest(r.m_Scene); });
+}
+
+bool GameReplay::WaitForResult() {
+    return RunUntil([](const GameReplay& r) {
+        return !r.Won() || r.m_Scene.game->Stage() >= GameManager::WinStage::Result;
+    });
+}
+
+bool GameReplay::Apply(char letter) {
+    if (!IsCommand(letter)) return false;
+    if (!WaitForRest()) return false;
+    ++m_Commands;
+    WormController* worm = m_Scene.worm;
+    switch (letter) {
+    case 'U': worm->Move(MOVE_DIRECTION::UP); break;
+    case 'D': worm->Move(MOVE_DIRECTION::DOWN); break;
+    case 'L': worm->Move(MOVE_DIRECTION::LEFT); break;
+    case 'R': worm->Move(MOVE_DIRECTION::RIGHT); break;
+    default:
+        if (worm->CanMove) worm->UndoMovement(); // as the undo button: only while the worm rests
+        break;
+    }
+    return WaitForRest();
+}
+
+bool GameReplay::Won() const { return m_Scene.game->win; }
+
+double GameReplay::SimSeconds() const { return m_World->UnscaledTime(); }
+
+std::array<GridPos, 3> GameReplay::Worm() const {
+    const WormController* w = m_Scene.worm;
+    return {w->WP_Head->PosInMap, w->WP_Body->PosInMap, w->WP_Tail->PosInMap};
+}
+
+std::vector<GridPos> GameReplay::Cells() const {
+    std::vector<GridPos> cells;
+    for (const RawBlock* cell : m_Scene.wood->ListRaw) {
+        if (cell->IsAvailable) cells.push_back(cell->Position);
+    }
+    std::sort(cells.begin(), cells.end(), [](GridPos a, GridPos b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    return cells;
+}
+
+std::vector<bool> GameReplay::EatenInBuildOrder() const {
+    std::vector<bool> eaten;
+    for (const RawBlock* cell : m_Scene.wood->ListRaw) eaten.push_back(!cell->IsAvailable);
+    return eaten;
+}
+
+std::string GameReplay::ResultJson() const {
+    std::ostringstream out;
+    auto pos = [&out](GridPos p) { out << '[' << p.x << ',' << p.y << ']'; };
+    out << "{\"won\":" << (Won() ? "true" : "false") << ",\"commands\":" << m_Commands << ",\"sim_seconds\":";
+    out.precision(6);
+    out << std::fixed << SimSeconds() << ",\"worm\":[";
+    const auto worm = Worm();
+    for (size_t i = 0; i < worm.size(); ++i) {
+        if (i) out << ',';
+        pos(worm[i]);
+    }
+    out << "],\"cells\":[";
+    const auto cells = Cells();
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (i) out << ',';
+        pos(cells[i]);
+    }
+    out << "]}";
+    return out.str();
+}
+
+} // namespace sawdust

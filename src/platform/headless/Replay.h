@@ -1,0 +1,60 @@
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/Grid.h"
+#include "board/LevelData.h"
+#include "engine/World.h"
+#include "flow/LevelScene.h"
+
+namespace sawdust {
+
+// The whole game on one level in simulated time, driven the way a player would: each command
+// goes in once the scene has come to rest. Only one replay may exist at a time (the game's
+// managers are singletons).
+class GameReplay {
+public:
+    static constexpr float kFrame = 1.0f / 60.0f;
+    // Simulated seconds to wait for rest before calling the scene stuck.
+    static constexpr double kPatience = 120.0;
+
+    explicit GameReplay(const LevelConfig& level);
+    ~GameReplay();
+    GameReplay(const GameReplay&) = delete;
+    GameReplay& operator=(const GameReplay&) = delete;
+
+    static bool IsCommand(char letter);
+    // U, D, L, R move the worm, Z undoes. Waits for rest first and after. False for any
+    // other letter (nothing happens then) or when the scene never came to rest.
+    bool Apply(char letter);
+    // Runs frames until the scene rests; false when it did not within kPatience.
+    bool WaitForRest();
+    // After a win, runs until the result screen has opened. True at once without a win.
+    bool WaitForResult();
+
+    bool Won() const;
+    int Commands() const { return m_Commands; }
+    double SimSeconds() const;
+    // Head, body, tail.
+    std::array<GridPos, 3> Worm() const;
+    // The wood cells still present, sorted by x then y.
+    std::vector<GridPos> Cells() const;
+    // Per wood cell in build order: eaten (not present) now.
+    std::vector<bool> EatenInBuildOrder() const;
+    // The line the headless command prints.
+    std::string ResultJson() const;
+
+    engine::World& World() { return *m_World; }
+    const LevelScene& Scene() const { return m_Scene; }
+
+private:
+    bool RunUntil(bool (*done)(const GameReplay&));
+
+    std::unique_ptr<engine::World> m_World;
+    LevelScene m_Scene;
+    int m_Commands = 0;
+};
+
+} // namespace sawdust

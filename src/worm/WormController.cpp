@@ -1,0 +1,394 @@
+#include "worm/WormController.h"
+
+#include <cmath>
+#include <utility>
+
+#include "board/Blocks.h"
+#include "board/RawBlockManager.h"
+#include "engine/Log.h"
+#include "engine/Physics.h"
+#include "engine/World.h"
+#include "flow/GameHooks.h"
+#include "flow/GameManager.h"
+#include "worm/HandGrabWormIn.h"
+#include "worm/UndoManager.h"
+#include "worm/WormPresentation.h"
+
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+constexpr int32_t kPlayAreaLeft = -3;
+constexpr int32_t kPlayAreaRight = 8;
+
+bool InPlayArea(GridPos p) { return p.x >= kPlayAreaLeft && p.x <= kPlayAreaRight; }
+
+Vec3 Flat(Vec3 p) { return {p.x, p.y, 0.0f}; }
+Vec2 XY(Vec3 p) { return {p.x, p.y}; }
+
+UndoManager& History() { return *UndoManager::Instance(); }
+
+} // namespace
+
+GridPos StepOf(MOVE_DIRECTION direction) {
+    switch (direction) {
+    case MOVE_DIRECTION::UP: return {0, 1};
+    case MOVE_DIRECTION::DOWN: return {0, -1};
+    case MOVE_DIRECTION::LEFT: return {-1, 0};
+    case MOVE_DIRECTION::RIGHT: return {1, 0};
+    }
+    return {0, 0};
+}
+
+// ---- one segment -------------------------------------------------------------------------
+
+void WormPiece::Capture() {
+    if (m_Captured) return;
+    m_Captured = true;
+    bodyWorm = GetComponent<BodyWorm>();
+    tailWorm = GetComponent<TailWorm>();
+    defaultPosInMap = PosInMap;
+    defaultPosition = GetNode().Position();
+    defaultScale = GetNode().LocalScale();
+}
+
+void WormPiece::OnReset() {
+    Capture();
+    engine::Node& node = GetNode();
+    GetWorld().GetTweens().Kill(&node);
+    node.SetPosition(defaultPosition);
+    PosInMap = defaultPosInMap;
+    node.SetLocalScale(defaultScale);
+    if (bodyWorm) bodyWorm->OnReset();
+    if (tailWorm) tailWorm->OnReset();
+}
+
+bool WormPiece::HasGround() {
+    if (PosInMap.y == 1) return true;
+    WormController* worm = WormController::Instance();
+    RawBlockManager* board = worm ? worm->rawBlockManager : nullptr;
+    if (!board) return false;
+    const GridPos p = PosInMap;
+    for (GridPos n : {GridPos{p.x, p.y + 1}, GridPos{p.x, p.y - 1}, GridPos{p.x + 1, p.y}, GridPos{p.x - 1, p.y}}) {
+        board->ResetListRaw();
+        CBP.Reset();
+        if (RawBlock* cell = board->GetRawBlockAvailableByPosition(n)) {
+            cell->CheckForAddingCompareBlock(CBP);
+            if (CBP.BottomsBlockHasGroundBelow()) return true;
+        }
+    }
+    return false;
+}
+
+void WormPiece::FallDown() {
+    PosInMap.y -= 1;
+    engine::Node& node = GetNode();
+    const Vec3 at = node.Position();
+    GetWorld().GetTweens().Move(&node, {at.x, at.y - 1.0f, at.z}, Constant::Worm_TimeFall).SetEase(engine::Ease::Linear);
+}
+
+// ---- the worm ----------------------------------------------------------------------------
+
+void WormController::Capture() {
+    if (m_Captured) return;
+    m_Captured = true;
+    engine::Node& node = GetNode();
+    defaultPosition = node.Position();
+    defaultScale = node.LocalScale();
+    if (Head) defaultHeadScale = Head->LocalScale();
+    for (WormPiece* piece : {WP_Head, WP_Body, WP_Tail}) {
+        if (piece) piece->Capture();
+    }
+}
+
+MovementData WormController::Snapshot() const {
+    MovementData data;
+    data.wormCache = {WP_Head->PosInMap, WP_Body->PosInMap, WP_Tail->PosInMap, direction,
+                      XY(Head->Position()),  XY(Body->Position()),  XY(Tail->Position())};
+    if (rawBlockManager) {
+        data.blockCache.reserve(rawBlockManager->ListRaw.size());
+        for (const RawBlock* cell : rawBlockManager->ListRaw) {
+            data.blockCache.push_back(
+                {cell->CanEat, cell->Position, XY(cell->GetNode().Position()), cell->IsAvailable, cell->Checked});
+        }
+    }
+    return data;
+}
+
+void WormController::Move(MOVE_DIRECTION _Direction) {
+    Capture();
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->win) return;
+    if (!CanMove) return;
+    if (waitingToMove) return;
+    if (!gm->CanMove()) return;
+    if (!WP_Head || !WP_Body || !WP_Tail || !Head || !Body || !Tail) return;
+
+    const Vec2 previous = direction;
+    History().movementDatas.push_back(Snapshot());
+
+    const GridPos H = WP_Head->PosInMap, B = WP_Body->PosInMap, T = WP_Tail->PosInMap;
+    bool reverse = false, refuse = false;
+    Vec2 facing = direction;
+    switch (_Direction) {
+    case MOVE_DIRECTION::UP:
+        reverse = H.x == T.x && H.y < T.y;
+        refuse = H.x == B.x && H.y < B.y;
+        facing = {direction.x, 1.0f};
+        break;
+    case MOVE_DIRECTION::DOWN:
+        reverse = H.x == T.x && T.y < H.y;
+        refuse = H.x == B.x && B.y < H.y;
+        facing = {direction.x, -1.0f};
+        break;
+    case MOVE_DIRECTION::LEFT:
+        reverse = T.x < H.x && H.y == T.y;
+        refuse = B.x < H.x && H.y == B.y;
+        facing = {-1.0f, 0.0f};
+        break;
+    case MOVE_DIRECTION::RIGHT:
+        reverse = H.x < T.x && H.y == T.y;
+        refuse = H.x < B.x && H.y == B.y;
+        facing = {1.0f, 0.0f};
+        break;
+    default:
+        History().RemoveNewest(); // not a direction: nothing happened
+        return;
+    }
+    if (reverse) {
+        direction = facing;
+        Flip();
+        return; // the entry stays: undo turns the worm back
+    }
+    if (refuse) {
+        History().RemoveNewest();
+        return;
+    }
+    direction = facing;
+
+    const GridPos step = StepOf(_Direction);
+    const Vec3 headAt = Head->Position();
+    const Vec3 target = headAt + Vec3(static_cast<float>(step.x), static_cast<float>(step.y), 0.0f);
+    engine::World& world = GetWorld();
+    bool eats = false;
+    RawBlock* food = nullptr;
+    if (engine::Collider2D* wood = world.OverlapPoint(XY(target), LayerRawBlock)) {
+        eats = true;
+        food = wood->GetComponent<RawBlock>();
+    } else if (world.OverlapPoint(XY(target), LayerGround)) {
+        History().RemoveNewest();
+        direction = previous;
+        engine::Log::Error("Collide");
+        return;
+    }
+
+    AnimChange(direction);
+    const Vec3 headTarget = Flat(target);
+    const Vec3 bodyTarget = Flat(headAt);
+    const Vec3 tailTarget = Flat(Body->Position());
+
+    gm->SetCanMove(false);
+    CanMove = false;
+
+    if (bodyWorm) bodyWorm->Change(direction.x, direction.y, XY(headTarget), XY(bodyTarget), XY(tailTarget));
+    engine::Tweens& tweens = world.GetTweens();
+    tweens.Move(Head, headTarget, Constant::Worm_TimeMove);
+    tweens.Move(Body, bodyTarget, Constant::Worm_TimeMove);
+    tweens.Move(Tail, tailTarget, Constant::Worm_TimeMove);
+    TurnTail(bodyTarget, tailTarget);
+    if (tailWorm) tailWorm->Change(direction.x);
+
+    WP_Head->PosInMap = H + step;
+    WP_Body->PosInMap = H;
+    WP_Tail->PosInMap = B;
+
+    CheckOut();
+
+    if (eats) {
+        Eat(food);
+        if (headWorm) headWorm->Eat();
+        if (rawBlockManager) rawBlockManager->ChangeSpriteState();
+        if (gm->BluePrintManager) gm->BluePrintManager->ChangeSpriteState();
+        gm->Hooks().PlayEatSound();
+    }
+    if (gm->RawBlockManager) gm->RawBlockManager->ProcessCheckAllListAndMove();
+    ScheduleFallCheck(Constant::Worm_TimeMove + 0.05f);
+}
+
+void WormController::TurnTail(Vec3 body, Vec3 tail) {
+    const float degrees = std::atan2(body.y - tail.y, body.x - tail.x) * 180.0f / 3.14159265358979323846f;
+    Tail->SetRotation(degrees);
+}
+
+void WormController::Flip() {
+    std::swap(WP_Head->PosInMap, WP_Tail->PosInMap);
+    const Vec3 head = Head->Position();
+    const Vec3 tail = Tail->Position();
+    auto snap = [](Vec3 p) { return Vec3(Utils::RoundToNearestHalf(p.x), Utils::RoundToNearestHalf(p.y), 0.0f); };
+    Head->SetPosition(snap(tail));
+    Tail->SetPosition(snap(head));
+    TurnTail(Body->Position(), Tail->Position());
+    AnimChange(direction);
+    if (bodyWorm) bodyWorm->Change(direction.x, direction.y, XY(Head->Position()), XY(Body->Position()), XY(Tail->Position()));
+    if (tailWorm) tailWorm->Change(direction.x);
+}
+
+void WormController::Eat(RawBlock* rawBlock) {
+    if (rawBlock) rawBlock->BeEat();
+}
+
+void WormController::AnimChange(Vec2 direct) {
+    if (!Head) return;
+    GetWorld().GetTweens().Kill(Head);
+    const float z = direct.y == 0.0f ? 0.0f : direct.y * (direct.x > 0.0f ? 90.0f : -90.0f);
+    Head->SetRotation(z);
+    for (LineBody* line : lineBody) {
+        if (line) line->Reverse(direct.x);
+    }
+    Head->SetLocalScale({direct.x * defaultHeadScale.x, defaultHeadScale.y, defaultHeadScale.z});
+}
+
+// ---- falling -----------------------------------------------------------------------------
+
+void WormController::ScheduleFallCheck(float seconds) {
+    ++m_PendingChecks;
+    GetWorld()
+        .DelayedCall(seconds,
+                     [this] {
+                         --m_PendingChecks;
+                         CheckFall();
+                     })
+        .SetLink(&GetNode());
+}
+
+bool WormController::IsTouchGround() {
+    return WP_Head->HasGround() || WP_Tail->HasGround() || WP_Body->HasGround();
+}
+
+void WormController::CheckFall() {
+    if (IsTouchGround()) {
+        if (tailDelay) tailDelay->fall = false;
+        CanMove = true;
+        return;
+    }
+    History().RemoveNewest();
+    if (tailDelay) tailDelay->fall = true;
+    Fall();
+}
+
+void WormController::Fall() {
+    WP_Head->FallDown();
+    WP_Body->FallDown();
+    WP_Tail->FallDown();
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->RawBlockManager) gm->RawBlockManager->ProcessCheckAllListAndMove();
+    ScheduleFallCheck(Constant::Worm_TimeFall + 0.05f);
+}
+
+// ---- arriving and leaving ----------------------------------------------------------------
+
+void WormController::ResetPieces() {
+    engine::Node& node = GetNode();
+    node.SetParent(nullptr, true);
+    node.SetPosition(defaultPosition);
+    direction = {1.0f, 0.0f};
+    WP_Head->OnReset();
+    Head->SetLocalScale(defaultHeadScale);
+    Head->SetLocalRotation(0.0f);
+    WP_Body->OnReset();
+    WP_Tail->OnReset();
+    for (LineBody* line : lineBody) {
+        if (line) line->Reverse(1.0f);
+    }
+    node.SetLocalScale({0.0f, 0.0f, 0.0f});
+}
+
+void WormController::ShowAfter(float seconds) {
+    m_Arrival.Kill();
+    engine::Node* node = &GetNode();
+    m_Arrival = GetWorld()
+                    .DelayedCall(seconds,
+                                 [this, node] {
+                                     if (GameManager* gm = GameManager::Instance()) gm->creating = false;
+                                     waitingToMove = false;
+                                     node->SetLocalScale(defaultScale);
+                                     if (tailDelay) tailDelay->OnReset();
+                                 })
+                    .SetLink(node);
+}
+
+void WormController::Respawn() {
+    Capture();
+    waitingToMove = true;
+    ResetPieces();
+    ShowAfter(kRespawnTime);
+}
+
+void WormController::PreCheckOut() {
+    Capture();
+    ResetPieces();
+    ShowAfter(kPutBackTime);
+}
+
+void WormController::CheckOut() {
+    const GridPos head = WP_Head->PosInMap, body = WP_Body->PosInMap, tail = WP_Tail->PosInMap;
+    if (InPlayArea(head) || InPlayArea(body)) return;
+    if (InPlayArea(tail)) return;
+    const int side = tail.x < kPlayAreaLeft ? 1 : -1;
+    waitingToMove = true;
+    if (GameManager* gm = GameManager::Instance()) gm->creating = true;
+    History().RemoveNewest();
+    if (handGrabWormIn) {
+        handGrabWormIn->LeftRight(side);
+        handGrabWormIn->GrabWormIn();
+    } else {
+        PreCheckOut(); // no hand in this scene: put the worm back straight away
+    }
+}
+
+// ---- undo --------------------------------------------------------------------------------
+
+const MovementData* WormController::GetLastMove() const {
+    const auto& list = UndoManager::Instance()->movementDatas;
+    return list.empty() ? nullptr : &list.back();
+}
+
+void WormController::UndoMovement() {
+    const MovementData* last = GetLastMove();
+    if (!last) return;
+    const MovementData entry = *last;
+
+    if (rawBlockManager) {
+        const auto& cells = rawBlockManager->ListRaw;
+        for (size_t i = 0; i < entry.blockCache.size() && i < cells.size(); ++i) {
+            RawBlock* cell = cells[i];
+            const CacheBlockUndo& record = entry.blockCache[i];
+            cell->CanEat = record.canEat;
+            cell->Position = record.PosInMap;
+            cell->IsAvailable = record.isAvailable;
+            cell->Checked = record.isChecked;
+            // Drawn at the centre of the restored cell, even if the snapshot caught it mid-fall.
+            cell->SnapToCell();
+            if (cell->IsAvailable) cell->GetNode().SetActive(true);
+        }
+    }
+
+    const CacheWormPieceUndo& worm = entry.wormCache;
+    WP_Head->PosInMap = worm.headPosInMap;
+    WP_Body->PosInMap = worm.bodyPosInMap;
+    WP_Tail->PosInMap = worm.tailPosInMap;
+    Head->SetPosition(Vec3(worm.headPosition, 0.0f));
+    Body->SetPosition(Vec3(worm.bodyPosition, 0.0f));
+    Tail->SetPosition(Vec3(worm.tailPosition, 0.0f));
+    TurnTail(Body->Position(), Tail->Position());
+    if (tailWorm) tailWorm->Change(worm.direction.x);
+    direction = worm.direction;
+    AnimChange(direction);
+    if (bodyWorm) bodyWorm->Change(direction.x, direction.y, XY(Head->Position()), XY(Body->Position()), XY(Tail->Position()));
+
+    History().RemoveNewest();
+
+    if (rawBlockManager) rawBlockManager->ChangeSpriteState();
+    if (GameManager* gm = GameManager::Instance(); gm && gm->BluePrintManager) gm->BluePrintManager->ChangeSpriteState();
+}

@@ -1,0 +1,123 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "board/CompareBlockProcessor.h"
+#include "board/Grid.h"
+#include "engine/Math.h"
+#include "engine/Scene.h"
+#include "infra/MonoSingleton.h"
+
+class RawBlock;
+class RawBlockManager;
+class BodyWorm;
+class TailWorm;
+class TailDelay;
+class HeadWorm;
+class LineBody;
+class HandGrabWormIn;
+struct MovementData;
+
+enum class MOVE_DIRECTION : int32_t { UP = 1, DOWN = 2, LEFT = 3, RIGHT = 4 };
+GridPos StepOf(MOVE_DIRECTION direction);
+
+// One segment of the worm: its cell and what it was at the start of the level.
+class WormPiece : public engine::Component {
+public:
+    GridPos PosInMap;
+    GridPos defaultPosInMap;
+    engine::Vec3 defaultPosition;
+    engine::Vec3 defaultScale{1.0f, 1.0f, 1.0f};
+    BodyWorm* bodyWorm = nullptr;
+    TailWorm* tailWorm = nullptr;
+    CompareBlockProcessor CBP; // the segment's own record for its ground test
+
+    explicit WormPiece(GridPos start = {}) : PosInMap(start) {}
+
+    // Back on the start cell at once, tweens stopped.
+    void OnReset();
+    // The segment stands in row 1, or beside, under or on a group of wood that stands on the floor.
+    bool HasGround();
+    // One cell of fall: the cell drops at once, the node follows over Worm_TimeFall.
+    void FallDown();
+
+    // Captures the start values once; Start does it, and so does the first use before it.
+    void Capture();
+
+protected:
+    void Start() override { Capture(); }
+
+private:
+    bool m_Captured = false;
+};
+
+// The player's piece: moves, eats, falls, reverses, is fetched back when it walks away.
+class WormController : public MonoSingleton<WormController> {
+public:
+    engine::Node* Head = nullptr;
+    engine::Node* Body = nullptr;
+    engine::Node* Tail = nullptr;
+    uint32_t LayerGround = 0;   // layer mask of fixed ground
+    uint32_t LayerRawBlock = 0; // layer mask of the wood cells
+    bool CanMove = true;
+    bool waitingToMove = false;
+    WormPiece* WP_Head = nullptr;
+    WormPiece* WP_Body = nullptr;
+    WormPiece* WP_Tail = nullptr;
+    RawBlockManager* rawBlockManager = nullptr;
+    engine::Vec3 defaultPosition;
+    engine::Vec3 defaultHeadScale{1.0f, 1.0f, 1.0f};
+    engine::Vec3 defaultScale{1.0f, 1.0f, 1.0f};
+    engine::Vec2 direction{1.0f, 0.0f};
+    std::vector<LineBody*> lineBody;
+    BodyWorm* bodyWorm = nullptr;
+    TailWorm* tailWorm = nullptr;
+    TailDelay* tailDelay = nullptr;
+    HeadWorm* headWorm = nullptr;
+    HandGrabWormIn* handGrabWormIn = nullptr;
+
+    // Seconds from a respawn to the worm showing and taking commands.
+    static constexpr float kRespawnTime = 3.1f;
+    // Seconds from the hand's pick-up to the worm showing on its start cells.
+    static constexpr float kPutBackTime = 0.5f;
+
+    void Move(MOVE_DIRECTION _Direction);
+    void Respawn();
+    void Flip();
+    void Eat(RawBlock* rawBlock);
+
+    void CheckFall();
+    bool IsTouchGround();
+    void Fall();
+
+    void CheckOut();
+    void PreCheckOut();
+
+    const MovementData* GetLastMove() const;
+    void UndoMovement();
+
+    // The presentation's reaction to a new facing (head turn and mirror, strips).
+    void AnimChange(engine::Vec2 direct);
+
+    // A fall check is still due (the step or fall sequence has not ended).
+    bool IsFallCheckPending() const { return m_PendingChecks > 0; }
+    // Respawn or put-back is still under way.
+    bool IsArriving() const { return m_Arrival.IsActive(); }
+
+    void Capture();
+
+protected:
+    void Start() override { Capture(); }
+
+private:
+    void ScheduleFallCheck(float seconds);
+    // Turns the tail so that its right-hand axis points from the tail toward the body.
+    void TurnTail(engine::Vec3 body, engine::Vec3 tail);
+    void ResetPieces();
+    void ShowAfter(float seconds);
+    MovementData Snapshot() const;
+
+    int m_PendingChecks = 0;
+    engine::TweenHandle m_Arrival;
+    bool m_Captured = false;
+};
