@@ -23,12 +23,12 @@ void CleanProcessState() {
 
 } // namespace
 
-GameReplay::GameReplay(const LevelConfig& level) {
+GameReplay::GameReplay(const LevelConfig& level, bool waitForRest) {
     CleanProcessState();
     m_World = std::make_unique<engine::World>();
     m_Scene = BuildLevelScene(*m_World, {level}, {level});
     m_Scene.game->CreateLevel(level.LevelData.hard);
-    WaitForRest();
+    if (waitForRest) WaitForRest();
 }
 
 GameReplay::~GameReplay() {

@@ -20,7 +20,8 @@ public:
     // Simulated seconds to wait for rest before calling the scene stuck.
     static constexpr double kPatience = 120.0;
 
-    explicit GameReplay(const LevelConfig& level);
+    // Builds the scene and creates the level; unless told otherwise, runs until it rests.
+    explicit GameReplay(const LevelConfig& level, bool waitForRest = true);
     ~GameReplay();
     GameReplay(const GameReplay&) = delete;
     GameReplay& operator=(const GameReplay&) = delete;

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "board/LevelData.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(LevelData, ReadsTheRecordAndWhatTheFileCarriesBesideIt) {
+    const LevelLoad l = ParseLevel(R"({"hard": true, "Level": 3, "Width": 2, "Height": 1,
+        "ListPosBluePrintBlock": [[2, 1]], "HintMask": [false, true], "Solution": "R", "Name": "Step"})",
+                                   "h.json");
+    ASSERT_TRUE(l) << l.error;
+    EXPECT_TRUE(l.level->LevelData.hard);
+    EXPECT_EQ(l.level->LevelData.Level, 3);
+    EXPECT_EQ(l.level->LevelData.ListPosBluePrintBlock, (std::vector<GridPos>{{2, 1}}));
+    EXPECT_EQ(l.level->HintMask, (std::vector<bool>{false, true}));
+    EXPECT_EQ(l.level->Solution, "R");
+    EXPECT_EQ(l.level->Name, "Step");
+}
+
+TEST(LevelData, ABadFileGetsOneMessageNamingTheFileAndTheField) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"{not json", "lv.json: not valid JSON"},
+        {"[1, 2]", "lv.json: the file must hold one JSON object"},
+        {R"({"Level": 0})", "lv.json: hard: missing"},
+        {R"({"hard": false})", "lv.json: Level: missing"},
+        {R"({"hard": false, "Level": "one"})", "lv.json: Level: must be an integer"},
+        {R"({"hard": false, "Level": 0, "Width": 2.5})", "lv.json: Width: must be an integer"},
+        {R"({"hard": false, "Level": 0, "Width": 9})", "lv.json: Width: 9 is outside"},
+        {R"({"hard": false, "Level": 0, "Height": 0})", "lv.json: Height: 0 is outside"},
+        {R"({"hard": false, "Level": 0, "Width": 2, "Height": 2, "ListPosBluePrintBlock": [[3, 1]]})",
+         "lv.json: ListPosBluePrintBlock[0]: cell (3, 1)"},
+        {R"({"hard": false, "Level": 0, "ListPosBluePrintBlock": [[1, 1], [1, 1]]})", "is listed twice"},
+        {R"({"hard": false, "Level": 0, "ListPosBluePrintBlock": [[1]]})", "must be an [x, y] pair"},
+        {R"({"hard": false, "Level": 0, "Width": 1, "Height": 1, "HintMask": [true, true]})", "HintMask: has 2 entries"},
+        {R"({"hard": false, "Level": 0, "Solution": "RUX"})", "Solution: letter 3"},
+    };
+    for (const Case& c : cases) {
+        const LevelLoad l = ParseLevel(c.text, "lv.json");
+        EXPECT_FALSE(l) << c.text;
+        EXPECT_NE(l.error.find(c.message), std::string::npos) << c.text << " -> " << l.error;
+    }
+}
+
+TEST(LevelData, AListChecksEachFilesPlaceAndFlag) {
+    const fs::path dir = fs::temp_directory_path() / ("sawdust-levels-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto write = [&](const char* name, const char* text) { std::ofstream(dir / name) << text; };
+    write("000.json", R"({"hard": false, "Level": 0})");
+    write("001.json", R"({"hard": false, "Level": 1})");
+    LevelListLoad ok = LoadLevelList(dir.string(), false);
+    ASSERT_TRUE(ok.ok()) << ok.error;
+    EXPECT_EQ(ok.levels.size(), 2u);
+
+    LevelListLoad wrongList = LoadLevelList(dir.string(), true);
+    EXPECT_NE(wrongList.error.find("hard: must be true in this list"), std::string::npos) << wrongList.error;
+
+    write("002.json", R"({"hard": false, "Level": 5})");
+    LevelListLoad misplaced = LoadLevelList(dir.string(), false);
+    EXPECT_TRUE(misplaced.levels.empty());
+    EXPECT_NE(misplaced.error.find("002.json: Level: is 5"), std::string::npos) << misplaced.error;
+
+    EXPECT_NE(LoadLevelFile((dir / "missing.json").string()).error.find("missing.json: cannot"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+} // namespace

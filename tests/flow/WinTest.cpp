@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "board/PuzzleFixture.h"
+#include "progress/LevelManager.h"
+#include "progress/PlayerData.h"
+#include "services/Analytics.h"
+
+using namespace puzzletest;
+
+namespace {
+
+TEST(Win, TheSequenceRunsOnItsDelaysAndRecordsTheMark) {
+    engine::Log::Clear();
+    GameReplay game(Level(2, 1, {{2, 1}}));
+    const LevelScene& s = game.Scene();
+    RecordingGameHooks& calls = s.game->Recorder();
+    calls.Clear();
+    s.worm->Move(MOVE_DIRECTION::RIGHT); // eats (1,1): the rest is the blueprint
+    const double t0 = game.World().UnscaledTime();
+    ASSERT_TRUE(game.Won());
+    EXPECT_EQ(engine::Log::Count("Win"), 1);
+    EXPECT_EQ(s.levelManager->Mark(false, 0), 1);
+    EXPECT_EQ(PlayerData::lastWinLevel, 0);
+    EXPECT_EQ(game.World().Prefs().GetString("Apple", ""), "1"); // saved at once
+    EXPECT_EQ(s.wood->animator->CurrentState(), "RawGlossy");
+
+    RunFor(game, 4.0);
+    const auto at = [&](const char* name) { return calls.FirstTime(name) - t0; };
+    EXPECT_NEAR(at("PlaySound"), 0.0, 1e-6);
+    EXPECT_NEAR(at("UninteractableAllButton"), 0.0, 1e-6);
+    EXPECT_NEAR(at("VibrateSuccess"), 0.0, 1e-6);
+    EXPECT_NEAR(at("StopCr"), 0.0, 1e-6);
+    EXPECT_NEAR(at("ShowResult"), 2.3, 1e-5);
+    EXPECT_NEAR(at("DeactivateAllPopup"), 2.3, 1e-5);
+    EXPECT_NEAR(at("ShowInter"), 3.3, 1e-5);
+    EXPECT_NEAR(at("RevealResultButtons"), 3.3, 1e-5);
+    EXPECT_EQ(calls.Count("PlaySound"), 2); // glossing, then winning
+    EXPECT_EQ(calls.Calls().front().detail, "glossing 1");
+    EXPECT_EQ(s.game->Stage(), GameManager::WinStage::Revealed);
+
+    // The wood lies over its blueprint, offset a little up and right; the worm rode with it.
+    const engine::Vec3 wood = s.wood->GetNode().Position(), paper = s.blueprint->GetNode().Position();
+    EXPECT_NEAR(wood.x, -1.0f + 0.12f, 1e-5);
+    EXPECT_NEAR(wood.y, -0.5f + 0.12f, 1e-5);
+    EXPECT_NEAR(paper.x, -1.0f - 0.12f, 1e-5);
+    EXPECT_NEAR(paper.y, -0.5f - 0.12f, 1e-5);
+    EXPECT_EQ(s.worm->GetNode().Parent(), &s.wood->GetNode());
+}
+
+TEST(Win, OnlyTheExactBlueprintWinsAndOnlyOnce) {
+    engine::Log::Clear();
+    {
+        // As many cells as the blueprint, one in the wrong place.
+        GameReplay game(Level(2, 1, {{1, 1}}));
+        Play(game, "R");
+        EXPECT_FALSE(game.Won());
+        EXPECT_EQ(game.Cells().size(), 1u);
+    }
+    {
+        GameReplay game(Level(2, 2, {{2, 1}, {2, 2}}));
+        Play(game, "R"); // (1,2) hangs on (2,2); three cells left
+        EXPECT_FALSE(game.Won());
+        Play(game, "U"); // eats (1,2): the blueprint remains
+        ASSERT_TRUE(game.Won());
+        game.Scene().game->CheckWin();
+        ASSERT_TRUE(game.WaitForResult());
+        EXPECT_EQ(game.Scene().game->Recorder().Count("VibrateSuccess"), 1);
+        EXPECT_EQ(engine::Log::Count("Win"), 1);
+    }
+}
+
+TEST(Win, AFallingGroupCanWinAtACellItOnlyPasses) {
+    // The blueprint is the column one cell up from where it comes to rest.
+    GameReplay game(Level(1, 4, {{1, 2}, {1, 3}}));
+    Remove(game, {{1, 1}, {1, 2}});
+    game.Scene().wood->ProcessCheckAllListAndMove();
+    ASSERT_TRUE(game.WaitForRest());
+    EXPECT_TRUE(game.Won());
+    EXPECT_EQ(Str(game.Cells()), "(1,1)(1,2)");
+}
+
+TEST(LevelFlow, CreateLevelIsIgnoredWhileALevelIsBeingCreated) {
+    MemoryAnalytics events;
+    Analytics::Install(&events);
+    GameReplay game(Unwinnable(3, 3), false);
+    game.Scene().game->CreateLevel(false);
+    RunFor(game, 1.0);
+    game.Scene().game->CreateLevel(false);
+    EXPECT_EQ(events.Count("start_level_0"), 1);
+    ASSERT_TRUE(game.WaitForRest());
+    game.Scene().game->CreateLevel(false);
+    EXPECT_EQ(events.Count("start_level_0"), 2);
+    Analytics::Install(nullptr);
+}
+
+TEST(LevelFlow, IndexesWrapAndTheHardListIsRemembered) {
+    MemoryAnalytics events;
+    Analytics::Install(&events);
+    GameReplay game(Unwinnable(3, 3));
+    GameManager* gm = game.Scene().game;
+    PlayerData* data = game.Scene().playerData;
+    data->SetCurrentLevel(1);     // past the one-level list
+    data->SetCurrentHardLevel(7); // past it too, though a normal level is built
+    gm->CreateLevel(false);
+    EXPECT_EQ(data->CurrentLevel(), 0);
+    EXPECT_EQ(data->CurrentHardLevel(), 0);
+    ASSERT_TRUE(game.WaitForRest());
+    gm->CreateLevel(true);
+    EXPECT_TRUE(gm->hard);
+    EXPECT_EQ(data->LevelOfDifficult(), 1);
+    EXPECT_EQ(game.World().Prefs().GetInt("LevelOfDifficult", 0), 1);
+    EXPECT_EQ(events.Count("start_level_hard_0"), 1);
+    EXPECT_EQ(gm->CurrentLevelConfig, &gm->ListLevelHard[0]);
+    Analytics::Install(nullptr);
+}
+
+} // namespace

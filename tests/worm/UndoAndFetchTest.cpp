@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "board/PuzzleFixture.h"
+#include "worm/HandGrabWormIn.h"
+
+using namespace puzzletest;
+
+namespace {
+
+struct Snapshot {
+    std::array<GridPos, 3> worm;
+    Cells cells;
+    engine::Vec2 direction;
+    std::array<engine::Vec3, 3> drawn;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(GameReplay& game) {
+    const WormController* w = game.Scene().worm;
+    return {game.Worm(), game.Cells(), w->direction, {w->Head->Position(), w->Body->Position(), w->Tail->Position()}};
+}
+
+std::string Describe(const Snapshot& s) {
+    return Str(s.worm[0]) + Str(s.worm[1]) + Str(s.worm[2]) + " cells " + Str(s.cells) + " facing " +
+           std::to_string(s.direction.x) + "," + std::to_string(s.direction.y);
+}
+
+struct UndoCase {
+    const char* name;
+    const char* moves;    // then one undo
+    const char* expected; // the state that undo must bring back: after these moves
+};
+
+TEST(Undo, RestoresTheStateBeforeTheLastRecordedCommand) {
+    const UndoCase cases[] = {
+        {"empty history changes nothing", "", ""},
+        {"after eating", "R", ""},
+        {"after a reversal", "L", ""},
+        {"after a refused command", "UD", ""},
+        {"after a second bite", "RUR", "RU"},
+        // The fall of two cells dropped the step's entry and the one before it.
+        {"after a step that ended in a fall", "RUULLL", "RUU"},
+        // The exit step's entry went with the fetch-back.
+        {"after the fetch-back", "LLLLL", "LLL"},
+    };
+    for (const UndoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Snapshot expected, restored;
+        {
+            GameReplay game(Unwinnable(3, 3));
+            Play(game, c.expected);
+            expected = Take(game);
+        }
+        {
+            GameReplay game(Unwinnable(3, 3));
+            Play(game, c.moves);
+            Play(game, "Z");
+            restored = Take(game);
+            ExpectCellsCentred(game);
+        }
+        EXPECT_EQ(restored, expected) << Describe(restored) << " vs " << Describe(expected);
+    }
+}
+
+TEST(Undo, EatenCellComesBackActiveWithItsEdgesRedrawn) {
+    GameReplay game(Unwinnable(3, 3));
+    RawBlock* food = CellAt(game, {1, 1});
+    RawBlock* neighbour = CellAt(game, {2, 1});
+    const engine::Sprite* whole = neighbour->outLine->sprite;
+    Play(game, "R");
+    EXPECT_NE(neighbour->outLine->sprite, whole); // its left side is open now
+    Play(game, "Z");
+    EXPECT_TRUE(food->IsAvailable);
+    EXPECT_TRUE(food->GetNode().ActiveSelf());
+    EXPECT_EQ(neighbour->outLine->sprite, whole);
+    EXPECT_EQ(History(), 0u);
+}
+
+TEST(Undo, RestoresCellsToTheCentreOfTheirCellEvenMidFall) {
+    // A floating pair of cells falls for three steps; the snapshot of a command given during
+    // the fall records them between cells, and undo puts them back on their cells while the
+    // chain goes on around them.
+    GameReplay game(Unwinnable(2, 5));
+    Remove(game, {{2, 1}, {2, 2}, {2, 3}, {1, 3}, {1, 4}, {1, 5}});
+    game.Scene().wood->ProcessCheckAllListAndMove();
+    game.Scene().worm->Move(MOVE_DIRECTION::UP);
+    RunFor(game, 0.1); // the worm rests again; the wood is mid-way through its second step
+    ASSERT_TRUE(game.Scene().worm->CanMove);
+    ASSERT_TRUE(game.Scene().wood->IsFalling());
+    game.Scene().worm->UndoMovement();
+    ExpectCellsCentred(game);
+    EXPECT_EQ(Str(game.Cells()), "(1,1)(1,2)(2,3)(2,4)");
+    ASSERT_TRUE(game.WaitForRest());
+    ExpectCellsCentred(game);
+    EXPECT_EQ(Str(game.Cells()), "(1,1)(1,2)(2,1)(2,2)");
+}
+
+struct ExitCase {
+    const char* name;
+    int width;
+    const char* moves;
+    float side;
+};
+
+TEST(FetchBack, AWormWhollyOutsideIsCarriedBackFromItsSide) {
+    const ExitCase cases[] = {
+        {"walking left: fetched when the tail reaches -4", 1, "LLLLL", 1.0f},
+        {"walking right: fetched when the tail reaches 9", 1, "RRRRRRRRRRR", -1.0f},
+    };
+    for (const ExitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameReplay game(Level(c.width, 1, {{1, 1}}));
+        const std::string moves = c.moves;
+        Play(game, moves.substr(0, moves.size() - 1));
+        const LevelScene& s = game.Scene();
+        const engine::Vec3 restScale = s.hand->GetNode().LocalScale();
+        s.worm->Move(c.side > 0 ? MOVE_DIRECTION::LEFT : MOVE_DIRECTION::RIGHT);
+        EXPECT_TRUE(s.worm->waitingToMove);
+        EXPECT_TRUE(s.game->creating);
+        EXPECT_FLOAT_EQ(s.hand->GetNode().LocalScale().x, c.side * std::abs(restScale.x));
+
+        RunFor(game, 0.31); // the hand has reached the worm: reset and hidden
+        EXPECT_EQ(s.worm->GetNode().LocalScale(), engine::Vec3(0, 0, 0));
+        EXPECT_EQ(Str(game.Worm()[0]), "(0,1)");
+        EXPECT_TRUE(s.hand->wormSprite->ActiveSelf());
+        s.game->CreateLevel(false); // refused while the worm is carried: the history stays
+        EXPECT_EQ(History(), moves.size() - 1);
+        RunFor(game, 0.5); // 0.81 s: shown on the start cells, commands accepted
+        EXPECT_FALSE(s.worm->waitingToMove);
+        EXPECT_FALSE(s.game->creating);
+        EXPECT_FALSE(s.hand->wormSprite->ActiveSelf());
+        EXPECT_TRUE(s.hand->IsBusy());
+        RunFor(game, 1.0); // 1.81 s: back at rest
+        EXPECT_FALSE(s.hand->IsBusy());
+        EXPECT_EQ(s.hand->GetNode().Position().x, c.side * s.hand->defaultPosition.x);
+    }
+}
+
+TEST(FetchBack, HeadAndBodyOutsideWithTheTailInsideStays) {
+    GameReplay game(Unwinnable(3, 3));
+    Play(game, "LLLL"); // head (-5,1), body (-4,1), tail (-3,1)
+    EXPECT_EQ(Str(game.Worm()[2]), "(-3,1)");
+    EXPECT_FALSE(game.Scene().worm->waitingToMove);
+    EXPECT_EQ(History(), 4u);
+}
+
+} // namespace

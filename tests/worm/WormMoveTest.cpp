@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "board/PuzzleFixture.h"
+
+using namespace puzzletest;
+
+namespace {
+
+struct MoveCase {
+    const char* name;
+    const char* moves;
+    GridPos head, body, tail;
+    engine::Vec2 direction;
+    size_t history;
+    int collides;
+};
+
+// From the start (tail (-2,1), body (-1,1), head (0,1), facing right) beside a 3 x 3 block.
+TEST(WormMove, CommandsReverseRefuseCollideOrStep) {
+    const MoveCase cases[] = {
+        {"left toward the tail reverses", "L", {-2, 1}, {-1, 1}, {0, 1}, {-1, 0}, 1, 0},
+        {"after a reversal left steps at once", "LL", {-3, 1}, {-2, 1}, {-1, 1}, {-1, 0}, 2, 0},
+        {"right after a reversal reverses back", "LR", {0, 1}, {-1, 1}, {-2, 1}, {1, 0}, 2, 0},
+        {"down into the floor collides", "D", {0, 1}, {-1, 1}, {-2, 1}, {1, 0}, 0, 1},
+        {"up into the air is a step", "U", {0, 2}, {0, 1}, {-1, 1}, {1, 1}, 1, 0},
+        {"body below the head refuses down", "UD", {0, 2}, {0, 1}, {-1, 1}, {1, 1}, 1, 0},
+        {"right eats, then up eats and faces (1,1)", "RU", {1, 2}, {1, 1}, {0, 1}, {1, 1}, 2, 0},
+        {"a later left faces (-1,0)", "RUL", {0, 2}, {1, 2}, {1, 1}, {-1, 0}, 3, 0},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Log::Clear();
+        GameReplay game(Unwinnable(3, 3));
+        Play(game, c.moves);
+        const auto worm = game.Worm();
+        EXPECT_EQ(Str(worm[0]) + Str(worm[1]) + Str(worm[2]), Str(c.head) + Str(c.body) + Str(c.tail));
+        EXPECT_EQ(game.Scene().worm->direction, c.direction);
+        EXPECT_EQ(History(), c.history);
+        EXPECT_EQ(engine::Log::Count("Collide"), c.collides);
+    }
+}
+
+TEST(WormMove, EatingRemovesTheCellAndTheWinCheckSeesItBeforeTheWoodFalls) {
+    // Eating (1,1) of a 1 x 2 column leaves (1,2) on the head: that is the win, and it stands.
+    GameReplay game(Level(1, 2, {{1, 2}}));
+    RawBlock* food = CellAt(game, {1, 1});
+    ASSERT_TRUE(game.Apply('R'));
+    EXPECT_FALSE(food->IsAvailable);
+    EXPECT_FALSE(food->GetNode().ActiveSelf());
+    EXPECT_TRUE(game.Won());
+    EXPECT_EQ(Str(game.Cells()), "(1,2)");
+}
+
+TEST(WormMove, NoCommandUntilTheStepsFallCheckHasRun) {
+    GameReplay game(Unwinnable(3, 3));
+    WormController* worm = game.Scene().worm;
+    worm->Move(MOVE_DIRECTION::UP);
+    RunFor(game, 0.09);
+    worm->Move(MOVE_DIRECTION::RIGHT); // refused: the check is due at 0.1 s
+    EXPECT_EQ(History(), 1u);
+    EXPECT_EQ(Str(game.Worm()[0]), "(0,2)");
+    RunFor(game, 0.02);
+    EXPECT_TRUE(worm->CanMove);
+    worm->Move(MOVE_DIRECTION::RIGHT);
+    EXPECT_EQ(History(), 2u);
+}
+
+TEST(WormMove, RespawnHidesTheWormAndRefusesCommandsFor3Point1Seconds) {
+    GameReplay game(Unwinnable(3, 3), false);
+    WormController* worm = game.Scene().worm;
+    RunFor(game, 3.05);
+    EXPECT_EQ(worm->GetNode().LocalScale(), engine::Vec3(0, 0, 0));
+    EXPECT_TRUE(game.Scene().game->creating);
+    worm->Move(MOVE_DIRECTION::UP);
+    EXPECT_EQ(History(), 0u);
+    RunFor(game, 0.1);
+    EXPECT_EQ(worm->GetNode().LocalScale(), engine::Vec3(1, 1, 1));
+    EXPECT_FALSE(game.Scene().game->creating);
+    worm->Move(MOVE_DIRECTION::UP);
+    EXPECT_EQ(History(), 1u);
+}
+
+TEST(WormMove, AfterAWinEveryCommandIsRefused) {
+    GameReplay game(Level(2, 1, {{2, 1}}));
+    Play(game, "R");
+    ASSERT_TRUE(game.Won());
+    const auto before = game.Worm();
+    Play(game, "LUL");
+    EXPECT_EQ(game.Worm(), before);
+}
+
+TEST(WormMove, SegmentsLandOnTheirCellsAndTheTailPointsAtTheBody) {
+    GameReplay game(Unwinnable(3, 3));
+    Play(game, "RUL"); // bent: head (0,2), body (1,2), tail (1,1)
+    const LevelScene& s = game.Scene();
+    const engine::Vec3 origin = s.wood->GetNode().Position();
+    EXPECT_EQ(s.worm->Head->Position(), origin + CellCentre({0, 2}));
+    EXPECT_EQ(s.worm->Body->Position(), origin + CellCentre({1, 2}));
+    EXPECT_EQ(s.worm->Tail->Position(), origin + CellCentre({1, 1}));
+    EXPECT_FLOAT_EQ(s.worm->Tail->Rotation(), 90.0f); // pointing up, toward the body
+    EXPECT_EQ(s.worm->Head->LocalScale().x, -1.0f);   // facing left: mirrored
+}
+
+} // namespace
