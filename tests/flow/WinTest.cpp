@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "board/PuzzleFixture.h"
+#include "platform/store/SqlitePreferenceStore.h"
 #include "progress/LevelManager.h"
 #include "progress/PlayerData.h"
 #include "services/Analytics.h"
@@ -112,6 +117,32 @@ TEST(LevelFlow, IndexesWrapAndTheHardListIsRemembered) {
     EXPECT_EQ(events.Count("start_level_hard_0"), 1);
     EXPECT_EQ(gm->CurrentLevelConfig, &gm->ListLevelHard[0]);
     Analytics::Install(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LevelFlow, AWonLevelsMarkAndTheLevelReachedSurviveARestart) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("sawdust-restart-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    {
+        platform::SqlitePreferenceStore store(dir.string());
+        GameReplay game(Level(2, 1, {{2, 1}}, true), true, &store);
+        Play(game, "R");
+        ASSERT_TRUE(game.Won());
+        game.Scene().playerData->SetHintCount(7);
+    }
+    {
+        platform::SqlitePreferenceStore store(dir.string());
+        GameReplay game(Level(2, 1, {{2, 1}}, true), true, &store);
+        EXPECT_EQ(game.Scene().levelManager->Mark(true, 0), 1);
+        EXPECT_EQ(game.Scene().levelManager->Mark(false, 0), 0);
+        EXPECT_EQ(game.Scene().playerData->LevelOfDifficult(), 1);
+        EXPECT_EQ(game.Scene().playerData->HintCount(), 7);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

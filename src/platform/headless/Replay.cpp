@@ -23,9 +23,10 @@ void CleanProcessState() {
 
 } // namespace
 
-GameReplay::GameReplay(const LevelConfig& level, bool waitForRest) {
+GameReplay::GameReplay(const LevelConfig& level, bool waitForRest, engine::IPreferenceStore* store) {
     CleanProcessState();
     m_World = std::make_unique<engine::World>();
+    if (store) m_World->SetPrefs(store);
     m_Scene = BuildLevelScene(*m_World, {level}, {level});
     m_Scene.game->CreateLevel(level.LevelData.hard);
     if (waitForRest) WaitForRest();

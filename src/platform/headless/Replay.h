@@ -21,7 +21,8 @@ public:
     static constexpr double kPatience = 120.0;
 
     // Builds the scene and creates the level; unless told otherwise, runs until it rests.
-    explicit GameReplay(const LevelConfig& level, bool waitForRest = true);
+    // Progress goes to `store` when given (not owned), else to the world's in-memory store.
+    explicit GameReplay(const LevelConfig& level, bool waitForRest = true, engine::IPreferenceStore* store = nullptr);
     ~GameReplay();
     GameReplay(const GameReplay&) = delete;
     GameReplay& operator=(const GameReplay&) = delete;
