@@ -4,6 +4,7 @@
 #include "board/RawBlockManager.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "flow/GameStates.h"
 #include "flow/HandGrab.h"
 #include "infra/EventHandler.h"
 #include "infra/EventID.h"
@@ -13,10 +14,26 @@
 #include "worm/UndoManager.h"
 #include "worm/WormController.h"
 
+GameManager::GameManager() = default;
+GameManager::~GameManager() = default;
+
 void GameManager::Awake() {
     PlayerData::totalHardLevel = static_cast<int32_t>(ListLevelHard.size());
     PlayerData::totalLevel = static_cast<int32_t>(ListLevel.size());
     MonoSingleton<GameManager>::Awake();
+    m_StateMachine = std::make_unique<StateMachine<GameManager>>(this);
+}
+
+void GameManager::SetGameState(GAME_STATE state) {
+    m_game_state = state;
+    if (!m_StateMachine) return;
+    switch (state) {
+    case GAME_STATE::DEFAULT: m_StateMachine->ChangeState(GM_DefaultState::Instance()); break;
+    case GAME_STATE::START: m_StateMachine->ChangeState(GM_StartState::Instance()); break;
+    case GAME_STATE::RUNNING: m_StateMachine->ChangeState(GM_RunningState::Instance()); break;
+    case GAME_STATE::END: m_StateMachine->ChangeState(GM_EndState::Instance()); break;
+    default: break;
+    }
 }
 
 void GameManager::Start() {

@@ -14,11 +14,18 @@ class RawBlockManager;
 class BluePrintManager;
 class AnimController;
 class PlayerData;
+template <class T>
+class StateMachine;
+
+enum class GAME_STATE : int32_t { DEFAULT = 0, START = 1, RUNNING = 2, END = 3, REVIVE = 4, PAUSE = 5, INREVIEW = 6 };
 
 // The level being played: which list it comes from, what is on the board, the flags that gate
 // input and re-creation, and the win check with its sequence.
 class GameManager : public MonoSingleton<GameManager> {
 public:
+    GameManager();
+    ~GameManager() override;
+
     // Seconds of the win sequence, all on real time.
     static constexpr float kSlideDelay = 1.3f;
     static constexpr float kSlideTime = 1.0f;
@@ -57,6 +64,26 @@ public:
 
     WinStage Stage() const { return m_Stage; }
 
+    // The game state. DEFAULT, START, RUNNING and END also switch the state machine to their
+    // state object; the other values only change the field. The level flow never sets it.
+    GAME_STATE GetGameState() const { return m_game_state; }
+    void SetGameState(GAME_STATE state);
+    StateMachine<GameManager>* Machine() const { return m_StateMachine.get(); }
+
+    // The state objects' hooks; they do nothing here.
+    virtual void OnDefaultEnter() {}
+    virtual void OnDefaultExecute() {}
+    virtual void OnDefaultExit() {}
+    virtual void OnStartEnter() {}
+    virtual void OnStartExecute() {}
+    virtual void OnStartExit() {}
+    virtual void OnRunningEnter() {}
+    virtual void OnRunningExecute() {}
+    virtual void OnRunningExit() {}
+    virtual void OnEndEnter() {}
+    virtual void OnEndExecute() {}
+    virtual void OnEndExit() {}
+
     // The parts around the puzzle. Not owned; until set, a recording stand-in takes the calls.
     GameHooks& Hooks() { return m_Hooks ? *m_Hooks : m_Recorder; }
     void SetHooks(GameHooks* hooks) { m_Hooks = hooks; }
@@ -75,6 +102,8 @@ private:
     void ShowResult();
     void Reveal();
 
+    GAME_STATE m_game_state = GAME_STATE::DEFAULT;
+    std::unique_ptr<StateMachine<GameManager>> m_StateMachine;
     bool m_CanMove = true;
     engine::RoutineHandle TempWFCM;
     WinStage m_Stage = WinStage::None;

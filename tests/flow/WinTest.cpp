@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "board/PuzzleFixture.h"
+#include "flow/GameStates.h"
+#include "infra/MonoSingleton.h"
 #include "platform/store/SqlitePreferenceStore.h"
 #include "progress/LevelManager.h"
 #include "progress/PlayerData.h"
@@ -143,6 +145,35 @@ TEST(LevelFlow, AWonLevelsMarkAndTheLevelReachedSurviveARestart) {
         EXPECT_EQ(game.Scene().playerData->HintCount(), 7);
     }
     std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// Records which hooks ran, in order.
+class HookedManager : public GameManager {
+public:
+    std::vector<std::string> calls;
+    void OnStartEnter() override { calls.push_back("StartEnter"); }
+    void OnStartExit() override { calls.push_back("StartExit"); }
+    void OnEndEnter() override { calls.push_back("EndEnter"); }
+    void OnEndExit() override { calls.push_back("EndExit"); }
+};
+
+TEST(GameState, OnlyTheFourStatesWithObjectsSwitchTheMachine) {
+    SingletonRegistry::ResetAll();
+    engine::World world;
+    auto* gm = world.CreateNode("GameManager")->AddComponent<HookedManager>();
+    EXPECT_EQ(gm->Machine()->curState, nullptr); // nothing entered at wake
+    gm->SetGameState(GAME_STATE::PAUSE);
+    EXPECT_EQ(gm->GetGameState(), GAME_STATE::PAUSE);
+    EXPECT_EQ(gm->Machine()->curState, nullptr);
+    gm->SetGameState(GAME_STATE::END);
+    gm->SetGameState(GAME_STATE::START);
+    EXPECT_EQ(gm->calls, (std::vector<std::string>{"EndEnter", "EndExit", "StartEnter"}));
+    EXPECT_EQ(gm->Machine()->curState, GM_StartState::Instance());
+    SingletonRegistry::ResetAll();
 }
 
 } // namespace
