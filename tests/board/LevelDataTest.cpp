@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "board/LevelData.h"
+#include "engine/Random.h"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +74,42 @@ TEST(LevelData, AListChecksEachFilesPlaceAndFlag) {
 
     EXPECT_NE(LoadLevelFile((dir / "missing.json").string()).error.find("missing.json: cannot"), std::string::npos);
     fs::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LevelData, MangledFilesNeverCrashTheLoader) {
+    // Byte flips, cuts and splices of a good file: each either loads as a sound level or is
+    // refused with a message that names the file.
+    const std::string good = R"({"hard": false, "Level": 2, "Width": 3, "Height": 2,
+        "ListPosBluePrintBlock": [[1, 1], [3, 2]], "HintMask": [true, false, true, true, true, true],
+        "Solution": "RRU", "Name": "Two"})";
+    const char junk[] = {'{', '}', '[', ']', ',', ':', '"', '-', '9', 'e', '\0', '\xff', ' ', 't', 'n', '.'};
+    engine::Random rng(7);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text = good;
+        const int edits = rng.Range(1, 5);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const size_t at = static_cast<size_t>(rng.Range(0, static_cast<int>(text.size())));
+            switch (rng.Range(0, 4)) {
+            case 0: text[at] = junk[rng.Range(0, static_cast<int>(sizeof junk))]; break;
+            case 1: text.erase(at, static_cast<size_t>(rng.Range(1, 8))); break;
+            case 2: text.insert(at, 1, junk[rng.Range(0, static_cast<int>(sizeof junk))]); break;
+            default: text.insert(at, text.substr(at / 2, static_cast<size_t>(rng.Range(1, 12)))); break;
+            }
+        }
+        const LevelLoad l = ParseLevel(text, "m.json");
+        if (l) {
+            const LevelData& d = l.level->LevelData;
+            EXPECT_TRUE(d.Width >= 1 && d.Width <= 8 && d.Height >= 1 && d.Height <= 8) << text;
+            for (GridPos p : d.ListPosBluePrintBlock) EXPECT_TRUE(p.x >= 1 && p.x <= d.Width && p.y >= 1 && p.y <= d.Height) << text;
+            EXPECT_TRUE(l.level->HintMask.empty() || l.level->HintMask.size() == static_cast<size_t>(d.Width * d.Height));
+        } else {
+            EXPECT_EQ(l.error.rfind("m.json: ", 0), 0u) << l.error;
+        }
+    }
 }
 
 } // namespace
