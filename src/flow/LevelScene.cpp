@@ -1,6 +1,9 @@
 #include "flow/LevelScene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -31,6 +34,7 @@ constexpr const char* kBlueprintTemplate = "Blueprint_Block";
 constexpr float kCarrierAway = 13.0f;
 constexpr float kCarrierLift = 0.35f; // the board is set down from this high, then slides home
 constexpr float kHandDelay = 0.1f;
+constexpr float kPinchInset = 0.32f; // how far in from a board's corner the hand takes hold
 
 SpriteRenderer* AddSprite(World& world, Node* parent, const std::string& name, const char* picture, int order,
                           Vec3 at = {}) {
@@ -65,8 +69,13 @@ void RegisterCellTemplates(World& world) {
         cell->fillRenderer->sprite = Art("wood_fill");
         cell->fillRenderer->color = Color(1.0f, 1.0f, 1.0f, 0.0f);
         cell->outLine = AddSprite(w, visual, "outline", "wood_edge_00", LevelDrawOrder::kWoodEdge);
-        SpriteRenderer* shine = AddSprite(w, visual, "shine", "wood_fill", LevelDrawOrder::kWoodShine);
-        shine->color = Color(1.0f, 0.97f, 0.8f, 0.0f);
+        // The win's sheen: a pale square under the outline, so the border keeps the corners round.
+        Node* shineNode = w.CreateNode("shine", visual);
+        auto* shine = shineNode->AddComponent<RectRenderer>();
+        shine->space = DrawSpace::World;
+        shine->size = {1.0f, 1.0f};
+        shine->color = Color::Rgb(0xFFF6DC, 0.0f);
+        shine->sortingOrder = LevelDrawOrder::kWoodShine;
         return node;
     }});
     world.RegisterTemplate({kBlueprintTemplate, [](World& w) {
@@ -79,13 +88,16 @@ void RegisterCellTemplates(World& world) {
     }});
 }
 
-// The wood's gloss on a win: a sheen sweeps across the cells from left to right.
+// The wood's gloss on a win: a band of light runs across the finished shape, from its
+// bottom left corner to its top right, and is gone before the slide starts.
 void AddGloss(World& world, RawBlockManager* wood, Animator* animator) {
+    constexpr float kStepDelay = 0.045f; // per cell along the diagonal
+    constexpr float kPeak = 0.6f;
     auto shines = [wood] {
-        std::vector<std::pair<RawBlock*, SpriteRenderer*>> out;
+        std::vector<std::pair<RawBlock*, RectRenderer*>> out;
         for (RawBlock* cell : wood->ListRaw) {
             if (!cell->IsAvailable || !cell->visual) continue;
-            if (Node* shine = cell->visual->Find("shine")) out.push_back({cell, shine->GetComponent<SpriteRenderer>()});
+            if (Node* shine = cell->visual->Find("shine")) out.push_back({cell, shine->GetComponent<RectRenderer>()});
         }
         return out;
     };
@@ -93,10 +105,15 @@ void AddGloss(World& world, RawBlockManager* wood, Animator* animator) {
         for (auto [cell, shine] : shines()) {
             if (!shine) continue;
             shine->color.a = 0.0f;
-            const float delay = 0.06f * static_cast<float>(cell->Position.x - 1) + 0.03f * static_cast<float>(cell->Position.y - 1);
-            world.GetTweens().Fade(shine, 0.65f, 0.2f).SetDelay(delay).SetTarget(a.TweenTarget()).SetUpdate(TimeKind::Unscaled)
+            const float delay = kStepDelay * static_cast<float>(cell->Position.x + cell->Position.y - 2);
+            world.GetTweens()
+                .Fade(shine, kPeak, 0.12f)
+                .SetDelay(0.15f + delay)
+                .SetTarget(a.TweenTarget())
+                .SetUpdate(TimeKind::Unscaled)
                 .OnComplete([&world, shine, target = a.TweenTarget()] {
-                    world.GetTweens().Fade(shine, 0.0f, 0.35f).SetTarget(target).SetUpdate(TimeKind::Unscaled);
+                    world.GetTweens().Fade(shine, 0.0f, 0.4f).SetEase(Ease::InQuad).SetTarget(target).SetUpdate(
+                        TimeKind::Unscaled);
                 });
         }
         world.DelayedCall(1.2f, [wood] { wood->Done(); }).SetTarget(a.TweenTarget()).SetLink(&wood->GetNode());
@@ -109,43 +126,100 @@ void AddGloss(World& world, RawBlockManager* wood, Animator* animator) {
 }
 
 // A carrier that a level's board rides in on: it waits off screen, flies to just above the
-// board's home, sets the board down when the builder lets go and flies off again.
+// board's home, opens its hand when the builder lets go (the board settles the last bit by
+// itself) and flies off again. The hand pinches the board by an edge: the glove sits behind
+// the board and the index finger in front of it, so the hand reads as holding it.
 struct Carrier {
     Node* node = nullptr;
     Node* handNode = nullptr;
 };
 
-Carrier AddCarrier(World& world, const std::string& name, Vec3 rest, float carryTime, float side,
-                   std::function<Vec3()> spot, std::function<Vec3()> grip) {
+struct CarrierPlan {
+    Vec3 rest;          // off screen, where it waits
+    float carryTime;    // seconds from level creation to the board being let go
+    float side;         // +1: comes from the left, -1: from the right (mirrored)
+    int backOrder;      // the glove, just behind the board it carries
+    std::function<void()> arrange; // places the board's home for this level, before anything is read
+    std::function<Vec3()> spot;    // where the carrier holds still before letting go
+    std::function<Vec3()> grip;    // the pinch point, relative to the carrier
+};
+
+Carrier AddCarrier(World& world, const std::string& name, CarrierPlan plan) {
     Carrier c;
     c.node = world.CreateNode(name);
-    c.node->SetPosition(rest);
+    c.node->SetPosition(plan.rest);
     c.handNode = world.CreateNode("hand", c.node);
-    c.handNode->SetLocalScale({side, 1.0f, 1.0f});
-    c.handNode->AddComponent<SpriteRenderer>(Art("hand_carry"), LevelDrawOrder::kHand);
-    AddSprite(world, c.handNode, "finger", "hand_finger_carry", LevelDrawOrder::kHand + 2);
+    c.handNode->SetLocalScale({plan.side, 1.0f, 1.0f});
+    auto* back = c.handNode->AddComponent<SpriteRenderer>(Art("hand_carry"), plan.backOrder);
+    SpriteRenderer* finger = AddSprite(world, c.handNode, "finger", "hand_finger_carry", LevelDrawOrder::kHand + 2);
 
     auto* animator = c.node->AddComponent<Animator>();
     Node* node = c.node;
     Node* hand = c.handNode;
-    const float arrive = carryTime - kHandDelay - 0.35f;
-    animator->AddState("HandGrab", [&world, node, hand, rest, spot, grip, arrive, carryTime](Animator& a) {
-        node->SetPosition(rest);
-        hand->SetLocalPosition(grip());
-        world.GetTweens().Move(node, spot(), arrive).SetTarget(a.TweenTarget()).SetUpdate(TimeKind::Unscaled);
-        world.GetTweens()
-            .Move(node, rest, 0.8f)
-            .SetDelay(carryTime - kHandDelay + 0.05f)
-            .SetEase(Ease::InQuad)
+    const float release = plan.carryTime - kHandDelay; // from the clip's start
+    const float arrive = release - 0.35f;
+    animator->AddState("HandGrab", [&world, node, hand, back, finger, plan, release, arrive](Animator& a) {
+        if (plan.arrange) plan.arrange();
+        node->SetPosition(plan.rest);
+        hand->SetLocalPosition(plan.grip());
+        back->sprite = Art("hand_carry");
+        finger->sprite = Art("hand_finger_carry");
+        Tweens& tweens = world.GetTweens();
+        tweens.Move(node, plan.spot(), arrive).SetTarget(a.TweenTarget()).SetUpdate(TimeKind::Unscaled);
+        world.DelayedCall(release, [back, finger] {
+            back->sprite = Art("hand_open");
+            finger->sprite = Art("hand_finger");
+        }).SetTarget(a.TweenTarget()).SetLink(node);
+        // Up and away, the open hand first lifting off the board.
+        tweens.Move(node, plan.spot() + Vec3(-0.5f * plan.side, 0.7f, 0.0f), 0.25f)
+            .SetDelay(release + 0.05f)
             .SetTarget(a.TweenTarget())
-            .SetUpdate(TimeKind::Unscaled);
+            .SetUpdate(TimeKind::Unscaled)
+            .OnComplete([&world, node, plan, target = a.TweenTarget()] {
+                world.GetTweens().Move(node, plan.rest, 0.7f).SetEase(Ease::InQuad).SetTarget(target).SetUpdate(
+                    TimeKind::Unscaled);
+            });
     });
-    animator->AddState("HandGrabNormal", [node, rest](Animator&) { node->SetPosition(rest); });
+    animator->AddState("HandGrabNormal", [node, plan](Animator&) { node->SetPosition(plan.rest); });
     auto* grab = c.node->AddComponent<HandGrab>();
     grab->animator = animator;
     grab->delay = kHandDelay;
     return c;
 }
+
+// The blueprint's home and size for a level: centred over the wood, above the block and the
+// room the worm needs on top of it, below the caption; full size where that fits, smaller
+// where a tall shape would not. It grows back to full size as it slides under the finished
+// wood (BlueprintGrowOnWin), so the two still match there.
+void FitBlueprint(BluePrintManager& blueprint, const LevelData& d) {
+    const Vec3 mid = blueprint.GetMidPoint();
+    const float woodTop = LevelLayout::kWoodOrigin.y + static_cast<float>(d.Height);
+    const float bottom = std::max(woodTop + LevelLayout::kWormHeadroom, LevelLayout::kBlueprintZoneBottom);
+    const float room = LevelLayout::kBlueprintZoneTop - bottom;
+    const float scale = mid.y > 0.0f ? std::min(1.0f, room / mid.y) : 1.0f;
+    const float centreX = LevelLayout::kWoodOrigin.x + 0.5f * static_cast<float>(d.Width);
+    // Nearer the wood than the caption: the spare room splits 2 : 3 below and above.
+    const float lowest = bottom + 0.4f * (room - scale * mid.y);
+    blueprint.defaultPosition = {centreX - 0.5f * scale * static_cast<float>(d.Width), lowest, 0.0f};
+    blueprint.GetNode().SetLocalScale({scale, scale, 1.0f});
+}
+
+class BlueprintGrowOnWin : public Component {
+public:
+    GameManager* game = nullptr;
+
+protected:
+    void Update() override {
+        const bool sliding = game && game->Stage() == GameManager::WinStage::Sliding;
+        if (sliding && !m_Growing) {
+            GetWorld().GetTweens().Scale(&GetNode(), 1.0f, GameManager::kSlideTime).SetUpdate(TimeKind::Unscaled);
+        }
+        m_Growing = sliding;
+    }
+
+private:
+    bool m_Growing = false;
+};
 
 // The worm: three pieces, their looks, the strips between them and the trailing tail.
 WormController* AddWorm(World& world, RawBlockManager* wood, uint32_t groundMask, uint32_t woodMask) {
@@ -176,7 +250,6 @@ WormController* AddWorm(World& world, RawBlockManager* wood, uint32_t groundMask
     Node* echo = world.CreateNode("TailDelay", root);
     echo->SetLocalPosition(CellCentre(LevelLayout::kTailStart));
     auto* echoSprite = echo->AddComponent<SpriteRenderer>(Art("worm_tail"), LevelDrawOrder::kTailEcho);
-    echoSprite->color = Color(1.0f, 1.0f, 1.0f, 0.55f);
     auto* tailDelay = echo->AddComponent<TailDelay>();
     tailDelay->mainTail = tail;
     tailDelay->spr = echoSprite;
@@ -216,11 +289,15 @@ HandGrabWormIn* AddFetchHand(World& world, WormController* worm) {
     // Rest: up and off the left edge, for a worm that left to the left.
     node->SetPosition({-9.5f, LevelLayout::kWoodOrigin.y + 4.0f, 0.0f});
     auto* hand = node->AddComponent<HandGrabWormIn>();
-    hand->hand = node->AddComponent<SpriteRenderer>(Art("hand_open"), LevelDrawOrder::kHand);
-    hand->wormSprite = world.CreateNode("wormSprite", node);
+    // The pictures ride a little above the node, so the worm it carries dangles onto the
+    // bench instead of through it when the hand sets it down on its start cells.
+    Node* art = world.CreateNode("art", node);
+    art->SetLocalPosition({0.0f, 0.55f, 0.0f});
+    hand->hand = art->AddComponent<SpriteRenderer>(Art("hand_open"), LevelDrawOrder::kHand);
+    hand->wormSprite = world.CreateNode("wormSprite", art);
     hand->wormSprite->AddComponent<SpriteRenderer>(Art("hand_worm"), LevelDrawOrder::kHand + 1);
     hand->wormSprite->SetActive(false);
-    hand->finger = AddSprite(world, node, "finger", "hand_finger", LevelDrawOrder::kHand + 2);
+    hand->finger = AddSprite(world, art, "finger", "hand_finger", LevelDrawOrder::kHand + 2);
     hand->sprites = {Art("hand_open"), Art("hand_carry"), Art("hand_finger"), Art("hand_finger_carry")};
     hand->wormController = worm;
     hand->worm = worm->Body; // the hand takes the worm by its middle
@@ -236,7 +313,8 @@ void AddScenery(World& world) {
 
     SpriteRenderer* wall = AddSprite(world, nullptr, "Background", "background", LevelDrawOrder::kBackground);
     const Vec2 art = Art("background")->size;
-    const float cover = std::max(camera.visibleSize.x / art.x, camera.visibleSize.y / art.y) * 1.1f;
+    // Room to spare for screens taller than 9:16, which see more of the wall and the bench.
+    const float cover = std::max(camera.visibleSize.x / art.x, camera.visibleSize.y / art.y) * 1.4f;
     wall->GetNode().SetLocalScale({cover, cover, 1.0f});
 
     // The workbench: its top edge is the floor under row 1, wider than any screen.
@@ -318,33 +396,49 @@ LevelScene BuildLevelScene(World& world, std::vector<LevelConfig> normal, std::v
 
     // The carriers the boards ride in on, and their hands.
     GameManager* game = scene.game;
-    auto size = [game] {
-        const LevelData* d = game->CurrentLevelConfig ? &game->CurrentLevelConfig->LevelData : nullptr;
-        return d ? Vec3(static_cast<float>(d->Width), static_cast<float>(d->Height), 0.0f) : Vec3(5.0f, 5.0f, 0.0f);
-    };
     BluePrintManager* blueprint = scene.blueprint;
-    const Vec3 woodRest{kCarrierAway, LevelLayout::kWoodOrigin.y + 4.0f, 0.0f};
+    auto level = [game]() -> const LevelData* {
+        return game->CurrentLevelConfig ? &game->CurrentLevelConfig->LevelData : nullptr;
+    };
+    auto woodHalf = [level] {
+        const LevelData* d = level();
+        return d ? Vec3(static_cast<float>(d->Width / 2), static_cast<float>(d->Height / 2), 0.0f) : Vec3(2.0f, 2.0f, 0.0f);
+    };
+    // Both come from the left, where the worm is not yet shown and there is always room: the
+    // wood is taken by its top left corner, the blueprint by the left side of its lowest
+    // cell in the first column, so the glove never leaves the screen.
     Carrier woodCarrier = AddCarrier(
-        world, "WoodCarrier", woodRest, RawBlockManager::kCarryTime, -1.0f,
-        [size] {
-            const Vec3 s = size();
-            return LevelLayout::kWoodOrigin + Vec3(std::floor(s.x / 2.0f), std::floor(s.y / 2.0f) + kCarrierLift, 0.0f);
-        },
-        [size] {
-            const Vec3 s = size();
-            return Vec3(s.x / 2.0f + 0.7f, s.y / 2.0f + 0.4f, 0.0f);
-        });
-    const Vec3 blueprintRest{-kCarrierAway, LevelLayout::kBlueprintOrigin.y + 3.0f, 0.0f};
+        world, "WoodCarrier",
+        {Vec3(-kCarrierAway, LevelLayout::kWoodOrigin.y + 6.0f, 0.0f), RawBlockManager::kCarryTime, 1.0f,
+         LevelDrawOrder::kWoodFill - 1, nullptr,
+         [woodHalf] { return LevelLayout::kWoodOrigin + woodHalf() + Vec3(0.0f, kCarrierLift, 0.0f); },
+         [level, woodHalf] {
+             const LevelData* d = level();
+             const float height = d ? static_cast<float>(d->Height) : 5.0f;
+             return Vec3(kPinchInset, height - 0.3f, 0.0f) - woodHalf();
+         }});
     Carrier blueprintCarrier = AddCarrier(
-        world, "BlueprintCarrier", blueprintRest, BluePrintManager::kCarryTime, 1.0f,
-        [blueprint] {
-            const Vec3 mid = blueprint->GetMidPoint();
-            return LevelLayout::kBlueprintOrigin + Vec3(mid.x * 0.5f, mid.y * 0.5f + kCarrierLift, 0.0f);
-        },
-        [blueprint] {
-            const Vec3 mid = blueprint->GetMidPoint();
-            return Vec3(-mid.x * 0.5f - 0.7f, mid.y * 0.5f + 0.4f, 0.0f);
-        });
+        world, "BlueprintCarrier",
+        {Vec3(-kCarrierAway, LevelLayout::kBlueprintZoneTop - 2.0f, 0.0f), BluePrintManager::kCarryTime, 1.0f,
+         LevelDrawOrder::kBlueprintFill - 1, [level, blueprint] {
+             if (const LevelData* d = level()) FitBlueprint(*blueprint, *d);
+         },
+         [blueprint] {
+             return blueprint->defaultPosition + blueprint->GetMidPoint() * 0.5f + Vec3(0.0f, kCarrierLift, 0.0f);
+         },
+         [blueprint] {
+             const float s = blueprint->GetNode().LocalScale().x;
+             GridPos cell{1, 1};
+             bool any = false;
+             for (const BluePrint_Block* b : blueprint->ListBlock) {
+                 const GridPos p = b->Position;
+                 if (!any || p.x < cell.x || (p.x == cell.x && p.y < cell.y)) cell = p;
+                 any = true;
+             }
+             const Vec3 side{static_cast<float>(cell.x - 1) + kPinchInset, static_cast<float>(cell.y) - 0.35f, 0.0f};
+             return side * s - blueprint->GetMidPoint() * 0.5f;
+         }});
+    blueprintNode->AddComponent<BlueprintGrowOnWin>()->game = game;
     scene.wood->grabPosition = woodCarrier.node;
     scene.blueprint->grabPosition = blueprintCarrier.node;
     auto* hands = gameNode->AddComponent<AnimController>();

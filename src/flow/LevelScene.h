@@ -19,8 +19,13 @@ class CreateController;
 // Where things stand in the world. One grid cell is one unit; the camera shows twelve cells
 // across (the worm's columns -3 .. 8) and a portrait screen's height.
 struct LevelLayout {
-    static constexpr engine::Vec3 kWoodOrigin{-2.0f, -6.0f, 0.0f};      // wood cell (x, y) centres at origin + (x - 0.5, y - 0.5)
-    static constexpr engine::Vec3 kBlueprintOrigin{-2.0f, 2.6f, 0.0f};
+    static constexpr engine::Vec3 kWoodOrigin{-2.0f, -7.5f, 0.0f};      // wood cell (x, y) centres at origin + (x - 0.5, y - 0.5)
+    // The blueprint is placed per level (FitBlueprint) between these heights; this is only
+    // where its node starts.
+    static constexpr engine::Vec3 kBlueprintOrigin{-2.0f, 2.0f, 0.0f};
+    static constexpr float kBlueprintZoneBottom = 0.0f;
+    static constexpr float kBlueprintZoneTop = 9.1f;
+    static constexpr float kWormHeadroom = 2.5f; // kept free above the wood for the worm
     static constexpr engine::Vec2 kVisible{12.0f, 12.0f * 1920.0f / 1080.0f};
     // The worm's start cells, facing right.
     static constexpr GridPos kHeadStart{0, 1};
@@ -38,8 +43,8 @@ struct LevelDrawOrder {
     static constexpr int kFloor = -10;
     static constexpr int kWoodFill = 0;
     static constexpr int kWoodTint = 1;
-    static constexpr int kWoodEdge = 2;
-    static constexpr int kWoodShine = 3;
+    static constexpr int kWoodShine = 2;
+    static constexpr int kWoodEdge = 3;
     static constexpr int kTailEcho = 9;
     static constexpr int kWormStrip = 10;
     static constexpr int kWormPiece = 11;

@@ -32,11 +32,13 @@ bool ParseSize(std::string_view text, int& w, int& h) {
 } // namespace
 
 const char* LaunchUsage() {
-    return "usage: sawdust [--data-dir DIR] [--size WxH] [--level PATH] [--moves UDLR...]\n"
-           "       sawdust --screenshot FILE.png [--after SECONDS] [--level PATH] [--moves UDLR...]\n"
-           "       sawdust --bench-frames N\n"
+    return "usage: sawdust [--data-dir DIR] [--size WxH] [--level PATH] [--moves UDLRZ...]\n"
+           "       sawdust --screenshot FILE.png [--after SECONDS] [--level PATH] [--moves UDLRZ...]\n"
+           "       sawdust --bench-frames N [--level PATH] [--moves UDLRZ...]\n"
            "       sawdust --headless ...\n"
            "  --data-dir DIR      where progress and settings are kept\n"
+           "  --level PATH        play this level file (progress is left alone)\n"
+           "  --moves UDLRZ       play these commands, one each time the board is at rest (Z undoes)\n"
            "  --screenshot FILE   write a PNG of the window after SECONDS of simulated time (1), then exit\n"
            "  --bench-frames N    time N frames without vsync and print the figures as JSON\n"
            "  --size WxH          window size in points (540x960)\n";
@@ -84,9 +86,9 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
         } else if (arg == "--level") {
             options.levelPath = value;
         } else if (arg == "--moves") {
-            const size_t bad = value.find_first_not_of("UDLR");
+            const size_t bad = value.find_first_not_of("UDLRZ");
             if (bad != std::string::npos) {
-                result.error = "--moves takes the letters U, D, L and R, not '" + value.substr(bad, 1) + "' in '" +
+                result.error = "--moves takes the letters U, D, L, R and Z, not '" + value.substr(bad, 1) + "' in '" +
                                value + "'";
                 return result;
             }

@@ -10,7 +10,7 @@ struct LaunchOptions {
     std::string screenshotPath;  // --screenshot: write one PNG of the window and exit
     double screenshotAfter = 1.0; // --after: simulated seconds before the screenshot
     std::string levelPath;       // --level: a level record to open straight away
-    std::string moves;           // --moves: U, D, L, R commands to play, one each time the scene rests
+    std::string moves;           // --moves: U, D, L, R (Z undoes), one each time the scene rests
     int benchFrames = 0;         // --bench-frames: time this many frames and print them as JSON
     int windowWidth = 540;       // --size WxH: window size in points
     int windowHeight = 960;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <time.h>
 
 #include <algorithm>
@@ -45,6 +47,21 @@ double Percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     const size_t i = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
     return values[std::min(i, values.size() - 1)];
+}
+
+// Keeps every shared library loaded so far mapped until the process ends. SDL and the GL
+// driver unload theirs on shutdown; what they never freed then shows in leak reports as
+// allocations of an unknown module, which no suppression can name. Pinned, the driver's own
+// leftovers are attributed to it (and suppressed as system leaks), and ours still show.
+void PinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0] != '\0') {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE); // a no-op if not loaded
+            }
+            return 0;
+        },
+        nullptr);
 }
 
 // SDL's libraries, shut down in reverse order of start-up.
@@ -92,6 +109,7 @@ private:
     LaunchOptions m_Options;
     engine::IPreferenceStore& m_Prefs;
     std::function<void(engine::World&)> m_BeforeTick;
+    std::function<bool()> m_Settled;
     SDL_Window* m_Window = nullptr;
     SDL_Renderer* m_Renderer = nullptr;
     std::unique_ptr<ArtCache> m_Art;
@@ -131,6 +149,7 @@ bool DesktopWindow::Open() {
         std::fprintf(stderr, "sawdust: cannot create a renderer: %s\n", SDL_GetError());
         return false;
     }
+    PinLoadedLibraries();
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(m_Renderer, &info);
     engine::Log::Info(std::string("window: ") + SDL_GetCurrentVideoDriver() + " video, renderer " + info.name +
@@ -150,6 +169,7 @@ std::string DesktopWindow::BuildScene(const SceneBuilder& buildScene) {
     if (!buildScene) return {};
     SceneSetup setup = buildScene(*m_World, m_Options);
     m_BeforeTick = std::move(setup.beforeTick);
+    m_Settled = std::move(setup.settled);
     return setup.error;
 }
 
@@ -333,6 +353,16 @@ int DesktopWindow::RunBench() {
     Step(0.0f);
     Render();
     Present();
+    // Until the scene has settled (boards carried in, art rasterized), within reason.
+    constexpr int kMaxWarmupFrames = 20 * 60;
+    int warmup = 0;
+    while (m_Settled && !m_Settled() && warmup < kMaxWarmupFrames && m_Running) {
+        HandleEvents(false);
+        Step(static_cast<float>(kFrameSeconds));
+        Render();
+        Present();
+        ++warmup;
+    }
     for (int i = 0; i < m_Options.benchFrames && m_Running; ++i) {
         const double cpuStart = ThreadCpuSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
@@ -347,11 +377,12 @@ int DesktopWindow::RunBench() {
     SDL_GetRendererInfo(m_Renderer, &info);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(m_Renderer, &w, &h);
-    std::printf("{\"bench\":\"window\",\"renderer\":\"%s\",\"pixels\":\"%dx%d\",\"frames\":%zu,"
-                "\"cpu_ms_median\":%.4f,\"cpu_ms_p99\":%.4f,\"wall_ms_median\":%.4f,\"wall_ms_p99\":%.4f,"
-                "\"first_frame_ms\":%.2f,\"rasterizations\":%d}\n",
-                info.name, w, h, cpu.size(), Percentile(cpu, 0.5), Percentile(cpu, 0.99), Percentile(wall, 0.5),
-                Percentile(wall, 0.99), m_FirstPresentSeconds * 1000.0, m_Art->Rasterizations());
+    std::printf("{\"bench\":\"window\",\"renderer\":\"%s\",\"pixels\":\"%dx%d\",\"warmup_frames\":%d,\"frames\":%zu,"
+                "\"draw_items\":%zu,\"cpu_ms_median\":%.4f,\"cpu_ms_p99\":%.4f,\"wall_ms_median\":%.4f,"
+                "\"wall_ms_p99\":%.4f,\"first_frame_ms\":%.2f,\"rasterizations\":%d}\n",
+                info.name, w, h, warmup, cpu.size(), m_World->BuildDrawList().items.size(), Percentile(cpu, 0.5),
+                Percentile(cpu, 0.99), Percentile(wall, 0.5), Percentile(wall, 0.99), m_FirstPresentSeconds * 1000.0,
+                m_Art->Rasterizations());
     std::fflush(stdout);
     m_World->Quit();
     return 0;

@@ -13,6 +13,9 @@ struct SceneSetup {
     // the interactive loop and at every fixed step of a screenshot run. This is where
     // scripted moves (--moves) go in, one each time the scene is at rest. May be empty.
     std::function<void(engine::World& world)> beforeTick;
+    // True once the scene has settled (a level on screen, nothing arriving). A frame bench
+    // runs untimed frames until then, so it times play rather than the start-up. May be empty.
+    std::function<bool()> settled;
     // Not empty: the scene could not be built (a level that cannot be read, say). The window
     // prints it and exits with 2, as for any other bad command line.
     std::string error;

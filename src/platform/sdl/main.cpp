@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "platform/headless/Headless.h"
+#include "platform/sdl/GameScene.h"
 #include "platform/sdl/LaunchOptions.h"
-#include "platform/sdl/TestScene.h"
 #include "platform/sdl/Window.h"
 
 int main(int argc, char** argv) {
@@ -18,5 +18,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sawdust: %s\n%s", parsed.error.c_str(), sawdust::LaunchUsage());
         return 2;
     }
-    return sawdust::RunWindow(*parsed.options, sawdust::BuildTestScene);
+    return sawdust::RunWindow(*parsed.options, sawdust::BuildGameScene);
 }

@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -64,6 +66,43 @@ Picture LoadPicture(const std::string& path) {
     return picture;
 }
 
+// Pixels by the kind of art they come from, told apart by colour.
+struct Palette {
+    int wood = 0;      // warm light brown of the block
+    int blueprint = 0; // blueprint paper
+    int worm = 0;      // worm green
+};
+
+Palette Count(const Picture& p, int fromRow, int toRow) {
+    Palette c;
+    for (int y = std::max(fromRow, 0); y < std::min(toRow, p.height); ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const uint32_t px = p.pixels[static_cast<size_t>(y * p.width + x)];
+            const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+            if (r > 150 && g > 90 && r - b > 75 && r > g) ++c.wood;
+            if (b > r + 40 && b > g) ++c.blueprint;
+            if (g > r + 30 && g > b + 30) ++c.worm;
+        }
+    }
+    return c;
+}
+
+// Pixels that differ by more than a rounding step in some channel: art rasterized at another
+// size and scaled can land a unit off here and there.
+int DifferentPixels(const Picture& a, const Picture& b) {
+    if (a.pixels.size() != b.pixels.size()) return -1;
+    int n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(static_cast<int>((a.pixels[i] >> shift) & 0xFF) - static_cast<int>((b.pixels[i] >> shift) & 0xFF)) > 8) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -76,12 +115,20 @@ protected:
         if (!m_Dir.empty()) std::filesystem::remove_all(m_Dir, ignored);
     }
 
-    // Takes a screenshot after `after` seconds and loads it.
-    Picture Shoot(const std::string& name, const std::string& after) {
+    std::string WriteFile(const std::string& name, const std::string& text) {
+        const std::string path = (m_Dir / name).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    // Takes a screenshot after `after` seconds, with the extra arguments, and loads it.
+    Picture Shoot(const std::string& name, const std::string& after, std::vector<std::string> extra = {}) {
         const std::string path = (m_Dir / name).string();
         // A fresh data directory per shot: what one run stores must not show in the next.
         const std::string data = (m_Dir / (name + ".data")).string();
-        const Outcome run = RunGame({"--screenshot", path, "--after", after, "--data-dir", data});
+        std::vector<std::string> args = {"--screenshot", path, "--after", after, "--data-dir", data};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Outcome run = RunGame(args);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_TRUE(std::filesystem::exists(path)) << run.output;
         return LoadPicture(path);
@@ -90,8 +137,13 @@ protected:
     std::filesystem::path m_Dir;
 };
 
-TEST_F(WindowTest, ScreenshotShowsTheSceneInThePortraitWindow) {
-    const Picture shot = Shoot("shot.png", "1");
+// A 4 x 3 block whose top row must go; the worm starts left of it on the bench.
+constexpr const char* kSmallLevel = R"({"hard": false, "Level": 0, "Width": 4, "Height": 3,
+  "ListPosBluePrintBlock": [[1,1],[2,1],[3,1],[4,1],[1,2],[2,2],[3,2],[4,2]]})";
+
+TEST_F(WindowTest, FirstLaunchShowsTheLevelWithBothBoardsAndTheWorm) {
+    // Once the boards have been carried in and the worm has appeared.
+    const Picture shot = Shoot("start.png", "3.6");
     ASSERT_EQ(shot.width, 540);
     ASSERT_EQ(shot.height, 960);
 
@@ -103,20 +155,54 @@ TEST_F(WindowTest, ScreenshotShowsTheSceneInThePortraitWindow) {
     EXPECT_GT(counts.size(), 200u);
     EXPECT_LT(largest, static_cast<int>(shot.pixels.size()) / 2);
 
-    // Colours of several kinds of picture, so a renderer that drew only a backdrop fails.
-    std::set<int> hues;
-    for (uint32_t p : shot.pixels) {
-        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-        if (b > r + 40 && b > g) hues.insert(0);         // blueprint blue
-        if (g > r + 30 && g > b + 30) hues.insert(1);    // worm green
-        if (r > 150 && r > g + 70 && r > b + 70) hues.insert(2); // apple red
-        if (r + g + b < 300 && r > b + 30) hues.insert(3);       // brown title text
-    }
-    EXPECT_GE(hues.size(), 3u);
+    // The blueprint above, the wood and the worm on the bench below (a cell is about 45
+    // pixels square here; whichever level comes first has a few).
+    const Palette top = Count(shot, 0, shot.height / 2);
+    const Palette bottom = Count(shot, shot.height / 2, shot.height);
+    EXPECT_GT(top.blueprint, 400) << "no blueprint in the upper half";
+    EXPECT_GT(bottom.wood, 1000) << "no wood in the lower half";
+    EXPECT_GT(bottom.worm, 300) << "no worm in the lower half";
+}
+
+TEST_F(WindowTest, ScriptedMovesPlayThroughTheKeysAndUndoPutsTheBoardBack) {
+    const std::string level = WriteFile("small.json", kSmallLevel);
+    const Picture still = Shoot("still.png", "5", {"--level", level});
+    const Picture moved = Shoot("moved.png", "5", {"--level", level, "--moves", "URR"});
+    const Picture undone = Shoot("undone.png", "5", {"--level", level, "--moves", "URRZZZ"});
+    ASSERT_FALSE(still.pixels.empty());
+
+    // The worm climbed and ate its way into the block: the board shows wood still, and less of it.
+    const Palette before = Count(still, still.height / 2, still.height);
+    const Palette after = Count(moved, moved.height / 2, moved.height);
+    EXPECT_GT(after.wood, 2000);
+    EXPECT_GT(after.worm, 300);
+    EXPECT_LT(after.wood, before.wood);
+    EXPECT_GT(DifferentPixels(still, moved), 1000);
+    // Three undos (Space, one each time the board rests) take all three commands back.
+    EXPECT_EQ(DifferentPixels(still, undone), 0);
+}
+
+TEST_F(WindowTest, AWinPlaysOutAndTheNextLevelComesIn) {
+    // One column of three; eaten from below, it drops onto the bench and the shape is done.
+    const std::string level = WriteFile("column.json", R"({"hard": false, "Level": 0, "Width": 1, "Height": 3,
+      "ListPosBluePrintBlock": [[1,1],[1,2]]})");
+    const Picture fresh = Shoot("fresh.png", "4", {"--level", level});
+    const Picture result = Shoot("result.png", "6", {"--level", level, "--moves", "RRRR"});
+    // A file played on its own is its own next level: the whole column is back, the worm on its start.
+    const Picture next = Shoot("next.png", "12", {"--level", level, "--moves", "RRRR"});
+    ASSERT_FALSE(fresh.pixels.empty());
+
+    // On the result the board has slid up onto its blueprint in the middle, off the bench.
+    const int benchTop = fresh.height * 85 / 100, aboveBench = fresh.height * 62 / 100;
+    EXPECT_GT(Count(fresh, aboveBench, benchTop).wood, 1000);
+    EXPECT_LT(Count(result, aboveBench, benchTop).wood, 100);
+    EXPECT_GT(Count(result, fresh.height * 35 / 100, aboveBench).wood, 1000);
+    EXPECT_EQ(DifferentPixels(fresh, next), 0);
 }
 
 TEST_F(WindowTest, ScreenshotsFollowSimulatedTimeOnly) {
-    // The same command yields the same picture; a different moment yields another.
+    // The same command yields the same picture; a different moment yields another. The
+    // moment is mid-carry, when nearly everything on screen is moving.
     const Picture first = Shoot("a.png", "1");
     const Picture again = Shoot("b.png", "1");
     const Picture earlier = Shoot("c.png", "0.5");
@@ -125,8 +211,22 @@ TEST_F(WindowTest, ScreenshotsFollowSimulatedTimeOnly) {
     EXPECT_FALSE(first.pixels == earlier.pixels);
 }
 
+TEST_F(WindowTest, ABrokenLevelFileStopsWithItsNameAndTheFault) {
+    const std::string level = WriteFile("broken.json", R"({"hard": false, "Level": 0, "Width": 0, "Height": 3})");
+    const Outcome run = RunGame({"--screenshot", (m_Dir / "x.png").string(), "--level", level});
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("broken.json"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Width"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "x.png"));
+
+    const Outcome missing = RunGame({"--level", (m_Dir / "nowhere.json").string()});
+    EXPECT_EQ(missing.exitCode, 2) << missing.output;
+    EXPECT_NE(missing.output.find("nowhere.json"), std::string::npos) << missing.output;
+}
+
 TEST_F(WindowTest, BenchFramesPrintsOneJsonLine) {
-    const Outcome run = RunGame({"--bench-frames", "30"});
+    const std::string level = WriteFile("small.json", kSmallLevel);
+    const Outcome run = RunGame({"--bench-frames", "30", "--level", level, "--moves", "URR"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const size_t start = run.output.find("{\"bench\":\"window\"");
     ASSERT_NE(start, std::string::npos) << run.output;
@@ -149,6 +249,7 @@ TEST(WindowCommandLine, WrongArgumentsExitWithTwoAndSayWhy) {
         {{"--after", "1"}, "--after goes with --screenshot"},
         {{"--bench-frames", "0"}, "--bench-frames wants a positive count"},
         {{"--size", "540by960"}, "--size wants WIDTHxHEIGHT"},
+        {{"--moves", "RRX"}, "--moves takes the letters U, D, L, R and Z, not 'X'"},
     };
     for (const Case& c : cases) {
         const Outcome run = RunGame(c.args);
