@@ -11,6 +11,7 @@ void RecordingGameHooks::PlaySound(const std::string& clip, float volumeFactor) 
 }
 
 void RecordingGameHooks::Note(std::string name, std::string detail) {
+    if (m_Calls.size() >= kMaxCalls) m_Calls.erase(m_Calls.begin(), m_Calls.begin() + kMaxCalls / 2);
     const engine::World* world = engine::World::Current();
     m_Calls.push_back({std::move(name), std::move(detail), world ? world->UnscaledTime() : 0.0});
 }

@@ -28,9 +28,12 @@ public:
     virtual void ShowInter() = 0;
 };
 
-// Notes each request with the real time at which it was made.
+// Notes each request with the real time at which it was made. Keeps the newest kMaxCalls, so a
+// long session without real hooks stays bounded.
 class RecordingGameHooks : public GameHooks {
 public:
+    static constexpr size_t kMaxCalls = 4096;
+
     struct Call {
         std::string name;   // the method, e.g. "PlaySound"
         std::string detail; // its argument where it has one, e.g. "glossing 1"
