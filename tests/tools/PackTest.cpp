@@ -1,12 +1,15 @@
 // Level files, the shipped pack, and the pack checker.
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "Fixture.h"
 #include "solver/Author.h"
+#include "solver/InGame.h"
 #include "solver/LevelFile.h"
 #include "solver/Pack.h"
 
@@ -82,9 +85,47 @@ TEST(ShippedPack, EveryLevelIsValidAndItsStoredSolutionWins) {
         EXPECT_TRUE(r.won);
         EXPECT_EQ(r.winAt + 1, l.solutionLength);
         EXPECT_EQ(ModelHintMask(l, l.solution), l.hintMask);
+        // The finished wood rests in the blueprint's shape, so that it slides onto a match.
+        EXPECT_EQ(r.final.wood, Model(l).Blueprint()) << Draw(r.final, l.width, l.height);
     }
     EXPECT_GE(counts[0], 40);
     EXPECT_GE(counts[1], 10);
+}
+
+TEST(InGame, HintMaskIsWhatTheGameLeavesStanding) {
+    const Level plank = test::Board(4, 1, {{4, 1}});
+    EXPECT_EQ(GameHintMask(plank, "RRR"), (std::vector<bool>{false, false, false, true}));
+    struct Case {
+        const char* solution;
+        const char* message;
+    } cases[] = {{"RR", "does not win"}, {"RRRL", "wins after 3 of its commands"}, {"", "does not win"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.solution);
+        try {
+            GameHintMask(plank, c.solution);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+// The real game, in simulated time, wins every level with its stored solution at the last
+// command, and its hint mask is what the game leaves standing.
+TEST(ShippedPack, EveryStoredSolutionWinsInTheGame) {
+    const std::vector<PackFile> pack = LoadPack(kPackDir);
+    ASSERT_FALSE(pack.empty());
+    for (const PackFile& f : pack) {
+        SCOPED_TRACE(f.path.string() + " " + f.level.solution);
+        const GamePlay play = PlayInGame(f.level, f.level.solution);
+        EXPECT_TRUE(play.rested);
+        EXPECT_EQ(play.winAt + 1, f.level.solutionLength);
+        std::vector<bool> standing = play.eaten;
+        standing.flip();
+        EXPECT_EQ(standing, f.level.hintMask);
+        std::set<Cell> blueprint(f.level.blueprint.begin(), f.level.blueprint.end());
+        EXPECT_EQ(std::set<Cell>(play.cells.begin(), play.cells.end()), blueprint);
+    }
 }
 
 TEST(ShippedPack, MatchesItsDrawnSource) {
@@ -168,6 +209,19 @@ TEST_F(PackChecker, FailsStaleLevelsAndRegenMendsThem) {
 
     Write("000.json", Stored(test::Board(4, 1, {{4, 1}}), 0, "RRR", {false, false, false, true}));
     EXPECT_EQ(Run("check", out), 0) << out;
+}
+
+TEST_F(PackChecker, AMaskSourceThatFailsFailsTheLevel) {
+    Write("000.json", Stored(test::Board(4, 1, {{4, 1}}), 0, "RRR", {false, false, false, true}));
+    std::ostringstream s;
+    const HintMaskSource refusing = [](const Level&, std::string_view) -> std::vector<bool> {
+        throw std::runtime_error("in the game, \"RRR\" does not win");
+    };
+    EXPECT_EQ(RunPack("check", m_Dir, s, refusing), 1);
+    EXPECT_NE(s.str().find("FAILED\n    in the game, \"RRR\" does not win"), std::string::npos) << s.str();
+    s.str("");
+    EXPECT_EQ(RunPack("regen", m_Dir, s, refusing), 1);
+    EXPECT_NE(s.str().find("not rewritten"), std::string::npos) << s.str();
 }
 
 TEST_F(PackChecker, BadFileIsNamed) {

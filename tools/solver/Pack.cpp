@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "solver/LevelFile.h"
@@ -28,6 +30,19 @@ std::string Join(const std::vector<bool>& mask) {
     std::string s;
     for (bool b : mask) s += b ? '1' : '0';
     return s;
+}
+
+// Fragile details of a winning replay, worth knowing about but not failures.
+std::vector<std::string> SolutionWarnings(const Level& level, const Replay& r) {
+    std::vector<std::string> warnings;
+    if (!r.won) return warnings;
+    // A win can come at a bite or in passing while wood still falls; the board then slides
+    // onto its blueprint in a shape that no longer matches it.
+    if (r.final.wood != Model(level).Blueprint()) warnings.push_back("after the win the wood settles into another shape");
+    if (r.tieSensitive) warnings.push_back("the solution depends on the order of coinciding events");
+    if (r.maxGroups > 5) warnings.push_back("the solution splits the wood into more than 5 groups");
+    if (r.overlap) warnings.push_back("the solution lets the worm fall into wood");
+    return warnings;
 }
 
 } // namespace
@@ -84,8 +99,15 @@ LevelCheck CheckLevel(const Level& level, const HintMaskSource& masks, const Sol
     if (!stored.won) problem("the stored solution \"" + level.solution + "\" no longer wins");
     else if (stored.winAt + 1 != static_cast<int>(level.solution.size()))
         problem("the stored solution wins after " + std::to_string(stored.winAt + 1) + " of its commands");
-    else if (masks(level, level.solution) != level.hintMask)
-        problem("HintMask is stale: stored " + Join(level.hintMask) + ", derived " + Join(masks(level, level.solution)));
+    else {
+        try {
+            const std::vector<bool> derived = masks(level, level.solution);
+            if (derived != level.hintMask)
+                problem("HintMask is stale: stored " + Join(level.hintMask) + ", derived " + Join(derived));
+        } catch (const std::exception& e) {
+            problem(e.what());
+        }
+    }
 
     check.optimum = Solve(Model(level), limits);
     if (check.optimum.gaveUp) problem("the search gave up after " + std::to_string(check.optimum.visited) + " states");
@@ -94,11 +116,7 @@ LevelCheck CheckLevel(const Level& level, const HintMaskSource& masks, const Sol
         problem("the stored solution has " + std::to_string(level.solution.size()) + " commands, the shortest " +
                 std::to_string(check.optimum.solution.size()) + " (" + check.optimum.solution + ")");
 
-    if (stored.won) {
-        if (stored.tieSensitive) check.warnings.push_back("the solution depends on the order of coinciding events");
-        if (stored.maxGroups > 5) check.warnings.push_back("the solution splits the wood into more than 5 groups");
-        if (stored.overlap) check.warnings.push_back("the solution lets the worm fall into wood");
-    }
+    check.warnings = SolutionWarnings(level, stored);
     return check;
 }
 
@@ -182,16 +200,21 @@ int RunPack(std::string_view mode, const std::filesystem::path& dir, std::ostrea
         std::ostringstream line;
         line << f.path.string() << "  " << f.level.width << 'x' << f.level.height << "  \"" << f.level.name << "\"  ";
         if (regen && c.optimum.solved) {
-            const Level next = Regenerate(f.level, c.optimum, masks);
-            if (FormatLevel(next) != FormatLevel(f.level)) {
-                SaveLevel(next, dir / f.path);
-                ++rewritten;
-                line << "rewritten, ";
-            }
-            line << next.solutionLength << " moves\n";
             // What regeneration cannot mend still fails.
             c.problems = extra;
-            c.warnings = CheckLevel(next, masks).warnings;
+            try {
+                const Level next = Regenerate(f.level, c.optimum, masks);
+                if (FormatLevel(next) != FormatLevel(f.level)) {
+                    SaveLevel(next, dir / f.path);
+                    ++rewritten;
+                    line << "rewritten, ";
+                }
+                line << next.solutionLength << " moves\n";
+                c.warnings = SolutionWarnings(next, ReplaySolution(next, next.solution));
+            } catch (const std::exception& e) {
+                line << "not rewritten\n";
+                c.problems.push_back(e.what());
+            }
         }
         else if (c.problems.empty()) {
             line << "ok, " << f.level.solutionLength << " moves, " << c.optimum.visited << " states\n";

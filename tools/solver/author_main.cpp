@@ -1,12 +1,15 @@
 // sawdust-author [SOURCE] [--write DIR] [--only normal|hard|NAME]: solves the levels drawn in
-// SOURCE (levels.txt), prints how hard each one is and, with --write, writes the level files.
+// SOURCE (levels.txt), prints how hard each one is and, with --write, writes the level files
+// with hint masks taken from replaying each solution in the real game.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "solver/Author.h"
+#include "solver/InGame.h"
 #include "solver/LevelFile.h"
 #include "solver/Pack.h"
 
@@ -43,6 +46,7 @@ int main(int argc, char** argv) {
     });
 
     int failed = 0;
+    std::set<std::filesystem::path> written;
     for (size_t i = 0; i < levels.size(); ++i) {
         Level& l = levels[i];
         const SolveResult r = Solve(Model(l), limits);
@@ -61,16 +65,36 @@ int main(int argc, char** argv) {
         if (rp.maxGroups > 5) std::printf("  [groups %d]", rp.maxGroups);
         if (rp.overlap) std::printf("  [overlap]");
         if (rp.fetches) std::printf("  [fetched %d]", rp.fetches);
+        if (rp.final.wood != Model(l).Blueprint()) std::printf("  [moves after the win]");
         std::printf("\n");
         std::fflush(stdout);
         if (!writeDir.empty()) {
             l.solution = r.solution;
-            l = Regenerate(l, r, ModelHintMask);
+            try {
+                l = Regenerate(l, r, GameHintMask);
+            } catch (const std::exception& e) {
+                ++failed;
+                std::printf("    not written: %s\n", e.what());
+                continue;
+            }
             const auto dir = writeDir / (l.hard ? "hard" : "normal");
             std::filesystem::create_directories(dir);
             char file[16];
             std::snprintf(file, sizeof file, "%03d.json", l.index);
             SaveLevel(l, dir / file);
+            written.insert(dir / file);
+        }
+    }
+    // A whole pack written leaves no level files of an older, longer pack behind.
+    if (!writeDir.empty() && only.empty() && !failed) {
+        std::vector<std::filesystem::path> stale;
+        for (const char* list : {"normal", "hard"})
+            if (std::filesystem::is_directory(writeDir / list))
+                for (const auto& e : std::filesystem::directory_iterator(writeDir / list))
+                    if (e.path().extension() == ".json" && !written.count(e.path())) stale.push_back(e.path());
+        for (const auto& path : stale) {
+            std::printf("removed %s\n", path.string().c_str());
+            std::filesystem::remove(path);
         }
     }
     return failed ? 1 : 0;
