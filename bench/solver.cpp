@@ -61,7 +61,7 @@ void BM_SolveHardest(benchmark::State& state) {
 }
 BENCHMARK(BM_SolveHardest)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Every level one after the other, each search on all cores, as `sawdust-pack check` does.
+// Every level one after the other, each search on all cores.
 void BM_SolvePack(benchmark::State& state) {
     if (Pack().empty()) {
         state.SkipWithError("no levels in assets/levels");

@@ -36,8 +36,8 @@ struct Seen {
     int wins = 0, fetches = 0, woodFalls = 0, wormFalls = 0, ties = 0;
 };
 
-// Random play that the model accepts: refused and blocked commands are left out, since both
-// sides ignore them anyway. Up and right are likelier, so the worm gets into the wood and over it.
+// Random play, refused and blocked commands included. Up and right are likelier, so that the
+// worm gets into the wood and over it.
 std::string RandomPlay(const Level& level, std::mt19937& rng, Seen& seen) {
     static constexpr std::string_view kLetters = "UUURRRRLLDD";
     const Model model(level);
@@ -49,7 +49,6 @@ std::string RandomPlay(const Level& level, std::mt19937& rng, Seen& seen) {
         for (Command t : kCommands)
             if (model.Apply(s, t).tie) c = ToChar(t);
         const StepResult r = model.Apply(s, *CommandFromChar(c));
-        if (r.outcome == Outcome::Refused || r.outcome == Outcome::Blocked) continue;
         const Wood bitten = r.eatenBit >= 0 ? Wood{1} << r.eatenBit : 0;
         seen.woodFalls += r.state.wood != (s.wood & ~bitten);
         seen.wormFalls += r.outcome == Outcome::Stepped && !r.fetched && c != 'D' &&
