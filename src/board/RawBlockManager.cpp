@@ -5,6 +5,30 @@
 #include "engine/World.h"
 #include "flow/GameManager.h"
 
+// ---- arrival -----------------------------------------------------------------------------
+
+void BoardArrival::GoHome(engine::Node& board, engine::Vec3 home) {
+    m_Ride.Kill();
+    m_Slide.Kill();
+    board.GetWorld().GetTweens().Kill(&board);
+    board.SetParent(nullptr, true);
+    board.SetPosition(home);
+}
+
+void BoardArrival::Ride(engine::Node& board, engine::Node& carrier, engine::Vec3 offset, float carryTime, float slideTime,
+                        std::function<engine::Vec3()> home) {
+    board.SetPosition(carrier.Position() + offset);
+    board.SetParent(&carrier, true);
+    engine::Node* self = &board;
+    m_Ride = board.GetWorld()
+                 .DelayedCall(carryTime,
+                              [this, self, slideTime, home = std::move(home)] {
+                                  self->SetParent(nullptr, true);
+                                  m_Slide = self->GetWorld().GetTweens().Move(self, home(), slideTime).SetEase(engine::Ease::Linear);
+                              })
+                 .SetLink(self);
+}
+
 // ---- wood --------------------------------------------------------------------------------
 
 RawBlockManager::RawBlockManager(int records) {
@@ -30,13 +54,8 @@ void RawBlockManager::Init() {
 
 void RawBlockManager::Init(const LevelData& data) {
     Capture();
-    engine::World& world = GetWorld();
     engine::Node& node = GetNode();
-    m_Arrival.Kill();
-    m_ArrivalSlide.Kill();
-    world.GetTweens().Kill(&node);
-    node.SetParent(nullptr, true);
-    node.SetPosition(defaultPosition);
+    m_Arrival.GoHome(node, defaultPosition);
     ListRaw.clear();
     // A fall step still pending from the previous level must not move the new level's cells,
     // which are the same objects taken back from the pool.
@@ -63,15 +82,8 @@ void RawBlockManager::Init(const LevelData& data) {
     }
 
     if (!grabPosition) return;
-    // The board rides in on its carrier, then slides home.
-    const engine::Vec3 grab = grabPosition->Position();
-    node.SetPosition({grab.x - static_cast<float>(data.Width / 2), grab.y - static_cast<float>(data.Height / 2), grab.z});
-    node.SetParent(grabPosition, true);
-    engine::Node* self = &node;
-    m_Arrival = world.DelayedCall(kCarryTime, [this, self] {
-        self->SetParent(nullptr, true);
-        m_ArrivalSlide = GetWorld().GetTweens().Move(self, defaultPosition, kSlideTime).SetEase(engine::Ease::Linear);
-    });
+    const engine::Vec3 offset{-static_cast<float>(data.Width / 2), -static_cast<float>(data.Height / 2), 0.0f};
+    m_Arrival.Ride(node, *grabPosition, offset, kCarryTime, kSlideTime, [this] { return defaultPosition; });
 }
 
 RawBlock* RawBlockManager::GetRawBlockAvailableByPosition(GridPos pos) const {
@@ -186,7 +198,7 @@ bool RawBlockManager::IsFalling() const {
     return false;
 }
 
-bool RawBlockManager::IsArriving() const { return m_Arrival.IsActive() || m_ArrivalSlide.IsActive(); }
+bool RawBlockManager::IsArriving() const { return m_Arrival.IsActive(); }
 
 // ---- blueprint ---------------------------------------------------------------------------
 
@@ -206,13 +218,8 @@ void BluePrintManager::Init() {
 
 void BluePrintManager::Init(const LevelData& data) {
     Capture();
-    engine::World& world = GetWorld();
     engine::Node& node = GetNode();
-    m_Arrival.Kill();
-    m_ArrivalSlide.Kill();
-    world.GetTweens().Kill(&node);
-    node.SetParent(nullptr, true);
-    node.SetPosition(defaultPosition);
+    m_Arrival.GoHome(node, defaultPosition);
     ListBlock.clear();
 
     CreateController* pool = CreateController::Instance();
@@ -232,15 +239,9 @@ void BluePrintManager::Init(const LevelData& data) {
     }
 
     if (!grabPosition) return;
-    const engine::Vec3 grab = grabPosition->Position();
     const engine::Vec3 mid = GetMidPoint();
-    node.SetPosition({grab.x - mid.x * 0.5f, grab.y - mid.y * 0.5f, grab.z});
-    node.SetParent(grabPosition, true);
-    engine::Node* self = &node;
-    m_Arrival = world.DelayedCall(kCarryTime, [this, self] {
-        self->SetParent(nullptr, true);
-        m_ArrivalSlide = GetWorld().GetTweens().Move(self, defaultPosition, kSlideTime).SetEase(engine::Ease::Linear);
-    });
+    m_Arrival.Ride(node, *grabPosition, {-mid.x * 0.5f, -mid.y * 0.5f, 0.0f}, kCarryTime, kSlideTime,
+                   [this] { return defaultPosition; });
 }
 
 void BluePrintManager::ChangeSpriteState() {
@@ -257,4 +258,4 @@ engine::Vec3 BluePrintManager::GetMidPoint() const {
     return {static_cast<float>(mx), static_cast<float>(my), 0.0f};
 }
 
-bool BluePrintManager::IsArriving() const { return m_Arrival.IsActive() || m_ArrivalSlide.IsActive(); }
+bool BluePrintManager::IsArriving() const { return m_Arrival.IsActive(); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,23 @@
 
 class RawBlock;
 class BluePrint_Block;
+
+// How a board comes in, the same for wood and blueprint: straight home, then (when it has a
+// carrier) riding on the carrier for a while and sliding home from wherever that left it.
+class BoardArrival {
+public:
+    // Cancels an arrival under way and puts the board at home, unparented.
+    void GoHome(engine::Node& board, engine::Vec3 home);
+    // Parents the board to the carrier at `offset` from it; after carryTime it lets go and the
+    // board slides, linearly, to home() as it reads then.
+    void Ride(engine::Node& board, engine::Node& carrier, engine::Vec3 offset, float carryTime, float slideTime,
+              std::function<engine::Vec3()> home);
+    bool IsActive() const { return m_Ride.IsActive() || m_Slide.IsActive(); }
+
+private:
+    engine::TweenHandle m_Ride;
+    engine::TweenHandle m_Slide;
+};
 
 // The wood board: builds the cells of a level, finds them, groups them and lets groups fall.
 class RawBlockManager : public engine::Component {
@@ -62,8 +80,7 @@ private:
     CompareBlockProcessor* TakeRecord();
 
     int m_PendingSteps = 0;
-    engine::TweenHandle m_Arrival;
-    engine::TweenHandle m_ArrivalSlide;
+    BoardArrival m_Arrival;
     bool m_Captured = false;
 };
 
@@ -91,7 +108,6 @@ protected:
 private:
     void Capture();
 
-    engine::TweenHandle m_Arrival;
-    engine::TweenHandle m_ArrivalSlide;
+    BoardArrival m_Arrival;
     bool m_Captured = false;
 };
