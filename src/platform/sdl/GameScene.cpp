@@ -98,9 +98,12 @@ public:
         }
     }
 
-    // A scripted command may go in: the board is at rest and no undo or level change is
-    // still under way.
-    bool ReadyForScript() const { return SceneAtRest(m_Scene) && !m_BeingUndo && !m_Leaving; }
+    // A scripted command may go in: the board is at rest, no undo or level change is still
+    // under way, and the level is not won (the commands after a win are for the next level,
+    // so a script can play several levels in a row).
+    bool ReadyForScript() const {
+        return SceneAtRest(m_Scene) && !m_BeingUndo && !m_Leaving && !m_Scene.game->win;
+    }
 
     // GameHooks: the screens and services the level flow talks to. Sound, haptics and ads
     // do not exist on the desktop yet; the calls are simply dropped.
