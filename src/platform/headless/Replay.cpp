@@ -45,7 +45,7 @@ bool GameReplay::RunUntil(bool (*done)(const GameReplay&)) {
     const double give_up = m_World->UnscaledTime() + kPatience;
     while (!done(*this)) {
         if (m_World->UnscaledTime() >= give_up) return false;
-        m_World->Tick(kFrame);
+        m_World->Tick(m_Frame);
     }
     return true;
 }

@@ -17,6 +17,8 @@ namespace sawdust {
 class GameReplay {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
+    // The frame length the replay ticks with; the outcome must not depend on it.
+    void SetFrame(float seconds) { m_Frame = seconds > 0.0f ? seconds : kFrame; }
     // Simulated seconds to wait for rest before calling the scene stuck.
     static constexpr double kPatience = 120.0;
 
@@ -57,6 +59,7 @@ private:
     std::unique_ptr<engine::World> m_World;
     LevelScene m_Scene;
     int m_Commands = 0;
+    float m_Frame = kFrame;
 };
 
 } // namespace sawdust
