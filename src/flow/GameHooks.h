@@ -29,7 +29,7 @@ public:
 };
 
 // Notes each request with the real time at which it was made. Keeps the newest kMaxCalls, so a
-// long session without real hooks stays bounded.
+// long game without real hooks stays bounded.
 class RecordingGameHooks : public GameHooks {
 public:
     static constexpr size_t kMaxCalls = 4096;

@@ -13,7 +13,7 @@ using progresstest::GameRun;
 using progresstest::ProgressTest;
 using Marks = std::vector<int32_t>;
 
-// A first session that changes a bit of everything, as a player would.
+// A first run of the game that changes a bit of everything, as a player would.
 void PlayFirstSession(engine::IPreferenceStore& store) {
     GameRun run(store, "1.0.0");
     run.data->SetHintCount(2);
