@@ -1,9 +1,31 @@
 #include "board/RawBlockManager.h"
 
+#include <string>
+
 #include "board/Blocks.h"
 #include "board/CreateController.h"
+#include "engine/Log.h"
 #include "engine/World.h"
 #include "flow/GameManager.h"
+
+// ---- building ----------------------------------------------------------------------------
+
+namespace {
+// The next cell of a board from the pool, placed under the board's node (still inactive);
+// none, logged, when the pool has none to give.
+template <class Cell>
+Cell* TakeCell(PoolEnum type, engine::Node& board, const char* what) {
+    CreateController* pool = CreateController::Instance();
+    engine::Node* object = pool ? pool->GetPoolObject(type, false) : nullptr;
+    Cell* cell = object ? object->GetComponent<Cell>() : nullptr;
+    if (!cell) {
+        engine::Log::Error(std::string("the pool has no ") + what + " to give");
+        return nullptr;
+    }
+    object->SetParent(&board, false);
+    return cell;
+}
+} // namespace
 
 // ---- arrival -----------------------------------------------------------------------------
 
@@ -61,22 +83,15 @@ void RawBlockManager::Init(const LevelData& data) {
     // which are the same objects taken back from the pool.
     for (auto& record : ListToCompare) record->Reset();
 
-    CreateController* pool = CreateController::Instance();
     for (int32_t row = 0; row < data.Height; ++row) {
         for (int32_t col = 0; col < data.Width; ++col) {
-            engine::Node* object = pool ? pool->GetPoolObject(PoolEnum::RawBlock, false) : nullptr;
-            RawBlock* cell = object ? object->GetComponent<RawBlock>() : nullptr;
-            if (!cell) {
-                engine::Log::Error("RawBlockManager: the pool has no wood cell to give");
-                return;
-            }
+            RawBlock* cell = TakeCell<RawBlock>(PoolEnum::RawBlock, node, "wood cell");
+            if (!cell) return;
             cell->Position = {col + 1, row + 1};
             cell->ParentObject = this;
-            object->SetParent(&node, false);
-            object->SetLocalPosition({static_cast<float>(col) + 0.5f, static_cast<float>(row) + 0.5f, 0.0f});
-            if (cell->visual) cell->visual->SetLocalPosition({});
+            cell->SnapToCell();
             if (cell->fillRenderer) cell->fillRenderer->color = engine::Color(1.0f, 1.0f, 1.0f, 0.0f);
-            object->SetActive(true);
+            cell->GetNode().SetActive(true);
             ListRaw.push_back(cell);
         }
     }
@@ -222,19 +237,13 @@ void BluePrintManager::Init(const LevelData& data) {
     m_Arrival.GoHome(node, defaultPosition);
     ListBlock.clear();
 
-    CreateController* pool = CreateController::Instance();
     for (GridPos p : data.ListPosBluePrintBlock) {
-        engine::Node* object = pool ? pool->GetPoolObject(PoolEnum::Blueprint_Block, false) : nullptr;
-        BluePrint_Block* cell = object ? object->GetComponent<BluePrint_Block>() : nullptr;
-        if (!cell) {
-            engine::Log::Error("BluePrintManager: the pool has no blueprint cell to give");
-            return;
-        }
+        BluePrint_Block* cell = TakeCell<BluePrint_Block>(PoolEnum::Blueprint_Block, node, "blueprint cell");
+        if (!cell) return;
         cell->Position = p;
         cell->ParentObject = this;
-        object->SetParent(&node, false);
-        object->SetLocalPosition(CellCentre(p));
-        object->SetActive(true);
+        cell->GetNode().SetLocalPosition(CellCentre(p));
+        cell->GetNode().SetActive(true);
         ListBlock.push_back(cell);
     }
 

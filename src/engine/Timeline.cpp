@@ -9,6 +9,13 @@
 
 namespace engine {
 
+namespace {
+// Due times sit on a microsecond grid: durations arrive as floats (0.06f is not 0.06), and
+// without the grid a chain of five 0.06 s steps would fall due just before three 0.1 s
+// checks instead of tying with them and running in scheduling order.
+double OnGrid(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+} // namespace
+
 struct Timeline::TweenData {
     uint32_t generation = 1;
     bool alive = false;
@@ -29,12 +36,7 @@ struct Timeline::TweenData {
     std::function<void()> onComplete;
 
     bool LinkBroken() const { return link && !*link; }
-    // Due times sit on a microsecond grid: durations arrive as floats (0.06f is not 0.06), and
-    // without the grid a chain of five 0.06 s steps would fall due just before three 0.1 s
-    // checks instead of tying with them and running in scheduling order.
-    double EndTime() const {
-        return std::round((createdAt + delay + static_cast<double>(duration) * loops) * 1e6) / 1e6;
-    }
+    double EndTime() const { return OnGrid(createdAt + delay + static_cast<double>(duration) * loops); }
 };
 
 struct Timeline::RoutineData {
@@ -413,7 +415,7 @@ int Timeline::RunningRoutines() const {
 
 void Timeline::ScheduleResume(uint32_t slot, float seconds, TimeKind kind) {
     RoutineData& r = *m_Routines[slot];
-    const double due = std::round((Now(kind) + std::max(0.0f, seconds)) * 1e6) / 1e6; // same grid as tweens
+    const double due = OnGrid(Now(kind) + std::max(0.0f, seconds));
     m_Queue[static_cast<int>(kind)].push({due, ++m_Seq, true, slot, r.generation});
 }
 

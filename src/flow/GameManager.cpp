@@ -136,25 +136,21 @@ void GameManager::CheckWin() {
     Hooks().PlaySound("glossing", 1.0f);
     Hooks().UninteractableAllButton();
     engine::Log::Error("Win");
-    if (PlayerData* data = Data()) {
-        const int32_t index = hard ? data->CurrentHardLevel() : data->CurrentLevel();
-        LevelManager* marks = LevelManager::Instance();
-        if (marks) marks->MarkWon(hard, index); // the mark and lastWinLevel
-        Hooks().VibrateSuccess();
-        if (marks) marks->SaveApple();
-    } else {
-        Hooks().VibrateSuccess();
-    }
+    PlayerData* data = Data();
+    LevelManager* marks = data ? LevelManager::Instance() : nullptr;
+    if (marks) marks->MarkWon(hard, hard ? data->CurrentHardLevel() : data->CurrentLevel()); // and lastWinLevel
+    Hooks().VibrateSuccess();
+    if (marks) marks->SaveApple();
     if (RawBlockManager) RawBlockManager->Glossy();
-    const uint32_t instance = m_LevelInstance;
-    GetWorld()
-        .DelayedCall(kSlideDelay,
-                     [this, instance] {
-                         if (instance == m_LevelInstance) SlideBoards();
-                     })
-        .SetLink(&GetNode());
+    GetWorld().DelayedCall(kSlideDelay, ForThisLevel(&GameManager::SlideBoards)).SetLink(&GetNode());
     Hooks().StopCr();
     EventHandler::ExecuteEvent(EventID::m_update_apple_all);
+}
+
+std::function<void()> GameManager::ForThisLevel(void (GameManager::*step)()) {
+    return [this, step, instance = m_LevelInstance] {
+        if (instance == m_LevelInstance) (this->*step)();
+    };
 }
 
 void GameManager::SlideBoards() {
@@ -165,12 +161,9 @@ void GameManager::SlideBoards() {
     engine::Tweens& tweens = GetWorld().GetTweens();
     tweens.Move(&RawBlockManager->GetNode(), {-0.5f * mid.x + kSlideOffset, -0.5f * mid.y + kSlideOffset, 0.0f}, kSlideTime)
         .SetUpdate(engine::TimeKind::Unscaled);
-    const uint32_t instance = m_LevelInstance;
     tweens.Move(&BluePrintManager->GetNode(), {-0.5f * mid.x - kSlideOffset, -0.5f * mid.y - kSlideOffset, 0.0f}, kSlideTime)
         .SetUpdate(engine::TimeKind::Unscaled)
-        .OnComplete([this, instance] {
-            if (instance == m_LevelInstance) ShowResult();
-        });
+        .OnComplete(ForThisLevel(&GameManager::ShowResult));
 }
 
 void GameManager::ShowResult() {
@@ -178,13 +171,7 @@ void GameManager::ShowResult() {
     Hooks().PlaySound("winning", 0.5f);
     Hooks().DeactivateAllPopup();
     Hooks().ShowResult();
-    const uint32_t instance = m_LevelInstance;
-    GetWorld()
-        .DelayedCall(kRevealDelay,
-                     [this, instance] {
-                         if (instance == m_LevelInstance) Reveal();
-                     })
-        .SetLink(&GetNode());
+    GetWorld().DelayedCall(kRevealDelay, ForThisLevel(&GameManager::Reveal)).SetLink(&GetNode());
 }
 
 void GameManager::Reveal() {

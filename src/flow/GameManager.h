@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,8 @@ protected:
 
 private:
     engine::Routine WaitForCanMove();
+    // A later step of the win sequence, dropped if another level has been created meanwhile.
+    std::function<void()> ForThisLevel(void (GameManager::*step)());
     void SlideBoards();
     void ShowResult();
     void Reveal();
