@@ -67,7 +67,7 @@ void RegisterCellTemplates(World& world) {
         cell->bodyRenderer = visual->AddComponent<SpriteRenderer>(Art("wood_fill"), LevelDrawOrder::kWoodFill);
         cell->fillRenderer = AddSprite(w, visual, "tint", "blueprint_cell", LevelDrawOrder::kWoodTint);
         cell->fillRenderer->sprite = Art("wood_fill");
-        cell->fillRenderer->color = Color(1.0f, 1.0f, 1.0f, 0.0f);
+        cell->fillRenderer->color = Color{1.0f, 1.0f, 1.0f, 0.0f};
         cell->outLine = AddSprite(w, visual, "outline", "wood_edge_00", LevelDrawOrder::kWoodEdge);
         // The win's sheen: a pale square under the outline, so the border keeps the corners round.
         Node* shineNode = w.CreateNode("shine", visual);
@@ -102,7 +102,9 @@ void AddGloss(World& world, RawBlockManager* wood, Animator* animator) {
         return out;
     };
     animator->AddState("RawGlossy", [&world, wood, shines](Animator& a) {
-        for (auto [cell, shine] : shines()) {
+        for (const auto& entry : shines()) {
+            RawBlock* cell = entry.first;
+            RectRenderer* shine = entry.second;
             if (!shine) continue;
             shine->color.a = 0.0f;
             const float delay = kStepDelay * static_cast<float>(cell->Position.x + cell->Position.y - 2);

@@ -181,7 +181,7 @@ void TailDelay::Update() {
     node.SetLocalScale(mainTail->LocalScale());
     const engine::Vec3 target = mainTail->Position();
     if (fall) {
-        if (spr) spr->color = engine::Color(1.0f, 1.0f, 1.0f, 0.0f);
+        if (spr) spr->color = engine::Color{1.0f, 1.0f, 1.0f, 0.0f};
         node.SetPosition(target);
         return;
     }
