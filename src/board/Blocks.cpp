@@ -4,7 +4,6 @@
 #include "board/CreateController.h"
 #include "board/RawBlockManager.h"
 #include "engine/World.h"
-#include "flow/GameManager.h"
 #include "infra/EventHandler.h"
 #include "infra/EventID.h"
 
@@ -53,7 +52,7 @@ void RawBlock::OnReset() {
 void RawBlock::BeEat() {
     GetNode().SetActive(false);
     IsAvailable = false;
-    if (GameManager* gm = GameManager::Instance()) gm->CheckWin();
+    if (RawBlockManager* board = Board()) board->CheckWin();
 }
 
 void RawBlock::CheckForAddingCompareBlock(CompareBlockProcessor& group) {
@@ -100,7 +99,7 @@ void RawBlock::MoveDown() {
         .SetEase(engine::Ease::Linear)
         .OnComplete([this] {
             --m_DropsRunning;
-            if (GameManager* gm = GameManager::Instance()) gm->CheckWin();
+            if (RawBlockManager* board = Board()) board->CheckWin();
         });
 }
 

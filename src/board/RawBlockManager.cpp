@@ -6,7 +6,6 @@
 #include "board/CreateController.h"
 #include "engine/Log.h"
 #include "engine/World.h"
-#include "flow/GameManager.h"
 
 // ---- building ----------------------------------------------------------------------------
 
@@ -66,12 +65,6 @@ void RawBlockManager::Capture() {
     if (m_Captured) return;
     m_Captured = true;
     defaultPosition = GetNode().Position();
-}
-
-void RawBlockManager::Init() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->CurrentLevelConfig) return;
-    Init(gm->CurrentLevelConfig->LevelData);
 }
 
 void RawBlockManager::Init(const LevelData& data) {
@@ -164,7 +157,7 @@ void RawBlockManager::SetMove() {
     GetWorld().DelayedCall(Constant::Block_TimeMove + 0.01f, [this] {
         --m_PendingSteps;
         ChangeSpriteState();
-        if (GameManager* gm = GameManager::Instance(); gm && gm->BluePrintManager) gm->BluePrintManager->ChangeSpriteState();
+        if (bluePrintManager) bluePrintManager->ChangeSpriteState();
         ProcessAfterMove();
     });
 }
@@ -177,6 +170,10 @@ void RawBlockManager::ProcessAfterMove() {
         any = any || record->CanMove;
     }
     if (any) SetMove();
+}
+
+void RawBlockManager::CheckWin() const {
+    if (IWinCheck* check = m_WinCheck.Get()) check->CheckWin();
 }
 
 void RawBlockManager::ChangeSpriteState() {
@@ -223,12 +220,6 @@ void BluePrintManager::Capture() {
     if (m_Captured) return;
     m_Captured = true;
     defaultPosition = GetNode().Position();
-}
-
-void BluePrintManager::Init() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->CurrentLevelConfig) return;
-    Init(gm->CurrentLevelConfig->LevelData);
 }
 
 void BluePrintManager::Init(const LevelData& data) {

@@ -4,15 +4,18 @@
 #include <vector>
 
 #include "board/CompareBlockProcessor.h"
+#include "board/IWinCheck.h"
 #include "board/Grid.h"
 #include "board/LevelData.h"
 #include "engine/Animator.h"
 #include "engine/Render.h"
 #include "engine/Scene.h"
 #include "engine/Timeline.h"
+#include "infra/InterfaceRef.h"
 
 class RawBlock;
 class BluePrint_Block;
+class BluePrintManager;
 
 // How a board comes in, the same for wood and blueprint: straight home, then (when it has a
 // carrier) riding on the carrier for a while and sliding home from wherever that left it.
@@ -47,10 +50,16 @@ public:
     std::vector<const engine::Sprite*> sprites; // edge pictures by neighbour mask
     std::vector<RawBlock*> ListRaw;
     std::vector<std::unique_ptr<CompareBlockProcessor>> ListToCompare;
+    // The blueprint beside this board: its outlines are refreshed with the wood's after a fall.
+    BluePrintManager* bluePrintManager = nullptr;
 
-    // Builds the board for GameManager.CurrentLevelConfig (or for the given record).
-    void Init();
+    // Builds the board for a level record.
     void Init(const LevelData& data);
+
+    // The level that judges this board (not owned; it may go first at teardown).
+    void SetWinCheck(IWinCheck* check) { m_WinCheck = InterfaceRef<IWinCheck>(check); }
+    // A cell was eaten or has landed: the level checks for a win.
+    void CheckWin() const;
 
     RawBlock* GetRawBlockAvailableByPosition(GridPos pos) const;
     int32_t GetCountAvailable() const;
@@ -82,6 +91,7 @@ private:
     int m_PendingSteps = 0;
     BoardArrival m_Arrival;
     bool m_Captured = false;
+    InterfaceRef<IWinCheck> m_WinCheck;
 };
 
 // The blueprint board: the shape the wood must be carved into. It does not change during play.
@@ -95,7 +105,6 @@ public:
     std::vector<const engine::Sprite*> sprites;
     std::vector<BluePrint_Block*> ListBlock;
 
-    void Init();
     void Init(const LevelData& data);
     void ChangeSpriteState();
     // (largest x, largest y, 0) over the cells, each maximum starting from 0.

@@ -4,13 +4,15 @@
 #include "board/RawBlockManager.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "flow/Facade.h"
+#include "flow/IScreens.h"
 #include "flow/GameStates.h"
 #include "flow/HandGrab.h"
 #include "infra/EventHandler.h"
 #include "infra/EventID.h"
 #include "progress/LevelManager.h"
 #include "progress/PlayerData.h"
-#include "services/Analytics.h"
+#include "services/Services.h"
 #include "worm/UndoManager.h"
 #include "worm/WormController.h"
 
@@ -37,12 +39,7 @@ void GameManager::SetGameState(GAME_STATE state) {
 }
 
 void GameManager::Start() {
-    if (PlayerData* data = Data(); data && data->LevelOfDifficult() == 1) hard = true;
-}
-
-PlayerData* GameManager::Data() {
-    if (!playerData) playerData = GetWorld().FindObjectOfType<PlayerData>(true);
-    return playerData;
+    if (PlayerData* data = Facade::Data(); data && data->LevelOfDifficult() == 1) hard = true;
 }
 
 void GameManager::SetCanMove(bool value) {
@@ -63,12 +60,12 @@ engine::Routine GameManager::WaitForCanMove() {
 }
 
 void GameManager::ResetData() {
-    if (PlayerData* data = Data()) data->SetCurrentLevel(0);
+    if (PlayerData* data = Facade::Data()) data->SetCurrentLevel(0);
 }
 
 void GameManager::CreateLevel(bool hardLevel) {
     if (creating) return;
-    PlayerData* data = Data();
+    PlayerData* data = Facade::Data();
     const std::vector<LevelConfig>& list = hardLevel ? ListLevelHard : ListLevel;
     if (!data || list.empty()) {
         engine::Log::Error(std::string("CreateLevel: ") + (data ? "the level list is empty" : "no player data"));
@@ -104,10 +101,10 @@ void GameManager::CreateLevel(bool hardLevel) {
         CurrentLevelConfig = &ListLevel[static_cast<size_t>(index)];
         event += std::to_string(index);
     }
-    Analytics::Service().LogEvent(event, {});
+    Services::Analytics().LogEvent(event, {});
 
-    if (RawBlockManager) RawBlockManager->Init();
-    if (BluePrintManager) BluePrintManager->Init();
+    if (RawBlockManager) RawBlockManager->Init(CurrentLevelConfig->LevelData);
+    if (BluePrintManager) BluePrintManager->Init(CurrentLevelConfig->LevelData);
     GetWorld()
         .DelayedCall(kRefreshDelay,
                      [this] {
@@ -115,8 +112,8 @@ void GameManager::CreateLevel(bool hardLevel) {
                          if (BluePrintManager) BluePrintManager->ChangeSpriteState();
                      })
         .SetLink(&GetNode());
-    Hooks().ShowLevel();
-    Hooks().StartCr();
+    Screens::Gameplay().ShowLevel();
+    Screens::Gameplay().StartCr();
 }
 
 bool GameManager::IsWin() const {
@@ -133,17 +130,18 @@ void GameManager::CheckWin() {
     if (win || !IsWin()) return;
     win = true;
     m_Stage = WinStage::Glossing;
-    Hooks().PlaySound("glossing", 1.0f);
-    Hooks().UninteractableAllButton();
+    Services::Sound().PlaySound(SoundClip::glossing, 1.0f);
+    Screens::Gameplay().UninteractableAllButton();
     engine::Log::Error("Win");
-    PlayerData* data = Data();
+    PlayerData* data = Facade::Data();
     LevelManager* marks = data ? LevelManager::Instance() : nullptr;
+    if (marks) marks->SetPlayerData(data); // also when the manager was only just made on demand
     if (marks) marks->MarkWon(hard, hard ? data->CurrentHardLevel() : data->CurrentLevel()); // and lastWinLevel
-    Hooks().VibrateSuccess();
+    Services::Haptics().PlayVibrationByType(VIBRATION_TYPE::SUCCESS);
     if (marks) marks->SaveApple();
     if (RawBlockManager) RawBlockManager->Glossy();
     GetWorld().DelayedCall(kSlideDelay, ForThisLevel(&GameManager::SlideBoards)).SetLink(&GetNode());
-    Hooks().StopCr();
+    Screens::Gameplay().StopCr();
     EventHandler::ExecuteEvent(EventID::m_update_apple_all);
 }
 
@@ -168,15 +166,15 @@ void GameManager::SlideBoards() {
 
 void GameManager::ShowResult() {
     m_Stage = WinStage::Result;
-    Hooks().PlaySound("winning", 0.5f);
-    Hooks().DeactivateAllPopup();
-    Hooks().ShowResult();
+    Services::Sound().PlaySound(SoundClip::winning, 0.5f);
+    Screens::Manager().DeactivateAllPopup();
+    Screens::Result().ShowResult();
     GetWorld().DelayedCall(kRevealDelay, ForThisLevel(&GameManager::Reveal)).SetLink(&GetNode());
 }
 
 void GameManager::Reveal() {
     m_Stage = WinStage::Revealed;
-    Hooks().InteractableAllButton();
-    Hooks().ShowInter();
-    Hooks().RevealResultButtons();
+    Screens::Gameplay().InteractableAllButton();
+    Services::Ads().ShowInter();
+    Screens::Result().RevealResultButtons();
 }

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "board/IWinCheck.h"
 #include "board/LevelData.h"
 #include "engine/Timeline.h"
-#include "flow/GameHooks.h"
 #include "infra/MonoSingleton.h"
+#include "worm/ILevelGate.h"
 
 class WormController;
 class RawBlockManager;
@@ -21,8 +22,10 @@ class StateMachine;
 enum class GAME_STATE : int32_t { DEFAULT = 0, START = 1, RUNNING = 2, END = 3, REVIVE = 4, PAUSE = 5, INREVIEW = 6 };
 
 // The level being played: which list it comes from, what is on the board, the flags that gate
-// input and re-creation, and the win check with its sequence.
-class GameManager : public MonoSingleton<GameManager> {
+// input and re-creation, and the win check with its sequence. The board and the worm see it
+// only as their IWinCheck and ILevelGate; the screens and services it calls sit behind
+// Screens and Services.
+class GameManager : public MonoSingleton<GameManager>, public IWinCheck, public ILevelGate {
 public:
     GameManager();
     ~GameManager() override;
@@ -51,16 +54,17 @@ public:
     std::vector<LevelConfig> ListLevelHard;
     AnimController* animController = nullptr;
     bool creating = false;
-    PlayerData* playerData = nullptr; // the one holder of progress; found in the scene when unset
 
     // The gate that closes at the start of each move and reopens once the worm rests.
-    bool CanMove() const { return m_CanMove; }
-    void SetCanMove(bool value);
+    bool CanMove() const override { return m_CanMove; }
+    void SetCanMove(bool value) override;
+    bool IsWon() const override { return win; }
+    void SetCreating(bool value) override { creating = value; }
 
     // Builds the current level of the normal or hard list. Ignored while `creating`.
     void CreateLevel(bool hard);
     // The win rule; on the first success of a level, the mark and the win sequence.
-    void CheckWin();
+    void CheckWin() override;
     void ResetData();
 
     WinStage Stage() const { return m_Stage; }
@@ -85,13 +89,6 @@ public:
     virtual void OnEndExecute() {}
     virtual void OnEndExit() {}
 
-    // The parts around the puzzle. Not owned; until set, a recording stand-in takes the calls.
-    GameHooks& Hooks() { return m_Hooks ? *m_Hooks : m_Recorder; }
-    void SetHooks(GameHooks* hooks) { m_Hooks = hooks; }
-    RecordingGameHooks& Recorder() { return m_Recorder; }
-
-    PlayerData* Data();
-
 protected:
     void Awake() override;
     void Start() override;
@@ -111,6 +108,4 @@ private:
     engine::RoutineHandle TempWFCM;
     WinStage m_Stage = WinStage::None;
     uint32_t m_LevelInstance = 0; // a new level cancels what the old one's sequence had pending
-    GameHooks* m_Hooks = nullptr;
-    RecordingGameHooks m_Recorder;
 };

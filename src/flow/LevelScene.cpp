@@ -12,6 +12,7 @@
 #include "board/RawBlockManager.h"
 #include "engine/Animator.h"
 #include "engine/Physics.h"
+#include "flow/Facade.h"
 #include "flow/GameManager.h"
 #include "flow/HandGrab.h"
 #include "progress/LevelManager.h"
@@ -361,9 +362,9 @@ LevelScene BuildLevelScene(World& world, std::vector<LevelConfig> normal, std::v
     const uint32_t woodMask = 1u << Layers::NameToLayer(kWoodLayer);
     AddScenery(world);
 
-    // Progress first: the managers below read it.
-    Node* facade = world.CreateNode("Facade");
-    scene.playerData = facade->AddComponent<PlayerData>();
+    // Progress first: the managers below read it. The facade makes the one PlayerData.
+    Facade* facade = world.CreateNode("Facade")->AddComponent<Facade>();
+    scene.playerData = facade->PlayerData;
     scene.levelManager = world.CreateNode("LevelManager")->AddComponent<LevelManager>();
     scene.levelManager->SetPlayerData(scene.playerData);
     scene.undo = world.CreateNode("UndoManager")->AddComponent<UndoManager>();
@@ -392,7 +393,7 @@ LevelScene BuildLevelScene(World& world, std::vector<LevelConfig> normal, std::v
     scene.game = gameNode->AddComponent<GameManager>();
     scene.game->ListLevel = std::move(normal);
     scene.game->ListLevelHard = std::move(hard);
-    scene.game->playerData = scene.playerData;
+    facade->GameManager = scene.game;
     scene.game->RawBlockManager = scene.wood;
     scene.game->BluePrintManager = scene.blueprint;
 
@@ -449,6 +450,11 @@ LevelScene BuildLevelScene(World& world, std::vector<LevelConfig> normal, std::v
 
     scene.worm = AddWorm(world, scene.wood, groundMask, woodMask);
     scene.game->WormController = scene.worm;
+    // The board and the worm know the level only through their own small interfaces.
+    scene.wood->bluePrintManager = scene.blueprint;
+    scene.wood->SetWinCheck(scene.game);
+    scene.worm->bluePrintManager = scene.blueprint;
+    scene.worm->SetLevel(scene.game);
     scene.hand = AddFetchHand(world, scene.worm);
 
     gameNode->SetActive(true);

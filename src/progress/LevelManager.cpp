@@ -27,7 +27,6 @@ int32_t CountWon(const std::vector<int32_t>& marks) {
 } // namespace
 
 PlayerData* LevelManager::Data() {
-    if (!m_Data) m_Data = GetWorld().FindObjectOfType<PlayerData>(true);
     if (!m_Data && !m_ReportedNoData) {
         m_ReportedNoData = true;
         engine::Log::Error("LevelManager has no PlayerData: completion marks are neither read nor saved");

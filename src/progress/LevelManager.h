@@ -16,7 +16,8 @@ public:
     // Sent with the new number of completed levels appended, whenever that number grows.
     static constexpr const char* kWinTimeEvent = "win_time_";
 
-    // The player data to read and write. Without one, the first PlayerData in the scene is used.
+    // The player data to read and write (the facade's, handed over when the scene is built).
+    // Without one the marks are neither read nor saved, and that is logged once.
     void SetPlayerData(PlayerData* data) { m_Data = data; }
 
     // A level was won: the one call the win sequence makes. Sets the level's mark, records it

@@ -6,6 +6,7 @@
 #include "engine/Object.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Scene.h"
+#include "infra/InterfaceRef.h"
 
 // The gameplay screen's level caption. Every read of a current level index rewrites it.
 class ILevelCaption {
@@ -37,24 +38,9 @@ inline constexpr const char* FirstOpen = "FirstOpen";
 inline constexpr const char* BundleVersion = "BundleVersion";
 } // namespace PrefKey
 
-// A screen registered with PlayerData may be destroyed before it; when the screen is a scene
-// object the handle then reads as empty instead of dangling.
+// A screen registered with PlayerData may be destroyed before it; the handle then reads as empty.
 template <class View>
-class ViewHandle {
-public:
-    ViewHandle() = default;
-    explicit ViewHandle(View* view) : m_View(view) {
-        if (auto* object = dynamic_cast<engine::Object*>(view)) m_Life = object->LifeToken();
-    }
-    View* Get() const {
-        if (m_Life && !*m_Life) return nullptr;
-        return m_View;
-    }
-
-private:
-    View* m_View = nullptr;
-    std::shared_ptr<bool> m_Life;
-};
+using ViewHandle = InterfaceRef<View>;
 
 // The player's progress and settings. Every value is loaded once, when the component wakes,
 // and written to its key the moment it is set; the store keeps it across restarts.

@@ -8,8 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/World.h"
-#include "flow/GameHooks.h"
-#include "flow/GameManager.h"
+#include "services/Services.h"
 #include "worm/HandGrabWormIn.h"
 #include "worm/UndoManager.h"
 #include "worm/WormPresentation.h"
@@ -118,11 +117,11 @@ MovementData WormController::Snapshot() const {
 
 void WormController::Move(MOVE_DIRECTION _Direction) {
     Capture();
-    GameManager* gm = GameManager::Instance();
-    if (!gm || gm->win) return;
+    ILevelGate* level = m_Level.Get();
+    if (level && level->IsWon()) return;
     if (!CanMove) return;
     if (waitingToMove) return;
-    if (!gm->CanMove()) return;
+    if (level && !level->CanMove()) return;
     if (!WP_Head || !WP_Body || !WP_Tail || !Head || !Body || !Tail) return;
 
     const Vec2 previous = direction;
@@ -188,7 +187,7 @@ void WormController::Move(MOVE_DIRECTION _Direction) {
     const Vec3 bodyTarget = Flat(headAt);
     const Vec3 tailTarget = Flat(Body->Position());
 
-    gm->SetCanMove(false);
+    if (level) level->SetCanMove(false);
     CanMove = false;
 
     if (bodyWorm) bodyWorm->Change(direction.x, direction.y, XY(headTarget), XY(bodyTarget), XY(tailTarget));
@@ -209,10 +208,10 @@ void WormController::Move(MOVE_DIRECTION _Direction) {
         Eat(food);
         if (headWorm) headWorm->Eat();
         if (rawBlockManager) rawBlockManager->ChangeSpriteState();
-        if (gm->BluePrintManager) gm->BluePrintManager->ChangeSpriteState();
-        gm->Hooks().PlayEatSound();
+        if (bluePrintManager) bluePrintManager->ChangeSpriteState();
+        Services::Sound().PlayEatSound();
     }
-    if (gm->RawBlockManager) gm->RawBlockManager->ProcessCheckAllListAndMove();
+    if (rawBlockManager) rawBlockManager->ProcessCheckAllListAndMove();
     ScheduleFallCheck(Constant::Worm_TimeMove + 0.05f);
 }
 
@@ -281,8 +280,7 @@ void WormController::Fall() {
     WP_Head->FallDown();
     WP_Body->FallDown();
     WP_Tail->FallDown();
-    GameManager* gm = GameManager::Instance();
-    if (gm && gm->RawBlockManager) gm->RawBlockManager->ProcessCheckAllListAndMove();
+    if (rawBlockManager) rawBlockManager->ProcessCheckAllListAndMove();
     ScheduleFallCheck(Constant::Worm_TimeFall + 0.05f);
 }
 
@@ -310,7 +308,7 @@ void WormController::ShowAfter(float seconds) {
     m_Arrival = GetWorld()
                     .DelayedCall(seconds,
                                  [this, node] {
-                                     if (GameManager* gm = GameManager::Instance()) gm->creating = false;
+                                     SetCreating(false);
                                      waitingToMove = false;
                                      node->SetLocalScale(defaultScale);
                                      if (tailDelay) tailDelay->OnReset();
@@ -337,7 +335,7 @@ void WormController::CheckOut() {
     if (InPlayArea(tail)) return;
     const int side = tail.x < kPlayAreaLeft ? 1 : -1;
     waitingToMove = true;
-    if (GameManager* gm = GameManager::Instance()) gm->creating = true;
+    SetCreating(true);
     History().RemoveNewest();
     if (handGrabWormIn) {
         handGrabWormIn->LeftRight(side);
@@ -390,5 +388,9 @@ void WormController::UndoMovement() {
     History().RemoveNewest();
 
     if (rawBlockManager) rawBlockManager->ChangeSpriteState();
-    if (GameManager* gm = GameManager::Instance(); gm && gm->BluePrintManager) gm->BluePrintManager->ChangeSpriteState();
+    if (bluePrintManager) bluePrintManager->ChangeSpriteState();
+}
+
+void WormController::SetCreating(bool value) const {
+    if (ILevelGate* level = m_Level.Get()) level->SetCreating(value);
 }

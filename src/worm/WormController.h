@@ -6,10 +6,13 @@
 #include "board/Grid.h"
 #include "engine/Math.h"
 #include "engine/Scene.h"
+#include "infra/InterfaceRef.h"
 #include "infra/MonoSingleton.h"
+#include "worm/ILevelGate.h"
 
 class RawBlock;
 class RawBlockManager;
+class BluePrintManager;
 class BodyWorm;
 class TailWorm;
 class TailDelay;
@@ -65,6 +68,7 @@ public:
     WormPiece* WP_Body = nullptr;
     WormPiece* WP_Tail = nullptr;
     RawBlockManager* rawBlockManager = nullptr;
+    BluePrintManager* bluePrintManager = nullptr; // its outlines are refreshed after a bite and an undo
     engine::Vec3 defaultPosition;
     engine::Vec3 defaultHeadScale{1.0f, 1.0f, 1.0f};
     engine::Vec3 defaultScale{1.0f, 1.0f, 1.0f};
@@ -106,6 +110,10 @@ public:
 
     void Capture();
 
+    // The level the worm plays in (not owned; it may go first at teardown). Without one the
+    // worm moves ungated.
+    void SetLevel(ILevelGate* level) { m_Level = InterfaceRef<ILevelGate>(level); }
+
 protected:
     void Start() override { Capture(); }
 
@@ -117,7 +125,10 @@ private:
     void ShowAfter(float seconds);
     MovementData Snapshot() const;
 
+    void SetCreating(bool value) const;
+
     int m_PendingChecks = 0;
     engine::TweenHandle m_Arrival;
     bool m_Captured = false;
+    InterfaceRef<ILevelGate> m_Level;
 };

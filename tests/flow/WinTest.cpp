@@ -10,7 +10,7 @@
 #include "platform/store/SqlitePreferenceStore.h"
 #include "progress/LevelManager.h"
 #include "progress/PlayerData.h"
-#include "services/Analytics.h"
+#include "services/Services.h"
 
 using namespace puzzletest;
 
@@ -20,7 +20,7 @@ TEST(Win, TheSequenceRunsOnItsDelaysAndRecordsTheMark) {
     engine::Log::Clear();
     GameReplay game(Level(2, 1, {{2, 1}}));
     const LevelScene& s = game.Scene();
-    RecordingGameHooks& calls = s.game->Recorder();
+    CallLog& calls = Services::StandInLog();
     calls.Clear();
     s.worm->Move(MOVE_DIRECTION::RIGHT); // eats (1,1): the rest is the blueprint
     const double t0 = game.World().UnscaledTime();
@@ -35,7 +35,7 @@ TEST(Win, TheSequenceRunsOnItsDelaysAndRecordsTheMark) {
     const auto at = [&](const char* name) { return calls.FirstTime(name) - t0; };
     EXPECT_NEAR(at("PlaySound"), 0.0, 1e-6);
     EXPECT_NEAR(at("UninteractableAllButton"), 0.0, 1e-6);
-    EXPECT_NEAR(at("VibrateSuccess"), 0.0, 1e-6);
+    EXPECT_NEAR(at("PlayVibrationByType"), 0.0, 1e-6);
     EXPECT_NEAR(at("StopCr"), 0.0, 1e-6);
     EXPECT_NEAR(at("ShowResult"), 2.3, 1e-5);
     EXPECT_NEAR(at("DeactivateAllPopup"), 2.3, 1e-5);
@@ -71,7 +71,7 @@ TEST(Win, OnlyTheExactBlueprintWinsAndOnlyOnce) {
         ASSERT_TRUE(game.Won());
         game.Scene().game->CheckWin();
         ASSERT_TRUE(game.WaitForResult());
-        EXPECT_EQ(game.Scene().game->Recorder().Count("VibrateSuccess"), 1);
+        EXPECT_EQ(Services::StandInLog().Count("PlayVibrationByType"), 1);
         EXPECT_EQ(engine::Log::Count("Win"), 1);
     }
 }

@@ -153,6 +153,7 @@ TEST_F(LevelManagerTest, WinBeforeStartKeepsTheStoredMarks) {
     PlayerData* data = world.CreateNode("PlayerData")->AddComponent<PlayerData>(store);
     LevelManager* marks = LevelManager::Instance(); // made on demand, not started yet
     ASSERT_NE(marks, nullptr);
+    marks->SetPlayerData(data);
 
     ASSERT_TRUE(marks->RecordWin(false, 4));
     EXPECT_EQ(store.GetString("Apple"), "11001");

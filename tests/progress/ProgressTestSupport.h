@@ -25,6 +25,7 @@ struct GameRun {
         world.SetVersion(version);
         data = world.CreateNode("PlayerData")->AddComponent<PlayerData>();
         marks = world.CreateNode("LevelManager")->AddComponent<LevelManager>();
+        marks->SetPlayerData(data);
         world.Tick(1.0f / 60.0f);
     }
     engine::World world;

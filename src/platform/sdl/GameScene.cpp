@@ -6,8 +6,8 @@
 #include "board/RawBlockManager.h"
 #include "engine/Log.h"
 #include "engine/Render.h"
-#include "flow/GameHooks.h"
 #include "flow/GameManager.h"
+#include "flow/IScreens.h"
 #include "flow/LevelScene.h"
 #include "platform/sdl/BuiltinLevels.h"
 #include "progress/PlayerData.h"
@@ -64,9 +64,13 @@ Caption AddCaption(World& world, Node* parent, const char* name, Vec2 at, float 
 
 // The stand-in gameplay screen: it turns keys into the game's commands and shows what the
 // level flow asks to be shown. What a tap would do on a phone, a key does here.
-class DesktopGameplay : public Component, public GameHooks, public ILevelCaption {
+class DesktopGameplay : public Component,
+                        public IGameplayScreen,
+                        public IResultScreen,
+                        public IScreenManager,
+                        public ILevelCaption {
 public:
-    DesktopGameplay(LevelScene scene, bool singleLevel) : m_Scene(scene), m_Game(scene.game), m_SingleLevel(singleLevel) {}
+    DesktopGameplay(LevelScene scene, bool singleLevel) : m_Scene(scene), m_SingleLevel(singleLevel) {}
 
     void Build() {
         World& world = GetWorld();
@@ -105,11 +109,7 @@ public:
         return SceneAtRest(m_Scene) && !m_BeingUndo && !m_Leaving && !m_Scene.game->win;
     }
 
-    // GameHooks: the screens and services the level flow talks to. Sound, haptics and ads
-    // do not exist on the desktop yet; the calls are simply dropped.
-    void PlayEatSound() override {}
-    void PlaySound(const std::string&, float) override {}
-    void VibrateSuccess() override {}
+    // The screens the level flow talks to. Sound, haptics and ads go to their stand-ins.
     void ShowLevel() override {
         m_Hard.node->SetActive(m_Scene.game->hard);
         m_Banner.node->SetActive(false);
@@ -118,6 +118,7 @@ public:
     void StopCr() override {}
     void UninteractableAllButton() override {}
     void InteractableAllButton() override {}
+    void SetHintCount(int32_t) override {}
     void DeactivateAllPopup() override {}
     void ShowResult() override {
         Node* banner = m_Banner.node;
@@ -126,7 +127,6 @@ public:
         GetWorld().GetTweens().Scale(banner, 1.0f, 0.35f).SetEase(Ease::OutBack).SetUpdate(TimeKind::Unscaled);
     }
     void RevealResultButtons() override {}
-    void ShowInter() override {}
 
     // ILevelCaption: every read of the current level rewrites it.
     void SetLevelCaption(const std::string& text) override {
@@ -135,12 +135,10 @@ public:
 
 protected:
     void Awake() override {
-        m_Scene.game->SetHooks(this);
+        Screens::Install(static_cast<IGameplayScreen*>(this));
+        Screens::Install(static_cast<IResultScreen*>(this));
+        Screens::Install(static_cast<IScreenManager*>(this));
         m_Scene.playerData->SetLevelCaption(this);
-    }
-
-    void OnDestroy() override {
-        if (GameManager* game = m_Game.Get()) game->SetHooks(nullptr);
     }
 
     void Update() override {
@@ -215,7 +213,6 @@ private:
     }
 
     LevelScene m_Scene;
-    Ref<GameManager> m_Game; // may go first when the world is torn down
     bool m_SingleLevel = false;
     bool m_BeingUndo = false;
     bool m_Leaving = false; // the finished boards are on their way out

@@ -1,0 +1,19 @@
+#include "flow/Facade.h"
+
+#include "engine/World.h"
+#include "progress/PlayerData.h"
+
+void Facade::Awake() {
+    // The tweens are the world's own and need no set-up, and the window already paces its
+    // frames to 60 a second.
+    MonoSingleton<Facade>::Awake();
+    if (Instance() != this) return; // a duplicate, already on its way out
+    if (PlayerData) return;
+    // Its own wake loads every stored value before anything else starts.
+    PlayerData = GetWorld().CreateNode("PlayerData")->AddComponent<::PlayerData>();
+}
+
+::PlayerData* Facade::Data() {
+    Facade* facade = Instance();
+    return facade ? facade->PlayerData : nullptr;
+}
