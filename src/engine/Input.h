@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "engine/Math.h"
 
@@ -14,8 +15,19 @@ enum class Key : uint8_t {
     Count
 };
 
+// One finger on the screen. ids are small and stable while the finger is down: the lowest
+// id free when it touched (0, 1, ...).
+struct Touch {
+    int id = 0;
+    Vec2 position;      // window pixels, origin bottom-left, y up
+    bool down = false;  // touched this frame
+    bool held = false;  // on the screen now
+    bool up = false;    // lifted this frame
+};
+
 // Keyboard and pointer state as of this frame. The platform feeds events before the frame;
-// "down" and "up" last for the frame in which they happened.
+// "down" and "up" last for the frame in which they happened. Pointer positions are window
+// pixels, origin bottom-left, y up (the UI maps them onto each canvas).
 class Input {
 public:
     void SetKey(Key key, bool down);
@@ -23,12 +35,18 @@ public:
     bool GetKeyDown(Key key) const { return m_Down[Index(key)]; }
     bool GetKeyUp(Key key) const { return m_Up[Index(key)]; }
 
-    // Pointer position in screen design units, origin bottom-left.
+    // The mouse (left button).
     void SetPointer(Vec2 position, bool pressed);
     Vec2 PointerPosition() const { return m_Pointer; }
     bool PointerHeld() const { return m_PointerHeld; }
     bool PointerDown() const { return m_PointerDown; }
     bool PointerUp() const { return m_PointerUp; }
+
+    // Touches: the platform's finger id, its position, and whether it is on the screen.
+    // A finger that goes down and up within one frame still reports down and up.
+    void SetTouch(int64_t fingerId, Vec2 position, bool pressed);
+    const std::vector<Touch>& Touches() const { return m_Touches; }
+    const Touch* FindTouch(int id) const;
 
     void EndFrame();
     void ReleaseAll();
@@ -43,6 +61,8 @@ private:
     bool m_PointerHeld = false;
     bool m_PointerDown = false;
     bool m_PointerUp = false;
+    std::vector<Touch> m_Touches;
+    std::vector<int64_t> m_FingerIds; // parallel to m_Touches
 };
 
 } // namespace engine

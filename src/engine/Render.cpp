@@ -17,20 +17,32 @@ const Sprite* SpriteLibrary::Get(const std::string& name, Vec2 size, Vec2 pivot)
 
 void DrawList::SortForDrawing() {
     // Sort small keys, then move each item once: items are large.
-    std::vector<std::pair<uint64_t, uint32_t>> keys;
+    struct SortKey {
+        int layer;
+        int space;
+        int order;
+        uint32_t sequence;
+        uint32_t index;
+        bool operator<(const SortKey& o) const {
+            if (layer != o.layer) return layer < o.layer;
+            if (space != o.space) return space < o.space;
+            if (order != o.order) return order < o.order;
+            return sequence < o.sequence;
+        }
+    };
+    std::vector<SortKey> keys;
     keys.reserve(items.size());
     for (uint32_t i = 0; i < items.size(); ++i) {
         const DrawItem& it = items[i];
-        const uint64_t order = static_cast<uint64_t>(static_cast<int64_t>(it.sortingOrder) + (1ll << 30)) & 0x7FFFFFFFull;
-        keys.emplace_back((static_cast<uint64_t>(it.space) << 63) | (order << 32) | it.sequence, i);
+        keys.push_back(SortKey{it.layer, static_cast<int>(it.space), it.sortingOrder, it.sequence, i});
     }
     std::sort(keys.begin(), keys.end());
     bool sorted = true;
-    for (uint32_t i = 0; i < keys.size() && sorted; ++i) sorted = keys[i].second == i;
+    for (uint32_t i = 0; i < keys.size() && sorted; ++i) sorted = keys[i].index == i;
     if (sorted) return;
     std::vector<DrawItem> out;
     out.reserve(items.size());
-    for (const auto& k : keys) out.push_back(std::move(items[k.second]));
+    for (const auto& k : keys) out.push_back(std::move(items[k.index]));
     items.swap(out);
 }
 

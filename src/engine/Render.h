@@ -30,14 +30,18 @@ public:
     virtual void SetColor(Color color) = 0;
 };
 
-enum class DrawSpace : uint8_t { World, Screen };
+// World: world units through the camera. Screen: the 1080 x 1920 design area fitted into the
+// window. Pixels: window pixels, origin bottom-left, y up (the UI's canvases map themselves).
+enum class DrawSpace : uint8_t { World, Screen, Pixels };
 enum class TextAlign : uint8_t { Left, Center, Right };
 
-// One thing to draw, in the order of (space, sortingOrder, submission).
+// One thing to draw, in the order of (layer, space, sortingOrder, submission). The layer is
+// a canvas's sort order; the world and its screen-space items are layer 0.
 struct DrawItem {
     enum class Kind : uint8_t { Sprite, Line, Text, Rect };
     Kind kind = Kind::Sprite;
     DrawSpace space = DrawSpace::World;
+    int layer = 0;
     int sortingOrder = 0;
     uint32_t sequence = 0;
     Affine transform;        // sprite/text/rect: maps the unit square (or text box) to the space
@@ -45,6 +49,14 @@ struct DrawItem {
     const Sprite* sprite = nullptr; // sprite; line texture (optional)
     bool flipX = false;
     bool flipY = false;
+    // Nine-slice sprite: the borders (left, bottom, right, top) as fractions of the picture
+    // (source) and of the unit square (target); the middle stretches.
+    bool sliced = false;
+    float sliceSource[4] = {0, 0, 0, 0};
+    float sliceTarget[4] = {0, 0, 0, 0};
+    // Drawing is cut to this rectangle in the item's space (scroll viewports).
+    bool clip = false;
+    Rect clipRect;
     // Lines and trails: a range of DrawList::points and widths at both ends.
     uint32_t firstPoint = 0;
     uint32_t pointCount = 0;
@@ -68,6 +80,7 @@ struct Camera {
 struct DrawList {
     Camera camera;
     Vec2 screenSize{1080.0f, 1920.0f}; // design units of screen-space items
+    Vec2 pixelSize{1080.0f, 1920.0f};  // the window size the pixel-space items were laid out for
     std::vector<DrawItem> items;
     std::vector<Vec2> points;
     void Clear() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 namespace {
@@ -31,10 +32,16 @@ World::~World() {
     m_Components.clear();
     m_Roots.clear();
     m_Nodes.clear();
+    m_Ui.reset();
     if (CurrentWorld() == this) CurrentWorld() = m_Previous;
 }
 
 World* World::Current() { return CurrentWorld(); }
+
+UiSystem& World::Ui() {
+    if (!m_Ui) m_Ui = std::make_unique<UiSystem>(*this);
+    return *m_Ui;
+}
 
 Node* World::CreateNode(const std::string& name, Node* parent) {
     m_Nodes.push_back(std::unique_ptr<Node>(new Node(*this, name)));
@@ -195,6 +202,9 @@ void World::Tick(float dt) {
         c->Start();
     }
 
+    // Pointer events before Update, so a tap's handlers and the frame's work see one state.
+    if (m_Ui) m_Ui->ProcessInput(m_Timeline.Now(TimeKind::Unscaled));
+
     const size_t count = m_Components.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = m_Components[i];
@@ -240,6 +250,7 @@ const DrawList& World::BuildDrawList() {
     std::vector<const Renderer*> renderers;
     for (const Node* root : m_Roots) CollectRenderers(root, renderers);
     for (const Renderer* r : renderers) r->Emit(m_DrawList);
+    if (m_Ui) m_Ui->Emit(m_DrawList);
     m_DrawList.SortForDrawing();
     return m_DrawList;
 }

@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class UiSystem;
+
 // A template builds a fresh node tree (the engine's prefab). The world names the copy.
 struct Template {
     std::string name;
@@ -76,6 +78,8 @@ public:
     Camera& GetCamera() { return m_Camera; }
 
     Input& GetInput() { return m_Input; }
+    // The UI of this world (canvases, pointer events), made on first use.
+    UiSystem& Ui();
     Random& Rng() { return m_Random; }
 
     // The preference store (not owned). Until one is set, an in-memory store is used.
@@ -124,6 +128,7 @@ private:
     bool m_QuitRequested = false;
     uint64_t m_Frame = 0;
     World* m_Previous = nullptr;
+    std::unique_ptr<UiSystem> m_Ui;
 };
 
 template <class T>

@@ -1,0 +1,44 @@
+#pragma once
+#include "engine/Math.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+class UiSystem;
+
+// A root of screen elements. Canvases and the world interleave by sortOrder: the world's
+// items sit at 0; a canvas below 0 draws behind the world (a backdrop behind the board), at
+// 0 or above in front of it. Equal orders draw in the order the canvases were enabled.
+// The canvas covers the whole window; its size in design units follows from the window's
+// pixels and the CanvasScaler on the same node (scale 1 without one).
+// Only a canvas with no canvas above it is a root; a nested one is part of its parent's.
+class Canvas : public Component {
+public:
+    int sortOrder = 0;
+
+    Vec2 Size() const;          // design units after scaling
+    float ScaleFactor() const;  // window pixels per design unit
+    bool IsRoot() const;
+
+    // Window pixels (origin bottom-left, y up) <-> canvas units.
+    Vec2 ScreenToCanvas(Vec2 screenPoint) const { return screenPoint / ScaleFactor(); }
+    Vec2 CanvasToScreen(Vec2 canvasPoint) const { return canvasPoint * ScaleFactor(); }
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+// Fits a reference resolution into the window. matchWidthOrHeight 0 scales by the width
+// ratio, 1 by the height ratio, between blends them geometrically (so 0.5 keeps the area
+// ratio fair for both orientations).
+class CanvasScaler : public Component {
+public:
+    Vec2 referenceResolution{1080.0f, 1920.0f};
+    float matchWidthOrHeight = 0.0f;
+
+    float ScaleFactorFor(Vec2 screenPixels) const;
+};
+
+} // namespace engine
