@@ -157,7 +157,7 @@ protected:
     void Write(const char* name, Level l) { SaveLevel(l, m_Dir / "normal" / name); }
     int Run(const char* mode, std::string& out) {
         std::ostringstream s;
-        const int code = RunPack(mode, m_Dir, s);
+        const int code = RunPack(mode, m_Dir, s, s);
         out = s.str();
         return code;
     }
@@ -217,10 +217,10 @@ TEST_F(PackChecker, AMaskSourceThatFailsFailsTheLevel) {
     const HintMaskSource refusing = [](const Level&, std::string_view) -> std::vector<bool> {
         throw std::runtime_error("in the game, \"RRR\" does not win");
     };
-    EXPECT_EQ(RunPack("check", m_Dir, s, refusing), 1);
+    EXPECT_EQ(RunPack("check", m_Dir, s, s, refusing), 1);
     EXPECT_NE(s.str().find("FAILED\n    in the game, \"RRR\" does not win"), std::string::npos) << s.str();
     s.str("");
-    EXPECT_EQ(RunPack("regen", m_Dir, s, refusing), 1);
+    EXPECT_EQ(RunPack("regen", m_Dir, s, s, refusing), 1);
     EXPECT_NE(s.str().find("not rewritten"), std::string::npos) << s.str();
 }
 

@@ -48,6 +48,8 @@ std::vector<Level> ParseLevelSource(std::string_view text, const std::string& so
     std::istringstream in{std::string(text)};
     for (std::string line; std::getline(in, line);) {
         ++lineNo;
+        // Names end up in JSON level files, which hold UTF-8 only.
+        if (!IsValidUtf8(line)) fail(lineNo, "not valid UTF-8 text");
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
         if (line.empty() || line[0] == ';') {
             close();

@@ -1,8 +1,12 @@
 #include "solver/LevelFile.h"
 
+#include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <random>
 #include <set>
 #include <sstream>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -59,8 +63,12 @@ Level ParseLevel(std::string_view text, const std::string& source) {
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw LevelError(source, "", std::string("not valid JSON: ") + e.what());
+    } catch (const json::exception& e) {
+        // Syntax errors, bad UTF-8 and numbers too big for a double alike.
+        std::string what = e.what();
+        if (what.rfind("[json.exception.", 0) == 0 && what.find("] ") != std::string::npos)
+            what.erase(0, what.find("] ") + 2);
+        throw LevelError(source, "", "not valid JSON: " + what);
     }
     if (!doc.is_object()) throw LevelError(source, "", "expected a JSON object");
     const Reader in{doc, source};
@@ -80,10 +88,11 @@ Level ParseLevel(std::string_view text, const std::string& source) {
             const std::string where = "entry " + std::to_string(i) + " " + p.dump();
             if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() || !p[1].is_number_integer())
                 in.Fail("ListPosBluePrintBlock", where + ": expected [x, y] with integers");
-            const Cell c{p[0].get<int>(), p[1].get<int>()};
-            if (c.x < 1 || c.x > level.width || c.y < 1 || c.y > level.height)
+            const long long x = p[0].get<long long>(), y = p[1].get<long long>();
+            if (x < 1 || x > level.width || y < 1 || y > level.height)
                 in.Fail("ListPosBluePrintBlock", where + ": outside the " + std::to_string(level.width) + " x " +
                                                      std::to_string(level.height) + " board");
+            const Cell c{static_cast<int>(x), static_cast<int>(y)};
             if (!seen.insert(c).second) in.Fail("ListPosBluePrintBlock", where + ": listed twice");
             level.blueprint.push_back(c);
         }
@@ -104,13 +113,52 @@ Level ParseLevel(std::string_view text, const std::string& source) {
     return level;
 }
 
-Level LoadLevel(const std::filesystem::path& path) {
+std::string ReadInputFile(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    const std::string name = path.string();
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) throw LevelError(name, "", "cannot be read: " + (ec ? ec.message() : "no such file"));
+    if (fs::is_directory(status)) throw LevelError(name, "", "is a folder, not a file");
+    if (!fs::is_regular_file(status)) throw LevelError(name, "", "is not a regular file (a pipe or a device?)");
+    const auto limit = std::to_string(kMaxInputBytes >> 20) + " MiB";
+    const uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > kMaxInputBytes) throw LevelError(name, "", "is larger than " + limit);
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw LevelError(path.string(), "", "cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseLevel(text.str(), path.string());
+    if (!in) throw LevelError(name, "", "cannot be read");
+    // The size may change under us; read one byte past the cap to notice.
+    std::string text(kMaxInputBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) throw LevelError(name, "", "cannot be read");
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxInputBytes) throw LevelError(name, "", "is larger than " + limit);
+    return text;
 }
+
+bool IsValidUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t length = 0;
+        uint32_t code = 0, least = 0;
+        if (lead < 0x80) length = 1, code = lead;
+        else if ((lead & 0xE0) == 0xC0) length = 2, code = lead & 0x1Fu, least = 0x80;
+        else if ((lead & 0xF0) == 0xE0) length = 3, code = lead & 0x0Fu, least = 0x800;
+        else if ((lead & 0xF8) == 0xF0) length = 4, code = lead & 0x07u, least = 0x10000;
+        else return false;
+        if (i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = code << 6 | (next & 0x3Fu);
+        }
+        // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are not UTF-8.
+        if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
+        i += length;
+    }
+    return true;
+}
+
+Level LoadLevel(const std::filesystem::path& path) { return ParseLevel(ReadInputFile(path), path.string()); }
 
 std::string FormatLevel(const Level& level) {
     std::ostringstream out;
@@ -133,10 +181,40 @@ std::string FormatLevel(const Level& level) {
     return out.str();
 }
 
-void SaveLevel(const Level& level, const std::filesystem::path& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << FormatLevel(level);
-    if (!out) throw std::runtime_error(path.string() + ": cannot be written");
+void SaveLevel(const Level& level, const std::filesystem::path& path) { WriteFileReplacing(path, FormatLevel(level)); }
+
+void WriteFileReplacing(const std::filesystem::path& path, std::string_view text) {
+    namespace fs = std::filesystem;
+    // A random suffix keeps two writers of the same folder off each other's temporary files.
+    static std::mutex guard;
+    static std::mt19937_64 random{std::random_device{}()};
+    uint64_t suffix = 0;
+    {
+        const std::lock_guard lock(guard);
+        suffix = random();
+    }
+    char tag[24];
+    std::snprintf(tag, sizeof tag, ".%016llx", static_cast<unsigned long long>(suffix));
+    const fs::path temporary = path.parent_path() / ("." + path.filename().string() + tag + ".tmp");
+    const std::string name = path.string();
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) throw std::runtime_error(name + ": cannot be written (cannot create a file in its folder)");
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            throw std::runtime_error(name + ": cannot be written (the disk may be full)");
+        }
+    }
+    std::error_code ec;
+    fs::rename(temporary, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw std::runtime_error(name + ": cannot be written: " + ec.message());
+    }
 }
 
 } // namespace sawdust::solver

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "solver/CommandLine.h"
 #include "solver/LevelFile.h"
 
 namespace sawdust::solver {
@@ -110,7 +111,7 @@ LevelCheck CheckLevel(const Level& level, const HintMaskSource& masks, const Sol
     }
 
     check.optimum = Solve(Model(level), limits);
-    if (check.optimum.gaveUp) problem("the search gave up after " + std::to_string(check.optimum.visited) + " states");
+    if (check.optimum.gaveUp) problem(GaveUpMessage(check.optimum, limits));
     else if (!check.optimum.solved) problem("unsolvable (" + std::to_string(check.optimum.visited) + " states searched)");
     else if (check.optimum.solution.size() != level.solution.size())
         problem("the stored solution has " + std::to_string(level.solution.size()) + " commands, the shortest " +
@@ -132,34 +133,44 @@ Level Regenerate(const Level& level, const SolveResult& optimum, const HintMaskS
 }
 
 std::vector<PackFile> LoadPack(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) throw LevelError(dir.string(), "", ec ? "cannot be read: " + ec.message() : "is not a folder");
     std::vector<PackFile> pack;
     for (const char* list : {"normal", "hard"}) {
-        std::vector<std::filesystem::path> files;
-        if (std::filesystem::is_directory(dir / list))
-            for (const auto& e : std::filesystem::directory_iterator(dir / list))
-                if (e.path().extension() == ".json") files.push_back(e.path());
+        const fs::path folder = dir / list;
+        std::vector<fs::path> files;
+        const bool present = fs::is_directory(folder, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory) throw LevelError(folder.string(), "", "cannot be read: " + ec.message());
+        if (present) {
+            fs::directory_iterator it(folder, ec);
+            for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+                if (it->path().extension() == ".json") files.push_back(it->path());
+            if (ec) throw LevelError(folder.string(), "", "cannot be read: " + ec.message());
+        }
         std::sort(files.begin(), files.end());
-        for (const auto& f : files) pack.push_back({std::filesystem::path(list) / f.filename(), LoadLevel(f)});
+        for (const auto& f : files) pack.push_back({fs::path(list) / f.filename(), LoadLevel(f)});
     }
     return pack;
 }
 
-int RunPack(std::string_view mode, const std::filesystem::path& dir, std::ostream& out, const HintMaskSource& masks) {
+int RunPack(std::string_view mode, const std::filesystem::path& dir, std::ostream& out, std::ostream& err,
+            const HintMaskSource& masks, const SolveLimits& limits) {
     const bool regen = mode == "regen";
     if (!regen && mode != "check") {
-        out << "usage: sawdust-pack check|regen [DIR]\n";
-        return 2;
+        err << "sawdust-pack: unknown mode '" << mode << "', expected check or regen (see --help)\n";
+        return kExitBadInput;
     }
     std::vector<PackFile> pack;
     try {
         pack = LoadPack(dir);
     } catch (const LevelError& e) {
-        out << e.what() << '\n';
-        return 2;
+        err << "sawdust-pack: " << e.what() << '\n';
+        return kExitBadInput;
     }
     if (pack.empty()) {
-        out << dir.string() << ": no levels in normal/ or hard/\n";
-        return 1;
+        err << "sawdust-pack: " << dir.string() << ": no levels in normal/ or hard/\n";
+        return kExitBadInput;
     }
 
     // Problems of the pack as a whole: names, indexes and repeated blueprints.
@@ -188,10 +199,17 @@ int RunPack(std::string_view mode, const std::filesystem::path& dir, std::ostrea
         }
     }
 
+    // Side by side the searches share one budget; one that runs out of it there gets the whole
+    // budget to itself afterwards, so the answer does not depend on what ran beside it.
     std::vector<LevelCheck> checks(pack.size());
-    ParallelFor(pack.size(), [&](size_t i) { checks[i] = CheckLevel(pack[i].level, masks); });
+    MemoryBudget budget(static_cast<size_t>(std::min<uint64_t>(limits.maxMemoryMib, SIZE_MAX >> 20)) << 20);
+    SolveLimits together = limits;
+    together.shared = &budget;
+    ParallelFor(pack.size(), [&](size_t i) { checks[i] = CheckLevel(pack[i].level, masks, together); });
+    for (size_t i = 0; i < pack.size(); ++i)
+        if (checks[i].optimum.memoryLimit) checks[i] = CheckLevel(pack[i].level, masks, limits);
 
-    int failed = 0, rewritten = 0;
+    int failed = 0, gaveUp = 0, rewritten = 0;
     for (size_t i = 0; i < pack.size(); ++i) {
         const PackFile& f = pack[i];
         LevelCheck& c = checks[i];
@@ -219,7 +237,12 @@ int RunPack(std::string_view mode, const std::filesystem::path& dir, std::ostrea
         else if (c.problems.empty()) {
             line << "ok, " << f.level.solutionLength << " moves, " << c.optimum.visited << " states\n";
         }
-        if (!c.problems.empty()) {
+        if (c.optimum.gaveUp) err << "sawdust-pack: " << f.path.string() << ": " << GaveUpMessage(c.optimum, limits) << '\n';
+        if (c.optimum.gaveUp && c.problems.size() == 1) {
+            // A search that gave up proves no fault in the level by itself.
+            ++gaveUp;
+            line << "GAVE UP\n    " << c.problems[0] << '\n';
+        } else if (!c.problems.empty()) {
             ++failed;
             line << "FAILED\n";
             for (const auto& p : c.problems) line << "    " << p << '\n';
@@ -228,8 +251,9 @@ int RunPack(std::string_view mode, const std::filesystem::path& dir, std::ostrea
         out << line.str();
     }
     if (regen) out << rewritten << " of " << pack.size() << " levels rewritten\n";
-    out << (pack.size() - failed) << " of " << pack.size() << " levels ok\n";
-    return failed ? 1 : 0;
+    out << (pack.size() - failed - gaveUp) << " of " << pack.size() << " levels ok\n";
+    if (failed) err << "sawdust-pack: " << failed << " of " << pack.size() << " levels failed the " << mode << '\n';
+    return failed ? kExitUnsolvable : gaveUp ? kExitGaveUp : kExitOk;
 }
 
 } // namespace sawdust::solver

@@ -35,11 +35,21 @@ uint64_t Hash(Wood wood, uint16_t worm) {
 // costs one cache miss. A packed worm is never 0, which marks an empty slot.
 class Shard {
 public:
+    static constexpr size_t kSlotBytes = sizeof(Wood) + sizeof(uint16_t);
+
     bool Insert(Wood wood, uint16_t worm, uint64_t hash) {
         if ((m_Count + 1) * 10 > m_Worms.size() * 7) Grow();
         if (!Place(wood, worm, hash)) return false;
         ++m_Count;
         return true;
+    }
+
+    size_t Bytes() const { return m_Worms.size() * kSlotBytes; }
+    // The table's size in bytes once `more` keys have been added.
+    size_t BytesWith(size_t more) const {
+        size_t slots = m_Worms.size();
+        while ((m_Count + more) * 10 > slots * 7) slots = NextSize(slots);
+        return slots * kSlotBytes;
     }
 
 private:
@@ -55,8 +65,10 @@ private:
         }
     }
 
+    static size_t NextSize(size_t slots) { return std::max<size_t>(1024, slots * 2); }
+
     void Grow() {
-        std::vector<Wood> woods(std::max<size_t>(1024, m_Woods.size() * 2));
+        std::vector<Wood> woods(NextSize(m_Woods.size()));
         std::vector<uint16_t> worms(woods.size(), 0);
         woods.swap(m_Woods);
         worms.swap(m_Worms);
@@ -91,11 +103,55 @@ struct Batch {
     uint64_t win = UINT64_MAX; // (parent << 2 | command) of the first winning command
 };
 
+// What one search holds of a budget, given back when the search ends. Hold() is called between
+// the parallel phases, Add() from inside them.
+class Holding {
+public:
+    explicit Holding(MemoryBudget& budget) : m_Budget(budget) {}
+    Holding(const Holding&) = delete;
+    Holding& operator=(const Holding&) = delete;
+    ~Holding() { m_Budget.Give(m_Held); }
+
+    // Holds exactly `bytes` from now on; false, holding what it held, when the budget has too little.
+    bool Hold(size_t bytes) {
+        const size_t held = m_Held;
+        if (bytes > held && !m_Budget.Take(bytes - held)) return false;
+        if (bytes < held) m_Budget.Give(held - bytes);
+        m_Held = bytes;
+        NotePeak();
+        return true;
+    }
+
+    bool Add(size_t bytes) {
+        if (!m_Budget.Take(bytes)) return false;
+        m_Held += bytes;
+        return true;
+    }
+
+    void NotePeak() { m_Peak = std::max<size_t>(m_Peak, m_Held); }
+    size_t Peak() const { return m_Peak; }
+
+private:
+    MemoryBudget& m_Budget;
+    std::atomic<size_t> m_Held{0};
+    size_t m_Peak = 0;
+};
+
 } // namespace
+
+bool MemoryBudget::Take(size_t bytes) {
+    size_t used = m_Used.load();
+    do {
+        if (used > m_Limit || bytes > m_Limit - used) return false;
+    } while (!m_Used.compare_exchange_weak(used, used + bytes));
+    return true;
+}
 
 SolveResult Solve(const Model& model, const SolveLimits& limits) {
     const auto began = std::chrono::steady_clock::now();
     const unsigned threads = limits.threads ? limits.threads : std::max(1u, std::thread::hardware_concurrency());
+    MemoryBudget own(limits.maxMemoryMib > SIZE_MAX >> 20 ? SIZE_MAX : static_cast<size_t>(limits.maxMemoryMib) << 20);
+    Holding memory(limits.shared ? *limits.shared : own);
     SolveResult result;
     std::vector<Node> nodes;
     std::vector<Shard> shards(kShards);
@@ -104,10 +160,34 @@ SolveResult Solve(const Model& model, const SolveLimits& limits) {
     shards[Hash(start.wood, startWorm) >> (64 - kShardBits)].Insert(start.wood, startWorm, Hash(start.wood, startWorm));
     nodes.push_back({start.wood, 0, startWorm, 0});
 
+    // The estimate counts the big vectors: nodes, the visited tables, the children of a layer
+    // (node and hash) and the new nodes of a layer; each phase holds its worst case first.
+    constexpr size_t kChildBytes = sizeof(Node) + sizeof(uint64_t);
+    auto tables = [&] {
+        size_t bytes = 0;
+        for (const Shard& shard : shards) bytes += shard.Bytes();
+        return bytes;
+    };
+    auto finish = [&](bool gaveUp, bool memoryLimit) {
+        result.gaveUp = gaveUp;
+        result.memoryLimit = memoryLimit;
+        result.visited = nodes.size();
+        result.peakBytes = memory.Peak();
+        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        return result;
+    };
+
     for (size_t layerBegin = 0, layerEnd = 1; layerBegin < layerEnd;) {
         const size_t chunks = (layerEnd - layerBegin + kChunk - 1) / kChunk;
+        // A chunk being expanded holds its children twice over (found, then sorted).
+        const size_t scratch = std::min<size_t>(threads, chunks) * kChunk * kCommands.size() * (sizeof(Node) + kChildBytes);
+        const size_t nodeBytes = nodes.capacity() * sizeof(Node);
+        if (!memory.Hold(nodeBytes + tables() + chunks * sizeof(Batch) + scratch)) return finish(true, true);
+
         std::vector<Batch> batches(chunks);
+        std::atomic<bool> stop{false};
         ParallelFor(threads, chunks, [&](size_t k) {
+            if (stop) return;
             Batch& b = batches[k];
             std::vector<Node> found;
             const size_t from = layerBegin + k * kChunk, to = std::min(layerEnd, from + kChunk);
@@ -123,6 +203,10 @@ SolveResult Solve(const Model& model, const SolveLimits& limits) {
                     found.push_back({r.state.wood, static_cast<uint32_t>(i), PackWorm(r.state.worm),
                                      static_cast<uint8_t>(c)});
                 }
+            }
+            if (!memory.Add(found.size() * kChildBytes)) {
+                stop = true;
+                return;
             }
             // Counting sort by shard, keeping generation order within a shard.
             std::vector<uint64_t> hashes(found.size());
@@ -140,6 +224,9 @@ SolveResult Solve(const Model& model, const SolveLimits& limits) {
                 b.hashes[at] = hashes[j];
             }
         });
+        memory.NotePeak();
+        // A layer cut short may hide an earlier win than the one found, so it proves nothing.
+        if (stop) return finish(true, true);
 
         uint64_t win = UINT64_MAX;
         for (const Batch& b : batches) win = std::min(win, b.win);
@@ -149,29 +236,65 @@ SolveResult Solve(const Model& model, const SolveLimits& limits) {
             std::reverse(path.begin(), path.end());
             result.solved = true;
             result.solution = std::move(path);
-            break;
+            result.depth = static_cast<int>(result.solution.size());
+            return finish(false, false);
         }
+        ++result.depth;
+
+        // Merging: every child might be new, and a table that grows holds its old slots too.
+        size_t children = 0, merged = 0;
+        std::vector<size_t> incoming(kShards, 0);
+        for (const Batch& b : batches) {
+            children += b.children.size();
+            for (size_t s = 0; s < kShards; ++s) incoming[s] += b.begin[s + 1] - b.begin[s];
+        }
+        for (size_t s = 0; s < kShards; ++s) {
+            const size_t after = shards[s].BytesWith(incoming[s]);
+            merged += after + (after > shards[s].Bytes() ? shards[s].Bytes() : 0);
+        }
+        if (!memory.Hold(nodeBytes + merged + chunks * sizeof(Batch) + children * (kChildBytes + sizeof(Node))))
+            return finish(true, true);
 
         // Each shard takes its children in chunk order, so the next layer's order is fixed.
         std::vector<std::vector<Node>> fresh(kShards);
         ParallelFor(threads, kShards, [&](size_t s) {
+            fresh[s].reserve(incoming[s]);
             for (const Batch& b : batches)
                 for (uint32_t j = b.begin[s]; j < b.begin[s + 1]; ++j)
                     if (shards[s].Insert(b.children[j].wood, b.children[j].worm, b.hashes[j]))
                         fresh[s].push_back(b.children[j]);
         });
         batches.clear();
-        for (const auto& f : fresh) nodes.insert(nodes.end(), f.begin(), f.end());
+        batches.shrink_to_fit();
+
+        size_t added = 0;
+        for (const auto& f : fresh) added += f.size();
+        size_t capacity = nodes.capacity();
+        if (nodes.size() + added > capacity) capacity = std::max(2 * capacity, nodes.size() + added);
+        const size_t moving = capacity != nodes.capacity() ? nodes.capacity() * sizeof(Node) : 0;
+        if (!memory.Hold(moving + capacity * sizeof(Node) + tables() + children * sizeof(Node)))
+            return finish(true, true);
+        nodes.reserve(capacity);
+        for (auto& f : fresh) {
+            nodes.insert(nodes.end(), f.begin(), f.end());
+            std::vector<Node>().swap(f);
+        }
         layerBegin = layerEnd;
         layerEnd = nodes.size();
-        if (limits.maxStates && nodes.size() >= limits.maxStates && layerBegin < layerEnd) {
-            result.gaveUp = true;
-            break;
-        }
+        if (nodes.size() > limits.maxStates && layerBegin < layerEnd) return finish(true, false);
     }
-    result.visited = nodes.size();
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    return result;
+    return finish(false, false);
+}
+
+std::string GaveUpMessage(const SolveResult& r, const SolveLimits& limits) {
+    const std::string reached =
+        r.memoryLimit ? "its memory limit of " + std::to_string(limits.shared ? limits.shared->Limit() >> 20
+                                                                              : limits.maxMemoryMib) + " MiB"
+                      : "its limit of " + std::to_string(limits.maxStates) + " states";
+    return "gave up: the search reached " + reached + " after " + std::to_string(r.visited) +
+           " states, with every command string of up to " + std::to_string(r.depth) +
+           " commands tried and none winning (raise it with " + (r.memoryLimit ? "--max-memory MIB" : "--max-states N") +
+           ")";
 }
 
 long PeakMemoryKb() {

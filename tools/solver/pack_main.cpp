@@ -1,15 +1,53 @@
-// sawdust-pack check|regen [DIR]: checks or rewrites the stored solutions and hint masks. The
-// masks come from replaying each solution in the real game.
+// sawdust-pack check|regen [DIR] [--max-states N] [--max-memory MIB]: checks or rewrites the stored
+// solutions and hint masks. The masks come from replaying each solution in the real game.
 #include <iostream>
+#include <string>
+#include <string_view>
 
+#include "solver/CommandLine.h"
 #include "solver/InGame.h"
 #include "solver/Pack.h"
 
+using namespace sawdust::solver;
+
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::cerr << "usage: sawdust-pack check|regen [DIR]\n";
-        return 2;
+    constexpr const char* kUsage = "usage: sawdust-pack check|regen [DIR] [--max-states N] [--max-memory MIB]\n";
+    std::string mode;
+    std::filesystem::path dir = SAWDUST_LEVEL_DIR;
+    bool dirGiven = false;
+    SolveLimits limits;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        std::string error;
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage
+                      << "check: proves every level of DIR/normal and DIR/hard solvable, its stored solution shortest\n"
+                         "and winning in the game, its hint mask derived from it. regen: rewrites what is stale.\n"
+                         "DIR defaults to "
+                      << SAWDUST_LEVEL_DIR << ".\n"
+                      << LimitsHelp() << "  (the levels are solved side by side within the one memory limit)\n"
+                      << StatusHelp("some level fails the check");
+            return kExitOk;
+        }
+        switch (ReadLimitOption(argc, argv, i, limits, error)) {
+        case OptionRead::Read: continue;
+        case OptionRead::Bad: std::cerr << "sawdust-pack: " << error << '\n'; return kExitBadInput;
+        case OptionRead::NotMine: break;
+        }
+        if (a.empty() || a[0] == '-') {
+            std::cerr << "sawdust-pack: unknown option '" << a << "' (see --help)\n";
+            return kExitBadInput;
+        }
+        if (mode.empty()) mode = a;
+        else if (!dirGiven) dir = a, dirGiven = true;
+        else {
+            std::cerr << "sawdust-pack: one folder at a time, got '" << dir.string() << "' and '" << a << "'\n";
+            return kExitBadInput;
+        }
     }
-    const std::filesystem::path dir = argc == 3 ? argv[2] : SAWDUST_LEVEL_DIR;
-    return sawdust::solver::RunPack(argv[1], dir, std::cout, sawdust::solver::GameHintMask);
+    if (mode.empty()) {
+        std::cerr << "sawdust-pack: say check or regen (see --help)\n";
+        return kExitBadInput;
+    }
+    return RunPack(mode, dir, std::cout, std::cerr, GameHintMask, limits);
 }

@@ -54,11 +54,14 @@ struct PackFile {
     Level level;
 };
 
-// Every level of DIR/normal and DIR/hard in list order. Throws LevelError for a bad file.
+// Every level of DIR/normal and DIR/hard in list order. Throws LevelError for a bad file or a
+// folder that cannot be read.
 std::vector<PackFile> LoadPack(const std::filesystem::path& dir);
 
-// sawdust-pack: "check" or "regen". Returns the exit code (0 ok, 1 failures, 2 bad files).
-int RunPack(std::string_view mode, const std::filesystem::path& dir, std::ostream& out,
-            const HintMaskSource& masks = ModelHintMask);
+// sawdust-pack: "check" or "regen". The report goes to out, one line for what went wrong to err.
+// Returns the exit status: 0 ok, 1 some level fails, 2 bad files or folder, 3 some search gave up
+// (and nothing else failed). The levels are solved side by side within one memory budget.
+int RunPack(std::string_view mode, const std::filesystem::path& dir, std::ostream& out, std::ostream& err,
+            const HintMaskSource& masks = ModelHintMask, const SolveLimits& limits = {});
 
 } // namespace sawdust::solver
