@@ -54,4 +54,4 @@ struct LevelLists {
     std::vector<LevelConfig> hard;
     std::string error;
 };
-LevelLists LoadLevelLists(const std::string& levelsFolder = std::string(SAWDUST_ASSET_DIR) + "/levels");
+LevelLists LoadLevelLists(const std::string& levelsFolder);

@@ -1,51 +1,43 @@
 #include "platform/headless/Headless.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "board/LevelData.h"
 #include "engine/Log.h"
 #include "platform/headless/Replay.h"
+#include "platform/store/AssetDir.h"
+#include "platform/store/PlayerFolder.h"
 
 namespace sawdust {
 
 namespace {
 
+using engine::Quoted;
+
 constexpr const char* kUsage =
-    "usage: sawdust --headless --level PATH [--moves STRING]\n"
+    "usage: sawdust --headless --level PATH [--moves STRING] [--data-dir DIR]\n"
     "  plays the level in simulated time, one command of STRING (U, D, L, R; Z undoes) each time\n"
-    "  the board is at rest, and prints the outcome as one JSON line\n";
+    "  the board is at rest, and prints the outcome as one JSON line. With --data-dir the level\n"
+    "  is played in its place in the level pack (its hard and Level fields) as the player's own,\n"
+    "  and a win marks it in DIR; only one copy of the game runs on a data folder at a time.\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "sawdust: %s\n%s", message.c_str(), kUsage);
     return 2;
 }
 
-} // namespace
+// Headless runs are for scripts: the play itself is the JSON line (the game logs "Win" and
+// "Collide" as errors of its own), but what the data folder and its store have to say about
+// the player's files goes to stderr.
+void PrintStoreProblems(const engine::LogEntry& entry) {
+    const std::string& m = entry.message;
+    if (entry.level == engine::LogLevel::Info || !(m.starts_with("Preferences:") || m.starts_with("data:"))) return;
+    std::fprintf(stderr, "sawdust: [%s] %s\n", engine::ToString(entry.level), m.c_str());
+}
 
-int RunHeadless(int argc, char** argv) {
-    std::string level, moves;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--headless") continue;
-        if (arg == "--level" || arg == "--moves") {
-            if (i + 1 >= argc) return Fail(arg + " needs a value");
-            (arg == "--level" ? level : moves) = argv[++i];
-            continue;
-        }
-        return Fail("unknown option '" + arg + "' for --headless");
-    }
-    if (level.empty()) return Fail("--headless needs --level PATH");
-    for (size_t i = 0; i < moves.size(); ++i) {
-        if (!GameReplay::IsCommand(moves[i])) {
-            return Fail("--moves: '" + std::string(1, moves[i]) + "' at position " + std::to_string(i + 1) +
-                        " is not a command (use U, D, L, R, or Z to undo)");
-        }
-    }
-    const LevelLoad loaded = LoadLevelFile(level);
-    if (!loaded) return Fail(loaded.error);
-
-    GameReplay replay(*loaded.level);
+int Play(GameReplay& replay, const std::string& moves) {
     for (char c : moves) {
         if (!replay.Apply(c)) {
             std::fprintf(stderr, "sawdust: the game did not come to rest after command %d\n", replay.Commands());
@@ -58,6 +50,70 @@ int RunHeadless(int argc, char** argv) {
     }
     std::printf("%s\n", replay.ResultJson().c_str());
     return 0;
+}
+
+} // namespace
+
+int RunHeadless(int argc, char** argv) {
+    std::string level, moves, dataDir;
+    bool dataDirGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--headless") continue;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--level" || arg == "--moves" || arg == "--data-dir") {
+            if (i + 1 >= argc) return Fail(arg + " needs a value");
+            const std::string value = argv[++i];
+            if (value.empty() && arg != "--moves") return Fail(arg + " needs a value, not an empty one");
+            if (arg == "--data-dir") dataDirGiven = true;
+            (arg == "--level" ? level : arg == "--moves" ? moves : dataDir) = value;
+            continue;
+        }
+        return Fail("unknown option " + Quoted(arg) + " for --headless");
+    }
+    if (level.empty()) return Fail("--headless needs --level PATH");
+    int position = 0;
+    for (size_t i = 0; i < moves.size(); i += engine::Utf8Length(moves, i)) {
+        ++position; // counted in characters, as the player typed them
+        if (!GameReplay::IsCommand(moves[i])) {
+            return Fail("--moves: " + Quoted(moves.substr(i, engine::Utf8Length(moves, i))) + " at position " +
+                        std::to_string(position) + " is not a command (use U, D, L, R, or Z to undo)");
+        }
+    }
+    const LevelLoad loaded = LoadLevelFile(level);
+    if (!loaded) return Fail(loaded.error);
+    if (!dataDirGiven) {
+        GameReplay replay(*loaded.level);
+        return Play(replay, moves);
+    }
+
+    LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
+    if (!pack.error.empty()) {
+        std::fprintf(stderr, "sawdust: the level pack is damaged: %s\n", pack.error.c_str());
+        return 1;
+    }
+    const LevelData& record = loaded.level->LevelData;
+    std::vector<LevelConfig>& list = record.hard ? pack.hard : pack.normal;
+    if (record.Level < 0 || static_cast<size_t>(record.Level) >= list.size()) {
+        const std::string places = list.empty() ? "it has none" : "0 to " + std::to_string(list.size() - 1);
+        return Fail(loaded.level->source + ": Level: " + std::to_string(record.Level) + " is not a level of the pack's " +
+                    (record.hard ? "hard" : "normal") + " list (" + places + "), so --data-dir cannot mark it");
+    }
+    list[static_cast<size_t>(record.Level)] = *loaded.level;
+
+    // First in, last out: what the store logs as it closes still reaches stderr.
+    const engine::ScopedLogSink sink(PrintStoreProblems);
+    std::string error;
+    const std::unique_ptr<platform::PlayerFolder> folder = platform::PlayerFolder::Open(dataDir, &error);
+    if (!folder) {
+        std::fprintf(stderr, "sawdust: %s\n", error.c_str());
+        return 2;
+    }
+    GameReplay replay(std::move(pack.normal), std::move(pack.hard), record.hard, record.Level, &folder->Prefs());
+    return Play(replay, moves);
 }
 
 } // namespace sawdust

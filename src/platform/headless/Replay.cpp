@@ -24,12 +24,28 @@ void CleanProcessState() {
 } // namespace
 
 GameReplay::GameReplay(const LevelConfig& level, bool waitForRest, engine::IPreferenceStore* store) {
+    Build({level}, {level}, store);
+    m_Scene.game->CreateLevel(level.LevelData.hard);
+    if (waitForRest) WaitForRest();
+}
+
+GameReplay::GameReplay(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, bool playHard, int32_t index,
+                       engine::IPreferenceStore* store) {
+    Build(std::move(normal), std::move(hard), store);
+    if (playHard) {
+        m_Scene.playerData->SetCurrentHardLevel(index);
+    } else {
+        m_Scene.playerData->SetCurrentLevel(index);
+    }
+    m_Scene.game->CreateLevel(playHard);
+    WaitForRest();
+}
+
+void GameReplay::Build(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, engine::IPreferenceStore* store) {
     CleanProcessState();
     m_World = std::make_unique<engine::World>();
     if (store) m_World->SetPrefs(store);
-    m_Scene = BuildLevelScene(*m_World, {level}, {level});
-    m_Scene.game->CreateLevel(level.LevelData.hard);
-    if (waitForRest) WaitForRest();
+    m_Scene = BuildLevelScene(*m_World, std::move(normal), std::move(hard));
 }
 
 GameReplay::~GameReplay() {
@@ -71,7 +87,8 @@ bool GameReplay::Apply(char letter) {
     case 'L': worm->Move(MOVE_DIRECTION::LEFT); break;
     case 'R': worm->Move(MOVE_DIRECTION::RIGHT); break;
     default:
-        if (worm->CanMove) worm->UndoMovement(); // as the undo button: only while the worm rests
+        // As the undo button: only while the worm rests, and locked once the level is won.
+        if (worm->CanMove && !m_Scene.game->win) worm->UndoMovement();
         break;
     }
     return WaitForRest();

@@ -25,13 +25,18 @@ public:
     // Builds the scene and creates the level; unless told otherwise, runs until it rests.
     // Progress goes to `store` when given (not owned), else to the world's in-memory store.
     explicit GameReplay(const LevelConfig& level, bool waitForRest = true, engine::IPreferenceStore* store = nullptr);
+    // Plays level `index` of the hard or the normal list, as the player would have picked it
+    // from the level list, so that a win marks that level in the store (not owned).
+    GameReplay(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, bool playHard, int32_t index,
+               engine::IPreferenceStore* store);
     ~GameReplay();
     GameReplay(const GameReplay&) = delete;
     GameReplay& operator=(const GameReplay&) = delete;
 
     static bool IsCommand(char letter);
-    // U, D, L, R move the worm, Z undoes. Waits for rest first and after. False for any
-    // other letter (nothing happens then) or when the scene never came to rest.
+    // U, D, L, R move the worm, Z undoes (refused, as the undo button is, once the level is
+    // won). Waits for rest first and after. False for any other letter (nothing happens then)
+    // or when the scene never came to rest.
     bool Apply(char letter);
     // Runs frames until the scene rests; false when it did not within kPatience.
     bool WaitForRest();
@@ -54,6 +59,7 @@ public:
     const LevelScene& Scene() const { return m_Scene; }
 
 private:
+    void Build(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, engine::IPreferenceStore* store);
     bool RunUntil(bool (*done)(const GameReplay&));
 
     std::unique_ptr<engine::World> m_World;

@@ -10,6 +10,7 @@
 #include "flow/IScreens.h"
 #include "flow/LevelScene.h"
 #include "platform/sdl/BuiltinLevels.h"
+#include "platform/store/AssetDir.h"
 #include "progress/PlayerData.h"
 #include "worm/WormController.h"
 
@@ -238,7 +239,7 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
         world.SetPrefs(nullptr);
         Log::Info("game: playing " + options.levelPath);
     } else {
-        GameLevels levels = LoadGameLevels(std::string(SAWDUST_ASSET_DIR) + "/levels");
+        GameLevels levels = LoadGameLevels(platform::AssetDir() + "/levels");
         if (!levels.error.empty()) {
             setup.error = "the level pack is damaged: " + levels.error;
             return setup;

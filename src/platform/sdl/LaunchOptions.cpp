@@ -1,32 +1,42 @@
 #include "platform/sdl/LaunchOptions.h"
 
 #include <charconv>
-#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "engine/Log.h"
 
 namespace sawdust {
 
 namespace {
 
+using engine::Quoted;
+
 bool ParseInt(std::string_view text, int& out) {
     const char* end = text.data() + text.size();
+    // from_chars takes a leading minus; a count or a size never has one.
+    if (text.empty() || text.front() == '-') return false;
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
 }
 
-bool ParseSeconds(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && std::isfinite(out) && out >= 0.0;
+// Plain decimal seconds ("3", "0.5", ".25"): no sign, exponent, hex, inf or nan, and no spaces.
+bool ParseSeconds(std::string_view text, double& out) {
+    const size_t dot = text.find('.');
+    const std::string_view whole = text.substr(0, dot);
+    const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    auto digits = [](std::string_view part) { return part.find_first_not_of("0123456789") == std::string_view::npos; };
+    if (whole.size() + fraction.size() == 0 || !digits(whole) || !digits(fraction)) return false;
+    out = std::strtod(std::string(text).c_str(), nullptr);
+    return out >= 0.0 && out <= LaunchOptions::kMaxAfterSeconds;
 }
 
 bool ParseSize(std::string_view text, int& w, int& h) {
     const size_t x = text.find('x');
     if (x == std::string_view::npos) return false;
-    return ParseInt(text.substr(0, x), w) && ParseInt(text.substr(x + 1), h) && w >= 64 && h >= 64 &&
-           w <= 8192 && h <= 8192;
+    return ParseInt(text.substr(0, x), w) && ParseInt(text.substr(x + 1), h) && w >= LaunchOptions::kMinSide &&
+           h >= LaunchOptions::kMinSide && w <= LaunchOptions::kMaxSide && h <= LaunchOptions::kMaxSide;
 }
 
 } // namespace
@@ -36,12 +46,15 @@ const char* LaunchUsage() {
            "       sawdust --screenshot FILE.png [--after SECONDS] [--level PATH] [--moves UDLRZ...]\n"
            "       sawdust --bench-frames N [--level PATH] [--moves UDLRZ...]\n"
            "       sawdust --headless ...\n"
+           "       sawdust --version | --help\n"
            "  --data-dir DIR      where progress and settings are kept\n"
            "  --level PATH        play this level file (progress is left alone)\n"
            "  --moves UDLRZ       play these commands, one each time the board is at rest (Z undoes)\n"
-           "  --screenshot FILE   write a PNG of the window after SECONDS of simulated time (1), then exit\n"
-           "  --bench-frames N    time N frames without vsync and print the figures as JSON\n"
-           "  --size WxH          window size in points (540x960)\n";
+           "  --screenshot FILE   write a PNG of the window after SECONDS of simulated time (1; at most\n"
+           "                      3600), then exit\n"
+           "  --bench-frames N    time N frames (1 to 100000) without vsync and print the figures as JSON\n"
+           "  --size WxH          window size in points (540x960; each side 64 to 8192)\n"
+           "Only one copy of the game runs on a data folder at a time.\n";
 }
 
 ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
@@ -55,64 +68,57 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
 
     LaunchOptions options;
     bool afterGiven = false;
+    auto fail = [&result](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             result.help = true;
             return result;
         }
+        if (arg == "--version") {
+            result.version = true;
+            return result;
+        }
         const bool takesValue = arg == "--data-dir" || arg == "--screenshot" || arg == "--after" ||
                                 arg == "--level" || arg == "--moves" || arg == "--bench-frames" ||
                                 arg == "--size";
-        if (!takesValue) {
-            result.error = "unknown option '" + arg + "'";
-            return result;
-        }
-        if (i + 1 >= argc) {
-            result.error = arg + " needs a value";
-            return result;
-        }
+        if (!takesValue) return fail("unknown option " + Quoted(arg));
+        if (i + 1 >= argc) return fail(arg + " needs a value");
         const std::string value = argv[++i];
+        // An empty folder or file name would quietly mean the default one (a shell variable
+        // that was never set, say). No moves at all is a fine script, though.
+        if (value.empty() && arg != "--moves") return fail(arg + " needs a value, not an empty one");
         if (arg == "--data-dir") {
             options.dataDir = value;
         } else if (arg == "--screenshot") {
             options.screenshotPath = value;
         } else if (arg == "--after") {
-            if (!ParseSeconds(value, options.screenshotAfter)) {
-                result.error = "--after wants seconds >= 0, not '" + value + "'";
-                return result;
-            }
+            if (!ParseSeconds(value, options.screenshotAfter))
+                return fail("--after wants seconds from 0 to 3600 (like 2 or 0.5), not " + Quoted(value));
             afterGiven = true;
         } else if (arg == "--level") {
             options.levelPath = value;
         } else if (arg == "--moves") {
             const size_t bad = value.find_first_not_of("UDLRZ");
             if (bad != std::string::npos) {
-                result.error = "--moves takes the letters U, D, L, R and Z, not '" + value.substr(bad, 1) + "' in '" +
-                               value + "'";
-                return result;
+                const std::string letter = value.substr(bad, engine::Utf8Length(value, bad));
+                return fail("--moves takes the letters U, D, L, R and Z, not " + Quoted(letter) + " in " + Quoted(value));
             }
             options.moves = value;
         } else if (arg == "--bench-frames") {
-            if (!ParseInt(value, options.benchFrames) || options.benchFrames < 1) {
-                result.error = "--bench-frames wants a positive count, not '" + value + "'";
-                return result;
-            }
+            if (!ParseInt(value, options.benchFrames) || options.benchFrames < 1 ||
+                options.benchFrames > LaunchOptions::kMaxBenchFrames)
+                return fail("--bench-frames wants a count from 1 to 100000, not " + Quoted(value));
         } else if (arg == "--size") {
-            if (!ParseSize(value, options.windowWidth, options.windowHeight)) {
-                result.error = "--size wants WIDTHxHEIGHT (64..8192), not '" + value + "'";
-                return result;
-            }
+            if (!ParseSize(value, options.windowWidth, options.windowHeight))
+                return fail("--size wants WIDTHxHEIGHT, each from 64 to 8192, not " + Quoted(value));
         }
     }
-    if (options.screenshotPath.empty() && afterGiven) {
-        result.error = "--after goes with --screenshot";
-        return result;
-    }
-    if (options.TakesScreenshot() && options.Benchmarks()) {
-        result.error = "--screenshot and --bench-frames do not mix";
-        return result;
-    }
+    if (options.screenshotPath.empty() && afterGiven) return fail("--after goes with --screenshot");
+    if (options.TakesScreenshot() && options.Benchmarks()) return fail("--screenshot and --bench-frames do not mix");
     result.options = options;
     return result;
 }

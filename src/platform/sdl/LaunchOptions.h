@@ -6,6 +6,12 @@ namespace sawdust {
 
 // What the command line asked of the desktop build.
 struct LaunchOptions {
+    // Bounds of the numbers the command line takes.
+    static constexpr double kMaxAfterSeconds = 3600.0; // an hour of play, about 216000 frames
+    static constexpr int kMaxBenchFrames = 100000;
+    static constexpr int kMinSide = 64;
+    static constexpr int kMaxSide = 8192;
+
     std::string dataDir;         // --data-dir: where progress and settings live (empty: the default)
     std::string screenshotPath;  // --screenshot: write one PNG of the window and exit
     double screenshotAfter = 1.0; // --after: simulated seconds before the screenshot
@@ -24,6 +30,7 @@ struct ParsedLaunch {
     std::string error;                    // what was wrong, for the user
     bool headless = false;                // --headless: hand the whole command line on
     bool help = false;
+    bool version = false;                 // --version: print "sawdust VERSION"
 };
 
 ParsedLaunch ParseLaunchOptions(int argc, char** argv);

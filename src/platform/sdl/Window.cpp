@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/Log.h"
-#include "platform/store/DataDir.h"
-#include "platform/store/SqlitePreferenceStore.h"
+#include "platform/store/AssetDir.h"
+#include "platform/store/PlayerFolder.h"
 #include "platform/sdl/ArtCache.h"
 #include "platform/sdl/Keys.h"
 #include "platform/sdl/Painter.h"
@@ -155,7 +155,7 @@ bool DesktopWindow::Open() {
     engine::Log::Info(std::string("window: ") + SDL_GetCurrentVideoDriver() + " video, renderer " + info.name +
                       ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : ""));
 
-    m_Art = std::make_unique<ArtCache>(m_Renderer, std::string(SAWDUST_ASSET_DIR) + "/art");
+    m_Art = std::make_unique<ArtCache>(m_Renderer, platform::AssetDir() + "/art");
     m_Text = std::make_unique<TextCache>(m_Renderer, SAWDUST_FONT_DIR);
     m_Painter = std::make_unique<Painter>(m_Renderer, *m_Art, *m_Text);
 
@@ -394,30 +394,13 @@ void PrintLog(const engine::LogEntry& entry) {
 
 } // namespace
 
-// The player's store in the data directory. A directory named on the command line must be
-// usable (exit 2 otherwise); when the default one is not, the game still runs, from memory.
-std::unique_ptr<engine::IPreferenceStore> OpenPrefs(const LaunchOptions& options, std::string& error) {
-    const bool named = !options.dataDir.empty();
-    const std::string dir = named ? options.dataDir : platform::DefaultDataDir();
-    std::string why;
-    if (!platform::EnsureDirectory(dir, &why)) {
-        if (named) {
-            error = "--data-dir: " + why;
-            return nullptr;
-        }
-        engine::Log::Warning("data: " + why + "; progress is kept in memory and lost at exit");
-        return std::make_unique<engine::MemoryPreferenceStore>();
-    }
-    return std::make_unique<platform::SqlitePreferenceStore>(dir);
-}
-
 int RunWindow(const LaunchOptions& options, const SceneBuilder& buildScene) {
-    engine::Log::SetSink(PrintLog);
-    std::string prefsError;
-    const std::unique_ptr<engine::IPreferenceStore> prefs = OpenPrefs(options, prefsError);
-    if (!prefs) {
-        std::fprintf(stderr, "sawdust: %s\n", prefsError.c_str());
-        engine::Log::SetSink(nullptr);
+    // First in, last out: what the store logs as it closes still reaches stderr.
+    const engine::ScopedLogSink sink(PrintLog);
+    std::string folderError;
+    const std::unique_ptr<platform::PlayerFolder> folder = platform::PlayerFolder::Open(options.dataDir, &folderError);
+    if (!folder) {
+        std::fprintf(stderr, "sawdust: %s\n", folderError.c_str());
         return 2;
     }
     // Touch arrives as finger events; the synthesized mouse copies would press twice.
@@ -437,7 +420,7 @@ int RunWindow(const LaunchOptions& options, const SceneBuilder& buildScene) {
         if (!libraries.ttf) engine::Log::Warning(std::string("text: SDL_ttf did not start: ") + TTF_GetError());
         libraries.image = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
 
-        DesktopWindow window(options, *prefs);
+        DesktopWindow window(options, folder->Prefs());
         if (window.Open()) {
             if (const std::string error = window.BuildScene(buildScene); !error.empty()) {
                 std::fprintf(stderr, "sawdust: %s\n", error.c_str());
@@ -451,7 +434,6 @@ int RunWindow(const LaunchOptions& options, const SceneBuilder& buildScene) {
         // window (and the world in it) is destroyed here, before the libraries shut down and
         // before the store it writes to.
     }
-    engine::Log::SetSink(nullptr);
     return code;
 }
 

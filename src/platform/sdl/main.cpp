@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
         std::fputs(sawdust::LaunchUsage(), stdout);
         return 0;
     }
+    if (parsed.version) {
+        std::puts("sawdust " SAWDUST_VERSION);
+        return 0;
+    }
     if (!parsed.options) {
         std::fprintf(stderr, "sawdust: %s\n%s", parsed.error.c_str(), sawdust::LaunchUsage());
         return 2;

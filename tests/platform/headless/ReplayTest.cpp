@@ -25,7 +25,7 @@ Outcome Play(const LevelConfig& level, const std::string& moves, float frame) {
 
 // A level played at 30, 60 or 144 frames a second, or with an odd frame length, ends the same.
 TEST(Replay, TheOutcomeDoesNotDependOnTheFrameRate) {
-    const LevelLists lists = LoadLevelLists();
+    const LevelLists lists = LoadLevelLists(SAWDUST_ASSET_DIR "/levels");
     ASSERT_TRUE(lists.error.empty()) << lists.error;
     ASSERT_GE(lists.hard.size(), 3u);
     for (const LevelConfig* level : {&lists.normal.back(), &lists.hard[0], &lists.hard.back()}) {

@@ -1,0 +1,99 @@
+#include "platform/store/PlayerFolder.h"
+
+#include "engine/Log.h"
+#include "platform/store/DataDir.h"
+#include "platform/store/SqlitePreferenceStore.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+namespace platform {
+using engine::Log;
+using engine::Quoted;
+
+FolderLock::~FolderLock() {
+    if (m_Fd >= 0) close(m_Fd);
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept : m_Fd(std::exchange(other.m_Fd, -1)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+    if (this != &other) {
+        if (m_Fd >= 0) close(m_Fd);
+        m_Fd = std::exchange(other.m_Fd, -1);
+    }
+    return *this;
+}
+
+FolderLock::Result FolderLock::Take(const std::string& folder, std::string* error) {
+    const std::string path = (std::filesystem::path(folder) / kFileName).string();
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // flock needs no write access: on a read-only folder an existing lock file still serves,
+    // and without one the folder itself is locked.
+    if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+        return Result::Failed;
+    }
+    int rc = 0;
+    while ((rc = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
+    if (rc != 0) {
+        const int why = errno;
+        close(fd);
+        if (why == EWOULDBLOCK) return Result::Busy;
+        if (error) *error = "cannot lock " + path + ": " + std::strerror(why);
+        return Result::Failed;
+    }
+    if (m_Fd >= 0) close(m_Fd);
+    m_Fd = fd;
+    return Result::Held;
+}
+
+std::unique_ptr<PlayerFolder> PlayerFolder::Open(const std::string& named, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return nullptr;
+    };
+    std::unique_ptr<PlayerFolder> folder(new PlayerFolder());
+    folder->m_Path = named.empty() ? DefaultDataDir() : named;
+    const std::string& dir = folder->m_Path;
+    std::string why;
+    if (!EnsureDirectory(dir, &why)) {
+        if (!named.empty()) return fail("--data-dir: " + why);
+        Log::Warning("data: " + why + "; progress is kept in memory and lost at exit");
+        folder->m_Prefs = std::make_unique<engine::MemoryPreferenceStore>();
+        return folder;
+    }
+    // Asked before taking the lock, which would create its file: a refused start leaves the
+    // folder untouched.
+    if (!named.empty() && access(dir.c_str(), W_OK) != 0)
+        return fail("--data-dir: cannot write to " + Quoted(dir) + ": " + std::strerror(errno));
+
+    switch (folder->m_Lock.Take(dir, &why)) {
+    case FolderLock::Result::Held: break;
+    case FolderLock::Result::Busy: return fail("another copy of the game is using " + Quoted(dir));
+    case FolderLock::Result::Failed:
+        // Refusing to start over a file system without locks would shut the player out.
+        Log::Warning("data: " + why + "; do not run a second copy of the game on this folder");
+        break;
+    }
+    folder->m_Prefs = std::make_unique<SqlitePreferenceStore>(dir);
+    return folder;
+}
+
+PlayerFolder::~PlayerFolder() {
+    // Explicit, though the member order gives the same: the store's last save and its
+    // messages come while the folder is still ours.
+    m_Prefs.reset();
+}
+
+} // namespace platform

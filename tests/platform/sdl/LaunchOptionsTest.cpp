@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sdl/LaunchOptions.h"
+
+namespace {
+
+sawdust::ParsedLaunch Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "sawdust");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return sawdust::ParseLaunchOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(LaunchOptions, NumbersAreTakenWithinTheirBoundsOnly) {
+    struct Case {
+        std::vector<std::string> args;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {{"--screenshot", "a.png", "--after", "0"}, true},
+        {{"--screenshot", "a.png", "--after", "0.5"}, true},
+        {{"--screenshot", "a.png", "--after", ".25"}, true},
+        {{"--screenshot", "a.png", "--after", "3600"}, true},
+        // Past an hour the frame count no longer fits, or the run never ends.
+        {{"--screenshot", "a.png", "--after", "3600.01"}, false},
+        {{"--screenshot", "a.png", "--after", "4e7"}, false},
+        {{"--screenshot", "a.png", "--after", "3e7"}, false},
+        {{"--screenshot", "a.png", "--after", "1e1"}, false},
+        {{"--screenshot", "a.png", "--after", "inf"}, false},
+        {{"--screenshot", "a.png", "--after", "nan"}, false},
+        {{"--screenshot", "a.png", "--after", "0x10"}, false},
+        {{"--screenshot", "a.png", "--after", "-1"}, false},
+        {{"--screenshot", "a.png", "--after", "+1"}, false},
+        {{"--screenshot", "a.png", "--after", " 1"}, false},
+        {{"--screenshot", "a.png", "--after", "1."}, true},
+        {{"--screenshot", "a.png", "--after", "."}, false},
+        {{"--screenshot", "a.png", "--after", "1.2.3"}, false},
+        {{"--bench-frames", "1"}, true},
+        {{"--bench-frames", "100000"}, true},
+        {{"--bench-frames", "100001"}, false},
+        {{"--bench-frames", "99999999999999"}, false},
+        {{"--bench-frames", "1e3"}, false},
+        {{"--bench-frames", "-5"}, false},
+        {{"--bench-frames", "12 "}, false},
+        {{"--size", "64x8192"}, true},
+        {{"--size", "63x960"}, false},
+        {{"--size", "540x8193"}, false},
+        {{"--size", "540x-960"}, false},
+        {{"--size", "-540x960"}, false},
+        {{"--size", "540x"}, false},
+        {{"--size", "540x960x2"}, false},
+    };
+    for (const Case& c : cases) {
+        const sawdust::ParsedLaunch parsed = Parse(c.args);
+        EXPECT_EQ(parsed.options.has_value(), c.accepted) << c.args[c.args.size() - 2] << " " << c.args.back() << ": " << parsed.error;
+    }
+    const sawdust::ParsedLaunch shot = Parse({"--screenshot", "a.png", "--after", "0.5", "--size", "100x200"});
+    ASSERT_TRUE(shot.options);
+    EXPECT_EQ(shot.options->screenshotAfter, 0.5);
+    EXPECT_EQ(shot.options->windowWidth, 100);
+    EXPECT_EQ(shot.options->windowHeight, 200);
+}
+
+TEST(LaunchOptions, MessagesStateTheRangeAndQuoteTheInputWhole) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--screenshot", "a.png", "--after", "4e7"}, "--after wants seconds from 0 to 3600 (like 2 or 0.5), not '4e7'"},
+        {{"--bench-frames", "0"}, "--bench-frames wants a count from 1 to 100000, not '0'"},
+        {{"--size", "10x10"}, "--size wants WIDTHxHEIGHT, each from 64 to 8192, not '10x10'"},
+        {{"--moves", "RR\xC3\xA9U"}, "--moves takes the letters U, D, L, R and Z, not '\xC3\xA9' in 'RR\xC3\xA9U'"},
+        {{"--moves", "R\x1B[2J"}, "--moves takes the letters U, D, L, R and Z, not '\\x1B' in 'R\\x1B[2J'"},
+        {{"--\xE2\x86\x90"}, "unknown option '--\xE2\x86\x90'"},
+        {{"--data-dir", ""}, "--data-dir needs a value, not an empty one"},
+        {{"--level", ""}, "--level needs a value, not an empty one"},
+        {{"--screenshot", ""}, "--screenshot needs a value, not an empty one"},
+    };
+    for (const Case& c : cases) {
+        const sawdust::ParsedLaunch parsed = Parse(c.args);
+        EXPECT_FALSE(parsed.options);
+        EXPECT_EQ(parsed.error, c.error);
+    }
+    // No moves at all is a script that does nothing.
+    EXPECT_TRUE(Parse({"--moves", ""}).options);
+}
+
+TEST(LaunchOptions, VersionAndHelpAreAnswersNotRuns) {
+    EXPECT_TRUE(Parse({"--version"}).version);
+    EXPECT_TRUE(Parse({"--size", "540x960", "--help"}).help);
+    EXPECT_FALSE(Parse({"--version"}).options);
+    EXPECT_TRUE(Parse({"--level", "x.json", "--headless"}).headless);
+}
+
+} // namespace
