@@ -4,10 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "board/LevelData.h"
 #include "platform/headless/Headless.h"
+#include "platform/store/PlayerFolder.h"
+#include "platform/store/SqlitePreferenceStore.h"
+#include "progress/PlayerData.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +31,17 @@ Outcome Headless(std::vector<std::string> args) {
     testing::internal::CaptureStderr();
     const int code = sawdust::RunHeadless(static_cast<int>(argv.size()), argv.data());
     return {code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+}
+
+// Every file of a folder with its bytes, to see that nothing changed.
+std::string Listing(const std::string& dir) {
+    std::string all;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        all += entry.path().filename().string() + ":" +
+               std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) + "\n";
+    }
+    return all;
 }
 
 class HeadlessTest : public ::testing::Test {
@@ -54,6 +70,8 @@ TEST_F(HeadlessTest, PrintsTheOutcomeOfTheMovesAsOneJsonLine) {
         {"RZ", R"({"won":false,"commands":2,"sim_seconds":3.200000,"worm":[[0,1],[-1,1],[-2,1]],"cells":[[1,1],[1,2],[2,1],[2,2],[3,1],[3,2]]})"},
         // The last bite leaves (1,2) in the air; it drops onto (1,1) and wins on landing.
         {"RRUR", R"({"won":true,"commands":4,"sim_seconds":5.750000,"worm":[[3,2],[2,2],[2,1]],"cells":[[1,1],[3,1]]})"},
+        // Undo is locked once the level is won: the eaten cells stay eaten.
+        {"RRURZZ", R"({"won":true,"commands":6,"sim_seconds":5.750000,"worm":[[3,2],[2,2],[2,1]],"cells":[[1,1],[3,1]]})"},
     };
     for (const Case& c : cases) {
         const Outcome run = Headless({"--level", level, "--moves", c.moves});
@@ -65,6 +83,7 @@ TEST_F(HeadlessTest, PrintsTheOutcomeOfTheMovesAsOneJsonLine) {
 TEST_F(HeadlessTest, BadInputExitsWithTwoAndSaysWhy) {
     const std::string good = Write("g.json", R"({"hard": false, "Level": 0})");
     const std::string bad = Write("b.json", R"({"hard": false, "Level": 0, "Width": 12})");
+    const std::string far = Write("f.json", R"({"hard": false, "Level": 99})");
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -73,6 +92,10 @@ TEST_F(HeadlessTest, BadInputExitsWithTwoAndSaysWhy) {
         {{"--level", bad}, "b.json: Width: 12 is outside"},
         {{"--level", (m_Dir / "none.json").string()}, "none.json: cannot"},
         {{"--level", good, "--moves", "RUX"}, "'X' at position 3 is not a command"},
+        {{"--level", good, "--moves", "R\xC3\xA9X"}, "'\xC3\xA9' at position 2 is not a command"},
+        {{"--level", good, "--moves", "RU\x1B"}, "'\\x1B' at position 3 is not a command"},
+        {{"--level", good, "--data-dir", ""}, "--data-dir needs a value, not an empty one"},
+        {{"--level", far, "--data-dir", (m_Dir / "data").string()}, "Level: 99 is not a level of the pack's normal list (0 to"},
         {{"--moves", "R"}, "--headless needs --level PATH"},
         {{"--level"}, "--level needs a value"},
         {{"--level", good, "--fast"}, "unknown option '--fast'"},
@@ -83,6 +106,49 @@ TEST_F(HeadlessTest, BadInputExitsWithTwoAndSaysWhy) {
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
+    EXPECT_FALSE(fs::exists(m_Dir / "data")) << "a refused start made the data folder";
+}
+
+// With a data folder the level counts as the player's: a win marks it in its place in the
+// pack, and the next run keeps the marks it finds.
+TEST_F(HeadlessTest, DataDirKeepsTheMarksOfWonLevels) {
+    const std::string data = (m_Dir / "data").string();
+    const LevelLists pack = LoadLevelLists(SAWDUST_ASSET_DIR "/levels");
+    ASSERT_TRUE(pack.error.empty()) << pack.error;
+    ASSERT_GE(pack.normal.size(), 8u);
+    ASSERT_GE(pack.hard.size(), 2u);
+    const LevelConfig* won[] = {&pack.normal[3], &pack.hard[1], &pack.normal[7]};
+    for (const LevelConfig* level : won) {
+        const Outcome run = Headless({"--level", level->source, "--moves", level->Solution, "--data-dir", data});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.out.find("\"won\":true"), std::string::npos) << run.out;
+    }
+    // Played but not won: no mark.
+    EXPECT_EQ(Headless({"--level", pack.normal[5].source, "--data-dir", data}).code, 0);
+
+    platform::SqlitePreferenceStore store(data);
+    std::string normal(pack.normal.size(), '0'), hard(pack.hard.size(), '0');
+    normal[3] = normal[7] = hard[1] = '1';
+    EXPECT_EQ(store.GetString(PrefKey::Apple), normal);
+    EXPECT_EQ(store.GetString(PrefKey::AppleHard), hard);
+}
+
+// A folder another copy holds is refused, and the refusal changes nothing in it.
+TEST_F(HeadlessTest, AFolderInUseIsLeftAlone) {
+    const std::string data = (m_Dir / "data").string();
+    const LevelLists pack = LoadLevelLists(SAWDUST_ASSET_DIR "/levels");
+    ASSERT_TRUE(pack.error.empty()) << pack.error;
+    const LevelConfig& level = pack.normal[0];
+    ASSERT_EQ(Headless({"--level", level.source, "--moves", level.Solution, "--data-dir", data}).code, 0);
+    const std::string before = Listing(data);
+
+    platform::FolderLock other;
+    ASSERT_EQ(other.Take(data, nullptr), platform::FolderLock::Result::Held);
+    const Outcome refused = Headless({"--level", pack.normal[1].source, "--moves", pack.normal[1].Solution, "--data-dir", data});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.err, "sawdust: another copy of the game is using '" + data + "'\n");
+    EXPECT_TRUE(refused.out.empty());
+    EXPECT_EQ(Listing(data), before);
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/store/StoreTestSupport.h"
+
 namespace {
 
 struct Outcome {
@@ -236,6 +238,26 @@ TEST_F(WindowTest, BenchFramesPrintsOneJsonLine) {
     }
 }
 
+// On a read-only disk the game plays from what was saved; what it could not keep is said at
+// exit, after the store has given up its last try, not swallowed with the log.
+TEST_F(WindowTest, ARunOnAReadOnlyDiskSaysWhatIsLostAtExit) {
+    const std::string disk = (m_Dir / "disk").string();
+    std::filesystem::create_directory(disk);
+    EXPECT_CHILD_PASSES(storetest::RunInChild([&] {
+        storetest::MountTmpfs(disk, "size=4m");
+        setenv("XDG_DATA_HOME", disk.c_str(), 1);
+        const std::string shot = (m_Dir / "ro.png").string();
+        const Outcome first = RunGame({"--screenshot", shot, "--after", "0.1"});
+        ASSERT_EQ(first.exitCode, 0) << first.output;
+        storetest::Remount(disk, true);
+        // The first level of the pack, won: its mark cannot be saved.
+        const Outcome run = RunGame({"--screenshot", shot, "--after", "8", "--moves", "RRR"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("changes are kept in memory"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("unsaved changes are lost"), std::string::npos) << run.output;
+    }));
+}
+
 // Wrong command lines stop before any window opens, so these need no display.
 TEST(WindowCommandLine, WrongArgumentsExitWithTwoAndSayWhy) {
     struct Case {
@@ -246,9 +268,11 @@ TEST(WindowCommandLine, WrongArgumentsExitWithTwoAndSayWhy) {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"--screenshot"}, "--screenshot needs a value"},
         {{"--screenshot", "x.png", "--after", "soon"}, "--after wants seconds"},
+        {{"--screenshot", "x.png", "--after", "4e7"}, "--after wants seconds from 0 to 3600"},
+        {{"--data-dir", ""}, "--data-dir needs a value, not an empty one"},
         {{"--after", "1"}, "--after goes with --screenshot"},
-        {{"--bench-frames", "0"}, "--bench-frames wants a positive count"},
-        {{"--size", "540by960"}, "--size wants WIDTHxHEIGHT"},
+        {{"--bench-frames", "0"}, "--bench-frames wants a count from 1 to 100000"},
+        {{"--size", "540by960"}, "--size wants WIDTHxHEIGHT, each from 64 to 8192"},
         {{"--moves", "RRX"}, "--moves takes the letters U, D, L, R and Z, not 'X'"},
     };
     for (const Case& c : cases) {

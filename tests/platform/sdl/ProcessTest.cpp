@@ -1,0 +1,210 @@
+// The game as a program: how it starts, refuses to start, and installs. None of these open a
+// window, so they need no display.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/LevelData.h"
+#include "platform/store/PlayerFolder.h"
+#include "platform/store/SqlitePreferenceStore.h"
+#include "platform/store/StoreTestSupport.h"
+#include "progress/PlayerData.h"
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+using storetest::TempDir;
+
+struct Exit {
+    int code = -1;
+    std::string out, err;
+};
+
+// A started copy of a program; its output goes to files beside the test's data.
+class Started {
+public:
+    Started(const std::string& program, const std::vector<std::string>& args, const std::string& outputs)
+        : m_Out(outputs + ".out"), m_Err(outputs + ".err") {
+        std::vector<std::string> all = {program};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, m_Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 2, m_Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawn(&m_Pid, program.c_str(), &files, nullptr, argv.data(), environ) != 0) m_Pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+    }
+    Exit Wait() {
+        Exit run;
+        int status = 0;
+        if (m_Pid > 0 && waitpid(m_Pid, &status, 0) == m_Pid && WIFEXITED(status)) run.code = WEXITSTATUS(status);
+        run.out = storetest::ReadFile(m_Out);
+        run.err = storetest::ReadFile(m_Err);
+        return run;
+    }
+
+private:
+    std::string m_Out, m_Err;
+    pid_t m_Pid = -1;
+};
+
+Exit RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputs) {
+    return Started(program, args, outputs).Wait();
+}
+
+LevelLists Pack() {
+    LevelLists pack = LoadLevelLists(SAWDUST_ASSET_DIR "/levels");
+    EXPECT_TRUE(pack.error.empty()) << pack.error;
+    return pack;
+}
+
+std::vector<std::string> Win(const LevelConfig& level, const std::string& dataDir) {
+    return {"--headless", "--level", level.source, "--moves", level.Solution, "--data-dir", dataDir};
+}
+
+// Two copies started at the same moment on one folder: one plays, the other is turned away
+// before it touches anything, and no win of the one that played is lost. Each round the two
+// win different levels, so a copy writing back what it loaded would drop the other's mark.
+TEST(Process, TwoCopiesOnOneFolderNeverLoseProgress) {
+    constexpr int kRounds = 30;
+    const LevelLists pack = Pack();
+    ASSERT_GE(pack.normal.size(), 2u);
+    TempDir tmp;
+    const std::string used = tmp / "used";
+    std::set<size_t> wonInUsed;
+    int refused = 0;
+    for (int round = 0; round < 2 * kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // First new folders (missing, then made but empty, by turns), then one folder kept.
+        const bool fresh = round < kRounds;
+        const std::string dir = fresh ? tmp / ("new" + std::to_string(round)) : used;
+        if (fresh && round % 2 == 1) fs::create_directory(dir);
+        const size_t levels[2] = {(2 * static_cast<size_t>(round)) % pack.normal.size(),
+                                  (2 * static_cast<size_t>(round) + 1) % pack.normal.size()};
+        Started a(SAWDUST_BINARY, Win(pack.normal[levels[0]], dir), tmp / "a");
+        Started b(SAWDUST_BINARY, Win(pack.normal[levels[1]], dir), tmp / "b");
+        const Exit runs[2] = {a.Wait(), b.Wait()};
+
+        std::set<size_t> won;
+        for (int i = 0; i < 2; ++i) {
+            if (runs[i].code == 2) {
+                EXPECT_EQ(runs[i].err, "sawdust: another copy of the game is using '" + dir + "'\n");
+                EXPECT_TRUE(runs[i].out.empty());
+                ++refused;
+                continue;
+            }
+            // Both may run when the first was done before the second began.
+            ASSERT_EQ(runs[i].code, 0) << runs[i].err;
+            EXPECT_TRUE(runs[i].err.empty()) << runs[i].err;
+            ASSERT_NE(runs[i].out.find("\"won\":true"), std::string::npos) << runs[i].out;
+            won.insert(levels[i]);
+        }
+        ASSERT_FALSE(won.empty()) << "both copies were turned away";
+        EXPECT_TRUE(storetest::AsideFiles(dir).empty()) << "a sound store was taken for a damaged one";
+
+        if (!fresh) wonInUsed.insert(won.begin(), won.end());
+        std::string marks(pack.normal.size(), '0');
+        for (size_t level : fresh ? won : wonInUsed) marks[level] = '1';
+        EXPECT_EQ(platform::SqlitePreferenceStore(dir).GetString(PrefKey::Apple), marks);
+    }
+    EXPECT_GT(refused, 0) << "the copies never ran at the same time";
+}
+
+// The window program takes the same lock before anything else, so a second window on a
+// folder in use stops at once (here before it ever looks for a display).
+TEST(Process, TheWindowProgramTurnsAwayFromAFolderInUse) {
+    TempDir tmp;
+    const std::string dir = tmp / "data";
+    fs::create_directory(dir);
+    platform::FolderLock other;
+    ASSERT_EQ(other.Take(dir, nullptr), platform::FolderLock::Result::Held);
+    const Exit run = RunProgram(SAWDUST_BINARY, {"--data-dir", dir}, tmp / "w");
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out + run.err, "sawdust: another copy of the game is using '" + dir + "'\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "only the lock file";
+}
+
+TEST(Process, AnUnwritableDataDirIsRefused) {
+    TempDir tmp;
+    const std::string dir = tmp / "data";
+    fs::create_directory(dir);
+    EXPECT_CHILD_PASSES(storetest::RunInChild([&] {
+        storetest::MountTmpfs(dir, "size=1m,mode=0755");
+        storetest::Remount(dir, true);
+        const LevelLists pack = Pack();
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"--data-dir", dir}, Win(pack.normal[0], dir)}) {
+            const Exit run = RunProgram(SAWDUST_BINARY, args, tmp / "w");
+            EXPECT_EQ(run.code, 2) << args.front();
+            EXPECT_EQ(run.err, "sawdust: --data-dir: cannot write to '" + dir + "': Read-only file system\n");
+        }
+    }));
+}
+
+TEST(Process, VersionAndHelp) {
+    TempDir tmp;
+    const Exit version = RunProgram(SAWDUST_BINARY, {"--version"}, tmp / "v");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "sawdust " SAWDUST_VERSION "\n");
+    for (const char* help : {"--help", "-h"}) {
+        const Exit run = RunProgram(SAWDUST_BINARY, {help}, tmp / "h");
+        EXPECT_EQ(run.code, 0);
+        EXPECT_TRUE(run.out.starts_with("usage: sawdust")) << run.out;
+        EXPECT_TRUE(run.err.empty());
+    }
+    const Exit headless = RunProgram(SAWDUST_BINARY, {"--headless", "--help"}, tmp / "hh");
+    EXPECT_EQ(headless.code, 0);
+    EXPECT_TRUE(headless.out.starts_with("usage: sawdust --headless")) << headless.out;
+}
+
+// Installed into a prefix of its own, the game runs from there: it plays a level of the
+// installed pack, and reads the pack beside itself rather than the source tree's.
+TEST(Install, TheInstalledGamePlaysFromItsOwnPrefix) {
+    TempDir tmp;
+    const fs::path prefix = tmp / "prefix";
+    const Exit install = RunProgram(SAWDUST_CMAKE, {"--install", SAWDUST_BUILD_DIR, "--prefix", prefix.string()}, tmp / "i");
+    ASSERT_EQ(install.code, 0) << install.out << install.err;
+    for (const char* file : {"bin/sawdust", "bin/sawdust-solve", "bin/sawdust-pack", "bin/sawdust-author",
+                             "share/sawdust/levels/normal/000.json", "share/sawdust/levels/hard/000.json",
+                             "share/sawdust/art/worm_head.svg", "share/applications/sawdust.desktop",
+                             "share/icons/hicolor/scalable/apps/sawdust.svg"}) {
+        EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
+    }
+    const std::string game = (prefix / "bin/sawdust").string();
+    const Exit version = RunProgram(game, {"--version"}, tmp / "v");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "sawdust " SAWDUST_VERSION "\n");
+
+    const LevelLoad level = LoadLevelFile((prefix / "share/sawdust/levels/normal/000.json").string());
+    ASSERT_TRUE(level) << level.error;
+    ASSERT_FALSE(level.level->Solution.empty());
+    const Exit played = RunProgram(game, Win(*level.level, tmp / "data"), tmp / "p");
+    EXPECT_EQ(played.code, 0) << played.err;
+    EXPECT_NE(played.out.find("\"won\":true"), std::string::npos) << played.out;
+
+    // Spoil the installed copy of the pack only: the installed game notices, the one in the
+    // build folder (reading the source tree) does not.
+    const fs::path spoiled = prefix / "share/sawdust/levels/hard/000.json";
+    std::ofstream(spoiled, std::ios::trunc) << "{";
+    const Exit installed = RunProgram(game, Win(*level.level, tmp / "data2"), tmp / "p2");
+    EXPECT_EQ(installed.code, 1);
+    EXPECT_NE(installed.err.find(spoiled.string()), std::string::npos) << installed.err;
+    const Exit built = RunProgram(SAWDUST_BINARY, Win(*level.level, tmp / "data3"), tmp / "p3");
+    EXPECT_EQ(built.code, 0) << built.err;
+}
+
+} // namespace
