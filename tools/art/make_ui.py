@@ -601,6 +601,450 @@ def toggle(on):
                [soft_filter(), f'<clipPath id="track">{track}</clipPath>'])
 
 
+# ---------------------------------------------------------------- glyph outlines
+
+class Font:
+    """Just enough of a TrueType file to turn text into outline paths: cmap format 4,
+    horizontal advances, and simple or composite glyphs from glyf."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            self.data = data = f.read()
+        n = struct.unpack_from(">H", data, 4)[0]
+        self.tables = {}
+        for i in range(n):
+            tag, _, off, ln = struct.unpack_from(">4sIII", data, 12 + 16 * i)
+            self.tables[tag.decode("latin-1")] = off
+        head = self.tables["head"]
+        self.units = struct.unpack_from(">H", data, head + 18)[0]
+        self.long_loca = struct.unpack_from(">h", data, head + 50)[0] == 1
+        self.n_hmetrics = struct.unpack_from(">H", data, self.tables["hhea"] + 34)[0]
+        self.cmap = self._cmap()
+
+    def _cmap(self):
+        data, base = self.data, self.tables["cmap"]
+        count = struct.unpack_from(">H", data, base + 2)[0]
+        for i in range(count):
+            plat, enc, off = struct.unpack_from(">HHI", data, base + 4 + 8 * i)
+            sub = base + off
+            if (plat, enc) in ((3, 1), (0, 3)) and struct.unpack_from(">H", data, sub)[0] == 4:
+                return sub
+        raise RuntimeError("font has no Unicode cmap (format 4)")
+
+    def glyph_index(self, ch):
+        data, sub, code = self.data, self.cmap, ord(ch)
+        segs = struct.unpack_from(">H", data, sub + 6)[0] // 2
+        ends = sub + 14
+        starts = ends + 2 * segs + 2
+        deltas = starts + 2 * segs
+        ranges = deltas + 2 * segs
+        for i in range(segs):
+            end, start = struct.unpack_from(">HH", data, ends + 2 * i)[0], \
+                struct.unpack_from(">H", data, starts + 2 * i)[0]
+            if start <= code <= end:
+                delta = struct.unpack_from(">h", data, deltas + 2 * i)[0]
+                ro = struct.unpack_from(">H", data, ranges + 2 * i)[0]
+                if ro == 0:
+                    return (code + delta) & 0xFFFF
+                g = struct.unpack_from(">H", data, ranges + 2 * i + ro + 2 * (code - start))[0]
+                return (g + delta) & 0xFFFF if g else 0
+        return 0
+
+    def advance(self, g):
+        i = min(g, self.n_hmetrics - 1)
+        return struct.unpack_from(">H", self.data, self.tables["hmtx"] + 4 * i)[0]
+
+    def _glyph_offset(self, g):
+        loca = self.tables["loca"]
+        if self.long_loca:
+            a, b = struct.unpack_from(">II", self.data, loca + 4 * g)
+        else:
+            a, b = (2 * v for v in struct.unpack_from(">HH", self.data, loca + 2 * g))
+        return (self.tables["glyf"] + a, b - a)
+
+    def contours(self, g):
+        """Contours of glyph g as lists of (x, y, on_curve), font units, y up."""
+        data = self.data
+        off, length = self._glyph_offset(g)
+        if length == 0:
+            return []
+        nc = struct.unpack_from(">h", data, off)[0]
+        p = off + 10
+        if nc < 0:
+            return self._composite(p)
+        ends = struct.unpack_from(f">{nc}H", data, p)
+        p += 2 * nc
+        p += 2 + struct.unpack_from(">H", data, p)[0]
+        npts = ends[-1] + 1
+        flags = []
+        while len(flags) < npts:
+            f = data[p]
+            p += 1
+            flags.append(f)
+            if f & 8:
+                flags.extend([f] * data[p])
+                p += 1
+        coords = []
+        for short, same in ((2, 16), (4, 32)):
+            v, vals = 0, []
+            for f in flags:
+                if f & short:
+                    d = data[p]
+                    p += 1
+                    v += d if f & same else -d
+                elif not f & same:
+                    v += struct.unpack_from(">h", data, p)[0]
+                    p += 2
+                vals.append(v)
+            coords.append(vals)
+        out, start = [], 0
+        for e in ends:
+            out.append([(coords[0][i], coords[1][i], bool(flags[i] & 1))
+                        for i in range(start, e + 1)])
+            start = e + 1
+        return out
+
+    def _composite(self, p):
+        data, out = self.data, []
+        while True:
+            flags, g = struct.unpack_from(">HH", data, p)
+            p += 4
+            if flags & 1:
+                dx, dy = struct.unpack_from(">hh", data, p)
+                p += 4
+            else:
+                dx, dy = struct.unpack_from(">bb", data, p)
+                p += 2
+            if flags & 8:
+                p += 2
+            elif flags & 0x40:
+                p += 4
+            elif flags & 0x80:
+                p += 8
+            for c in self.contours(g):
+                out.append([(x + dx, y + dy, on) for x, y, on in c])
+            if not flags & 0x20:
+                return out
+
+    def text_path(self, text, size, x, baseline, tracking=0.0):
+        """SVG path data of text set at size design units, left end at x."""
+        s = size / self.units
+        parts = []
+        for ch in text:
+            g = self.glyph_index(ch)
+            for c in self.contours(g):
+                parts.append(_contour_path(c, lambda px, py: (x + px * s, baseline - py * s)))
+            x += self.advance(g) * s + tracking
+        return " ".join(parts), x
+
+    def width(self, text, size, tracking=0.0):
+        return self.text_path(text, size, 0, 0, tracking)[1] - tracking
+
+
+def _contour_path(points, to):
+    """One closed quadratic contour; off-curve pairs imply the on-curve point between."""
+    n = len(points)
+    start = next((i for i, p in enumerate(points) if p[2]), None)
+    if start is None:          # all off-curve: begin between the first two
+        a, b = points[0], points[1]
+        points = [((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, True)] + points
+        start, n = 0, n + 1
+    seq = points[start:] + points[:start] + [points[start]]
+    x0, y0 = to(seq[0][0], seq[0][1])
+    d = [f"M{fmt(x0)} {fmt(y0)}"]
+    ctrl = None
+    for px, py, on in seq[1:]:
+        if on:
+            if ctrl is None:
+                d.append(f"L{fmt(to(px, py)[0])} {fmt(to(px, py)[1])}")
+            else:
+                cx, cy = to(*ctrl)
+                ex, ey = to(px, py)
+                d.append(f"Q{fmt(cx)} {fmt(cy)} {fmt(ex)} {fmt(ey)}")
+            ctrl = None
+        else:
+            if ctrl is not None:
+                mx, my = (ctrl[0] + px) / 2, (ctrl[1] + py) / 2
+                cx, cy = to(*ctrl)
+                ex, ey = to(mx, my)
+                d.append(f"Q{fmt(cx)} {fmt(cy)} {fmt(ex)} {fmt(ey)}")
+            ctrl = (px, py)
+    if ctrl is not None:
+        cx, cy = to(*ctrl)
+        ex, ey = to(seq[-1][0], seq[-1][1])
+        d.append(f"Q{fmt(cx)} {fmt(cy)} {fmt(ex)} {fmt(ey)}")
+    return "".join(d) + "Z"
+
+
+# ---------------------------------------------------------------- big pieces
+
+def plank():
+    """1200 x 300, filled edge to edge: stacked 300 apart, the dark edges of two planks
+    meet in one seam and nothing shows between them."""
+    rng = random.Random(71)
+    W, H = 1200, 300
+    body = [f'<rect width="{W}" height="{H}" fill="{WOOD}"/>']
+    body.extend(grain(rng, 0, W, 14, H - 24, WOOD_BAND, WOOD_GRAIN, 15, waves=3.5, amp=4))
+    # two knots, the grain ringing round them
+    for kx, ky, rx, ry in ((430, 178, 38, 15), (905, 96, 26, 11)):
+        for k in range(3):
+            body.append(f'<ellipse cx="{kx}" cy="{ky}" rx="{rx + 14 * k}" ry="{ry + 7 * k}" '
+                        f'fill="none" stroke="{WOOD_GRAIN}" stroke-width="{3 - k * 0.6:.1f}" '
+                        f'opacity="{0.75 - 0.2 * k:.2f}"/>')
+        body.append(f'<ellipse cx="{kx}" cy="{ky}" rx="{rx}" ry="{ry}" fill="#8E5A2C"/>')
+        body.append(f'<ellipse cx="{kx - 6}" cy="{ky - 3}" rx="{rx * 0.45:.1f}" '
+                    f'ry="{ry * 0.4:.1f}" fill="#6E4220"/>')
+    body += [
+        f'<rect y="{H - 34}" width="{W}" height="27" fill="{WOOD_LIP}" opacity="0.4"/>',
+        f'<rect y="7" width="{W}" height="8" fill="{WOOD_HI}" opacity="0.85"/>',
+        f'<rect width="{W}" height="7" fill="{INK}"/>',
+        f'<rect y="{H - 7}" width="{W}" height="7" fill="{INK}"/>',
+        f'<rect width="7" height="{H}" fill="{INK}"/>',
+        f'<rect x="{W - 7}" width="7" height="{H}" fill="{INK}"/>',
+    ]
+    for x in (112, W - 112):
+        for y in (82, 214):
+            body += [circle(x, y + 3, 15, f' fill="{INK}" opacity="0.45"'),
+                     circle(x, y, 13, f' fill="#A49C92" stroke="{INK}" stroke-width="4"'),
+                     f'<path d="M{x - 7} {y - 3} A8 8 0 0 1 {x + 1} {y - 8}" fill="none" '
+                     f'stroke="#EDE9E2" stroke-width="3.5" stroke-linecap="round"/>']
+    return svg(W, H, "One plank of the loading transition, nailed at both ends; planks "
+               "placed 300 apart close without a gap.", body)
+
+
+def smoke():
+    puffs = ((128, 142, 76), (78, 154, 52), (180, 154, 54), (104, 100, 50), (158, 100, 48),
+             (128, 184, 48), (56, 118, 30), (206, 116, 30))
+    defs = ['<radialGradient id="puff">'
+            '<stop offset="0" stop-color="#F8EBD2" stop-opacity="0.85"/>'
+            '<stop offset="0.55" stop-color="#F0DDBA" stop-opacity="0.6"/>'
+            '<stop offset="1" stop-color="#EAD3AA" stop-opacity="0"/></radialGradient>']
+    body = [circle(x, y, r, ' fill="url(#puff)"') for x, y, r in puffs]
+    rng = random.Random(81)
+    for _ in range(9):
+        x, y = rng.uniform(60, 196), rng.uniform(80, 200)
+        a = rng.uniform(0, 180)
+        body.append(f'<ellipse cx="{fmt(x)}" cy="{fmt(y)}" rx="{fmt(rng.uniform(3, 6))}" '
+                    f'ry="2" fill="#D9AC74" opacity="0.55" transform="rotate({fmt(a)} '
+                    f'{fmt(x)} {fmt(y)})"/>')
+    return svg(256, 256, "A soft puff of sawdust, light and half see-through.", body, defs)
+
+
+def worm_parts(path_d, width=64):
+    """A worm body along a path: dark rim, green, and the light shine along its top."""
+    return [f'<path d="{path_d}" fill="none" stroke="{GREEN_DARK}" stroke-width="{width + 12}" '
+            f'stroke-linecap="round"/>',
+            f'<path d="{path_d}" fill="none" stroke="{GREEN}" stroke-width="{width}" '
+            f'stroke-linecap="round"/>']
+
+
+def logo():
+    font = Font(FONT)
+    size, tracking = 150, 2
+    text_w = font.width("Sawdust", size, tracking)
+    x = 450 - text_w / 2
+    d, _ = font.text_path("Sawdust", size, x, 282, tracking)
+    rng = random.Random(91)
+    sx0, sy0, sx1, sy1, R = 36, 124, 864, 330, 30
+    sign = rrect(sx0, sy0, sx1 - sx0, sy1 - sy0 - LIP, R)
+    sign_lip = rrect(sx0, sy0 + LIP, sx1 - sx0, sy1 - sy0 - LIP, R)
+    mid = (sy0 + sy1 - LIP) / 2
+    body = []
+    # the worm behind the sign: a loop of body and the head peeking over the top edge
+    arch = "M560 200 V112 A68 68 0 0 1 696 112 V200"
+    body += worm_parts(arch, 58)
+    body.append(f'<path d="M580 98 C588 80 604 68 624 66" fill="none" stroke="{GREEN_SHINE}" '
+                f'stroke-width="8" stroke-linecap="round"/>')
+    hx, hy = 786, 98
+    body += [f'<ellipse cx="{hx}" cy="{hy}" rx="56" ry="50" fill="{GREEN}" stroke="{GREEN_DARK}" '
+             f'stroke-width="{OUTLINE}"/>',
+             f'<path d="M{hx - 34} {hy - 26} C{hx - 24} {hy - 40} {hx - 6} {hy - 46} {hx + 10} {hy - 45}" '
+             f'fill="none" stroke="{GREEN_SHINE}" stroke-width="8" stroke-linecap="round"/>',
+             f'<g stroke="{GREEN_DARK}" stroke-width="3.5" fill="#FFFFFF">'
+             f'<ellipse cx="{hx - 20}" cy="{hy - 4}" rx="15" ry="17"/>'
+             f'<ellipse cx="{hx + 16}" cy="{hy - 4}" rx="14" ry="16"/></g>',
+             circle(hx - 24, hy + 2, 8, ' fill="#26301F"'),
+             circle(hx + 12, hy + 2, 7.5, ' fill="#26301F"'),
+             circle(hx - 21, hy - 2, 3, ' fill="#FFFFFF"'),
+             f'<ellipse cx="{hx + 38}" cy="{hy + 18}" rx="9" ry="5.5" fill="#F4979E" opacity="0.85"/>',
+             f'<ellipse cx="{hx - 44}" cy="{hy + 18}" rx="7" ry="5" fill="#F4979E" opacity="0.85"/>',
+             circle(hx + 15, hy - 2, 2.8, ' fill="#FFFFFF"')]
+    # the sign: two boards on a darker lip
+    body += [shadow(sign_lip), _paint(sign_lip, WOOD_LIP, INK), _paint(sign, WOOD, "none"),
+             '<g clip-path="url(#sign)">']
+    body.extend("  " + g for g in grain(rng, sx0, sx1, sy0, mid, WOOD_BAND, WOOD_GRAIN, 18,
+                                        waves=2.0, amp=3))
+    body.extend("  " + g for g in grain(rng, sx0, sx1, mid, sy1, WOOD_BAND, WOOD_GRAIN, 18,
+                                        waves=2.5, amp=3))
+    body += [f'  <path d="M{sx0} {fmt(mid)} H{sx1}" stroke="{INK}" stroke-width="4" opacity="0.8"/>',
+             f'  <path d="M{sx0} {fmt(mid + 4)} H{sx1}" stroke="{WOOD_HI}" stroke-width="3" '
+             f'opacity="0.8"/>',
+             f'  <path d="M{sx0} {sy0 + 10} H{sx1}" stroke="{WOOD_HI}" stroke-width="6"/>',
+             "</g>", _paint(sign, "none", INK)]
+    for nx in (sx0 + 30, sx1 - 30):
+        for ny in (sy0 + 38, sy1 - LIP - 34):
+            body += [circle(nx, ny, 8, f' fill="#A49C92" stroke="{INK}" stroke-width="3"'),
+                     f'<path d="M{nx - 4} {ny - 2} A4 4 0 0 1 {nx} {ny - 5}" fill="none" '
+                     f'stroke="#EDE9E2" stroke-width="2" stroke-linecap="round"/>']
+    # the title: brown extrusion, brown rim, cream face lit from above
+    body += [f'<path d="{d}" transform="translate(0 9)" fill="{INK}" stroke="{INK}" '
+             f'stroke-width="16" stroke-linejoin="round"/>',
+             f'<path d="{d}" fill="{INK}" stroke="{INK}" stroke-width="16" stroke-linejoin="round"/>',
+             f'<path d="{d}" fill="url(#letters)"/>']
+    defs = [soft_filter(), f'<clipPath id="sign">{sign}</clipPath>',
+            f'<linearGradient id="letters" gradientUnits="userSpaceOnUse" x1="0" y1="172" x2="0" '
+            f'y2="284"><stop offset="0" stop-color="#FFFBEF"/><stop offset="0.55" '
+            f'stop-color="{CREAM}"/><stop offset="1" stop-color="#F2D6A2"/></linearGradient>']
+    return svg(900, 360, "Title: \"Sawdust\" on a wooden sign, the worm peeking over it. "
+               "Letters are DejaVu Sans Bold outlines.", body, defs)
+
+
+def ribbon():
+    """Band over two swallow-tailed ends; only the ends (120 units) are kept in a
+    stretch, and the whole is flat enough to stretch in height too."""
+    band_y0, band_y1, bx = 22, 138, 62
+    tail = [(112, 62), (12, 62), (44, 119), (12, 176), (112, 176)]
+    fold = [(bx, band_y1), (112, band_y1), (112, 176)]
+    mirror = lambda p: [(800 - x, y) for x, y in p]
+    band = rrect(bx, band_y0, 800 - 2 * bx, band_y1 - band_y0, 6)
+    body = []
+    for t in (tail, mirror(tail)):
+        body.append(shadow(f'<polygon points="{pts(t)}"/>'))
+    body.append(shadow(band))
+    for t in (tail, mirror(tail)):
+        body.append(f'<polygon points="{pts(t)}" fill="{RED_DARK}" stroke="{RED_INK}" '
+                    f'stroke-width="{OUTLINE}" stroke-linejoin="round"/>')
+        xs = [x for x, _ in t]
+        body.append(f'<path d="M{min(xs) + 10} {t[1][1] + 16} H{max(xs) - 10}" stroke="#CF4A40" '
+                    f'stroke-width="5" opacity="0.8"/>')
+    for f in (fold, mirror(fold)):
+        body.append(f'<polygon points="{pts(f)}" fill="#7E2420" stroke="{RED_INK}" '
+                    f'stroke-width="{OUTLINE}" stroke-linejoin="round"/>')
+    body += [_paint(band, RED, "none"),
+             f'<g clip-path="url(#band)"><rect x="0" y="{band_y1 - 26}" width="800" height="30" '
+             f'fill="{RED_DARK}" opacity="0.55"/><path d="M0 {band_y0 + 12} H800" '
+             f'stroke="{RED_SHINE}" stroke-width="7" opacity="0.85"/></g>',
+             _paint(band, "none", RED_INK)]
+    defs = [soft_filter(), f'<clipPath id="band">{band}</clipPath>']
+    return svg(800, 200, "Banner ribbon for a title; 9-slice, left and right border 120, "
+               "none at top and bottom.", body, defs)
+
+
+def curl(cx, cy, r, turns, rot, colour, width):
+    """A wood shaving: a short spiral."""
+    n = int(turns * 16)
+    p = []
+    for i in range(n + 1):
+        t = i / n
+        a = math.radians(rot) + t * turns * math.tau
+        rr = r * (0.25 + 0.75 * t)
+        p.append((cx + rr * math.cos(a), cy + rr * math.sin(a) * 0.8))
+    d = "M" + " L".join(f"{fmt(x)} {fmt(y)}" for x, y in p)
+    return (f'<path d="{d}" fill="none" stroke="{colour}" stroke-width="{fmt(width)}" '
+            f'stroke-linecap="round" stroke-linejoin="round"/>')
+
+
+def sawdust():
+    body = [f'<ellipse cx="128" cy="58" rx="118" ry="6" fill="{SHADOW}" opacity="0.18"/>',
+            '<path d="M10 58 C30 50 44 34 70 30 C92 18 112 14 132 18 C156 14 180 24 196 34 '
+            'C218 38 234 50 246 58 Z" fill="#E4BE88"/>',
+            '<path d="M10 58 C30 50 44 34 70 30 C92 18 112 14 132 18 C156 14 180 24 196 34 '
+            'C218 38 234 50 246 58 Z" fill="none" stroke="#B9844E" stroke-width="3" '
+            'stroke-linejoin="round"/>',
+            '<path d="M40 46 C66 38 96 40 128 36 C160 34 192 40 218 50" fill="none" '
+            'stroke="#CFA26B" stroke-width="6" stroke-linecap="round" opacity="0.7"/>',
+            '<path d="M76 28 C96 22 112 20 130 22" fill="none" stroke="#F5DCB2" '
+            'stroke-width="5" stroke-linecap="round"/>']
+    rng = random.Random(101)
+    for _ in range(26):
+        x, y = rng.uniform(30, 226), rng.uniform(30, 56)
+        body.append(circle(x, y, rng.uniform(1.2, 2.4),
+                           f' fill="{rng.choice(("#B9844E", "#F5DCB2", "#A96B33"))}"'))
+    for cx, cy, r, rot in ((58, 34, 11, 20), (116, 14, 12, 200), (170, 22, 10, 100),
+                           (214, 40, 9, 300), (92, 44, 8, 60)):
+        body.append(curl(cx, cy + 1, r, 1.6, rot, "#8E5A2C", 5.5))
+        body.append(curl(cx, cy, r, 1.6, rot, "#D69B5E", 3.5))
+        body.append(curl(cx, cy - 0.8, r, 1.6, rot, "#F5DCB2", 1.4))
+    return svg(256, 64, "A small pile of sawdust and shavings.", body)
+
+
+def backdrop():
+    """The home screen's wall: pale boards, tools hanging on pegs at the top corners, the
+    bench with sawdust at the foot. Everything faint, so the list reads on it."""
+    W, H = 1080, 1920
+    tone = "#CDB48E"
+    defs = ['<linearGradient id="wall" x1="0" y1="0" x2="0" y2="1">'
+            '<stop offset="0" stop-color="#F7EDDA"/><stop offset="1" stop-color="#ECDBBD"/>'
+            '</linearGradient>',
+            '<radialGradient id="light" cx="0.5" cy="0.3" r="0.7">'
+            '<stop offset="0" stop-color="#FFFAEF" stop-opacity="0.9"/>'
+            '<stop offset="1" stop-color="#FFFAEF" stop-opacity="0"/></radialGradient>',
+            '<radialGradient id="vignette" cx="0.5" cy="0.45" r="0.8">'
+            '<stop offset="0.65" stop-color="#6B4A2A" stop-opacity="0"/>'
+            '<stop offset="1" stop-color="#6B4A2A" stop-opacity="0.18"/></radialGradient>']
+    body = [f'<rect width="{W}" height="{H}" fill="url(#wall)"/>']
+    # boards: a seam every 180 units, a faint grain and a nail pair top and bottom
+    rng = random.Random(111)
+    body.append(f'<g opacity="0.35">')
+    for i in range(1, 6):
+        x = i * 180
+        body.append(f'  <rect x="{x - 2}" width="4" height="{H}" fill="{tone}"/>')
+        body.append(f'  <rect x="{x + 2}" width="3" height="{H}" fill="#FFF8EA"/>')
+    for i in range(6):
+        x0 = i * 180
+        for _ in range(3):
+            x = x0 + rng.uniform(25, 155)
+            y0, y1 = rng.uniform(0, 900), rng.uniform(1000, H)
+            body.append(f'  <path d="M{fmt(x)} {fmt(y0)} C{fmt(x + rng.uniform(-10, 10))} '
+                        f'{fmt(y0 + 300)} {fmt(x + rng.uniform(-10, 10))} {fmt(y1 - 300)} '
+                        f'{fmt(x + rng.uniform(-4, 4))} {fmt(y1)}" fill="none" stroke="{tone}" '
+                        f'stroke-width="2" opacity="0.6"/>')
+        for y in (40, H - 260):
+            body.append(f'  {circle(x0 + 90, y, 5, f" fill={chr(34)}{tone}{chr(34)}")}')
+    body.append("</g>")
+    body.append(f'<rect width="{W}" height="{H}" fill="url(#light)"/>')
+    # tools hanging at the top corners, drawn as soft shapes in the wall's tone
+    saw = ('<g transform="translate(150 300) rotate(-28)">'
+           '<path d="M-10 -30 L260 -8 L260 22 L-10 40 Z"/>'
+           '<path d="M-10 40 ' + " ".join(f"L{x} {44 if k % 2 else 36}" for k, x in
+                                         enumerate(range(0, 262, 12))) + ' L260 22 Z"/>'
+           '<path d="M-90 -42 Q-100 -44 -100 -30 L-100 46 Q-100 60 -86 58 L-4 50 L-4 -36 Z"/>'
+           '</g>')
+    hammer = ('<g transform="translate(930 190) rotate(16)">'
+              '<rect x="-13" y="-10" width="26" height="240" rx="12"/>'
+              '<path d="M-76 -42 H54 Q88 -46 104 -70 Q104 -18 54 4 H-76 Q-84 4 -84 -6 V-32 '
+              'Q-84 -42 -76 -42 Z"/></g>')
+    square = ('<g transform="translate(716 560) rotate(-10)">'
+              '<path d="M0 0 L150 0 L0 150 Z M20 26 V108 L102 26 Z" fill-rule="evenodd"/></g>')
+    pencil = ('<g transform="translate(240 520) rotate(-62)">'
+              '<path d="M0 0 H150 L184 14 L150 28 H0 Z"/></g>')
+    body.append(f'<g fill="{tone}" opacity="0.3">{saw}{hammer}{square}{pencil}</g>')
+    # pegs the tools hang from
+    for x, y in ((150, 300), (930, 190), (726, 566)):
+        body.append(circle(x, y, 9, f' fill="#B89D74" opacity="0.6"'))
+    # a blueprint pinned up, very pale
+    body.append('<g transform="translate(96 1290) rotate(-4)" opacity="0.2">'
+                '<rect width="260" height="190" fill="#4F86C6"/>'
+                '<path d="M40 150 V60 H110 V100 H160 V40 H220 V150 Z" fill="none" '
+                'stroke="#F2F8FF" stroke-width="6"/></g>')
+    body.append(circle(226, 1296, 8, ' fill="#E2453B" opacity="0.35"'))
+    # the bench at the foot, with sawdust on it
+    body += [f'<rect y="{H - 150}" width="{W}" height="150" fill="#D9BE93" opacity="0.9"/>',
+             f'<rect y="{H - 150}" width="{W}" height="10" fill="#EAD3AC"/>',
+             f'<rect y="{H - 140}" width="{W}" height="6" fill="#C3A277" opacity="0.7"/>',
+             f'<rect y="{H - 96}" width="{W}" height="96" fill="#CDAE82" opacity="0.7"/>']
+    for x, y, s in ((120, H - 150, 1.2), (700, H - 150, 0.9), (960, H - 150, 0.7)):
+        body.append(f'<g transform="translate({x} {y}) scale({s})" opacity="0.65">'
+                    '<path d="M-110 0 C-80 -10 -50 -30 -10 -32 C30 -36 70 -20 110 0 Z" '
+                    'fill="#E9CB9B"/></g>')
+    for cx, cy, r, rot in ((80, H - 160, 11, 30), (150, H - 176, 13, 200),
+                           (690, H - 166, 10, 90), (980, H - 162, 9, 270)):
+        body.append(curl(cx, cy, r, 1.5, rot, "#C9A06C", 4))
+    body.append(f'<rect width="{W}" height="{H}" fill="url(#vignette)"/>')
+    return svg(W, H, "Home screen backdrop: a light workshop wall, low in contrast.",
+               body, defs)
+
+
 # ---------------------------------------------------------------- main
 
 PICTURES = {
@@ -632,6 +1076,12 @@ PICTURES = {
     "ui_slider_handle": slider_handle,
     "ui_toggle_off": lambda: toggle(False),
     "ui_toggle_on": lambda: toggle(True),
+    "ui_plank": plank,
+    "ui_smoke": smoke,
+    "ui_logo": logo,
+    "ui_ribbon": ribbon,
+    "ui_backdrop": backdrop,
+    "ui_sawdust": sawdust,
 }
 
 
