@@ -177,7 +177,7 @@ def _paint(shape, fill, stroke, width=OUTLINE):
 
 def round_button():
     rng = random.Random(11)
-    cx, cy, r = 100, 96, 84
+    cx, cy, r = 100, 100, 80
     face = circle(cx, cy, r)
     lip = circle(cx, cy + LIP, r)
     hi = (f'<path d="M{fmt(cx - 62)} {fmt(cy - 22)} A66 66 0 0 1 {fmt(cx - 10)} {fmt(cy - 65)}" '
@@ -186,22 +186,23 @@ def round_button():
              f'V{fmt(cy + r + 4)} H{fmt(cx - r)} Z" fill="{WOOD_GRAIN}" opacity="0.25"/>')
     defs, body = raised(face, lip, "face", rng, (cx - r, cy - r, cx + r, cy + r),
                         highlight=hi, shade_shape=shade)
-    return svg(200, 200, "Round wood button; its face is centred 4 units above the canvas "
-               "centre, on a darker lip.", body, defs)
+    return svg(200, 200, "Round wood button on a darker lip; the face is centred on the "
+               "canvas.", body, defs)
 
 
 def pad_button():
     rng = random.Random(23)
-    x, y, w, h, r = 14, 10, 192, 188, 40
+    x, y, w, h, r = 18, 20, 184, 180, 40
     face = rrect(x, y, w, h, r)
-    lip = rrect(x, y + LIP + 2, w, h, r)
+    lip = rrect(x, y + LIP, w, h, r)
     hi = (f'<path d="M{x + 12} {y + r + 4} Q{x + 12} {y + 12} {x + r + 4} {y + 12} H{x + w - r}" '
           f'fill="none" stroke="{WOOD_HI}" stroke-width="7" stroke-linecap="round" opacity="0.75"/>')
     shade = rrect(x, y + h - 40, w, 44, 0, f' fill="{DARK_WOOD_GRAIN}" opacity="0.25"')
     defs, body = raised(face, lip, "face", rng, (x, y, x + w, y + h),
                         wood=(DARK_WOOD, DARK_WOOD_BAND, DARK_WOOD_GRAIN, DARK_WOOD_LIP),
                         highlight=hi, shade_shape=shade, step=17)
-    return svg(220, 220, "Direction pad key: a rounded square of darker wood on its lip.",
+    return svg(220, 220, "Direction pad key: a rounded square of darker wood on its lip; "
+               "the face is centred on the canvas.",
                body, defs)
 
 
@@ -209,11 +210,11 @@ def pill(name, colours, comment, seed, grained=True):
     """360 x 140 pill, 9-slice border 64: the caps stay inside the border columns."""
     rng = random.Random(seed)
     face_col, band, line, lip_col, ink, hi_col = colours
-    x, y, w, h = 6, 6, 348, 116
+    x, y, w, h = 8, 14, 344, 112
     r = h / 2
     face = rrect(x, y, w, h, r)
-    lip = rrect(x, y + LIP + 2, w, h, r)
-    body = [shadow(lip)]
+    lip = rrect(x, y + LIP, w, h, r)
+    body = [shadow(lip, dy=4)]
     body.append(_paint(lip, lip_col, ink))
     body.append(_paint(face, face_col, "none"))
     body.append('<g clip-path="url(#face)">')
@@ -816,9 +817,9 @@ def smoke():
     puffs = ((128, 142, 76), (78, 154, 52), (180, 154, 54), (104, 100, 50), (158, 100, 48),
              (128, 184, 48), (56, 118, 30), (206, 116, 30))
     defs = ['<radialGradient id="puff">'
-            '<stop offset="0" stop-color="#F8EBD2" stop-opacity="0.85"/>'
-            '<stop offset="0.55" stop-color="#F0DDBA" stop-opacity="0.6"/>'
-            '<stop offset="1" stop-color="#EAD3AA" stop-opacity="0"/></radialGradient>']
+            '<stop offset="0" stop-color="#F3E1C0" stop-opacity="0.9"/>'
+            '<stop offset="0.55" stop-color="#E8CFA4" stop-opacity="0.65"/>'
+            '<stop offset="1" stop-color="#E2C596" stop-opacity="0"/></radialGradient>']
     body = [circle(x, y, r, ' fill="url(#puff)"') for x, y, r in puffs]
     rng = random.Random(81)
     for _ in range(9):
