@@ -67,7 +67,9 @@ def pts(points):
 
 
 def svg(w, h, comment, body, defs=""):
-    out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" '
+    xlink = (' xmlns:xlink="http://www.w3.org/1999/xlink"'
+             if any("xlink:" in b for b in body) else "")
+    out = [f'<svg xmlns="http://www.w3.org/2000/svg"{xlink} width="{w}" height="{h}" '
            f'viewBox="0 0 {w} {h}">',
            f"  <!-- {comment} -->"]
     if defs:
@@ -888,11 +890,12 @@ def logo():
                      f'<path d="M{nx - 4} {ny - 2} A4 4 0 0 1 {nx} {ny - 5}" fill="none" '
                      f'stroke="#EDE9E2" stroke-width="2" stroke-linecap="round"/>']
     # the title: brown extrusion, brown rim, cream face lit from above
-    body += [f'<path d="{d}" transform="translate(0 9)" fill="{INK}" stroke="{INK}" '
+    body += [f'<use xlink:href="#title" y="9" fill="{INK}" stroke="{INK}" '
              f'stroke-width="16" stroke-linejoin="round"/>',
-             f'<path d="{d}" fill="{INK}" stroke="{INK}" stroke-width="16" stroke-linejoin="round"/>',
-             f'<path d="{d}" fill="url(#letters)"/>']
-    defs = [soft_filter(), f'<clipPath id="sign">{sign}</clipPath>',
+             f'<use xlink:href="#title" fill="{INK}" stroke="{INK}" stroke-width="16" '
+             f'stroke-linejoin="round"/>',
+             '<use xlink:href="#title" fill="url(#letters)"/>']
+    defs = [soft_filter(), f'<clipPath id="sign">{sign}</clipPath>', f'<path id="title" d="{d}"/>',
             f'<linearGradient id="letters" gradientUnits="userSpaceOnUse" x1="0" y1="172" x2="0" '
             f'y2="284"><stop offset="0" stop-color="#FFFBEF"/><stop offset="0.55" '
             f'stop-color="{CREAM}"/><stop offset="1" stop-color="#F2D6A2"/></linearGradient>']
@@ -1089,9 +1092,17 @@ PICTURES = {
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "assets", "art")
+    if not os.path.isdir(out_dir):
+        print(f"make_ui.py: no such folder: {out_dir}", file=sys.stderr)
+        return 2
+    if not os.path.isfile(FONT):
+        print(f"make_ui.py: the logo needs DejaVu Sans Bold at {FONT} "
+              "(Debian: fonts-dejavu-core)", file=sys.stderr)
+        return 2
     for name, make in PICTURES.items():
+        text = make()
         with open(os.path.join(out_dir, name + ".svg"), "w", encoding="utf-8") as f:
-            f.write(make())
+            f.write(text)
     print(f"wrote {len(PICTURES)} pictures to {os.path.normpath(out_dir)}")
     return 0
 

@@ -19,10 +19,14 @@ Usage: ui_preview.py [output_dir]
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 
-from PIL import Image, ImageDraw, ImageFont
+try:
+    from PIL import Image, ImageChops, ImageDraw, ImageFont
+except ImportError:
+    sys.exit("ui_preview.py: needs Pillow (Debian: python3-pil); run it with /usr/bin/python3")
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ART = os.path.normpath(os.path.join(HERE, "..", "..", "assets", "art"))
@@ -194,7 +198,6 @@ def mock(out_dir):
     tabs = sliced("ui_tab", 300, 120, out_dir)
     grey = Image.new("RGBA", tabs.size, (170, 170, 170, 255))
     home.alpha_composite(tabs, (230, 380))
-    from PIL import ImageChops
     home.alpha_composite(ImageChops.multiply(tabs, grey), (550, 380))
     text_c(d, 380, 445, "Normal", 44, (255, 244, 220), (90, 50, 22))
     text_c(d, 700, 445, "Hard", 44, (235, 230, 220), (70, 60, 50))
@@ -256,6 +259,9 @@ def mock(out_dir):
 
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else "/tmp/uipreview"
+    if not shutil.which("rsvg-convert"):
+        print("ui_preview.py: needs rsvg-convert (Debian: librsvg2-bin)", file=sys.stderr)
+        return 2
     os.makedirs(out_dir, exist_ok=True)
     names = ui_names()
     failed = []
