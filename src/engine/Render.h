@@ -70,11 +70,24 @@ struct DrawItem {
     bool bold = false;
 };
 
+// Room kept clear along each window edge for the screens' controls, in design units (the
+// 1080 x 1920 reference): the world's must-see area is fitted into what is left.
+struct ViewInsets {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+};
+
 struct Camera {
     Vec2 center{0.0f, 0.0f};
     // The world area that must stay visible; the platform fits it into the window.
     Vec2 visibleSize{10.0f, 16.0f};
     Color background{0.1f, 0.1f, 0.1f, 1.0f};
+    // Windows at least as tall as wide use the first, wider ones the second: a phone held
+    // sideways has its controls at a side rather than below.
+    ViewInsets portraitInsets;
+    ViewInsets landscapeInsets;
 };
 
 struct DrawList {

@@ -157,9 +157,11 @@ void GameManager::SlideBoards() {
     const engine::Vec3 mid = BluePrintManager->GetMidPoint();
     if (WormController) WormController->GetNode().SetParent(&RawBlockManager->GetNode(), true);
     engine::Tweens& tweens = GetWorld().GetTweens();
-    tweens.Move(&RawBlockManager->GetNode(), {-0.5f * mid.x + kSlideOffset, -0.5f * mid.y + kSlideOffset, 0.0f}, kSlideTime)
+    // The finished piece comes to rest in the middle of the view.
+    const engine::Vec2 c = GetWorld().GetCamera().center;
+    tweens.Move(&RawBlockManager->GetNode(), {c.x - 0.5f * mid.x + kSlideOffset, c.y - 0.5f * mid.y + kSlideOffset, 0.0f}, kSlideTime)
         .SetUpdate(engine::TimeKind::Unscaled);
-    tweens.Move(&BluePrintManager->GetNode(), {-0.5f * mid.x - kSlideOffset, -0.5f * mid.y - kSlideOffset, 0.0f}, kSlideTime)
+    tweens.Move(&BluePrintManager->GetNode(), {c.x - 0.5f * mid.x - kSlideOffset, c.y - 0.5f * mid.y - kSlideOffset, 0.0f}, kSlideTime)
         .SetUpdate(engine::TimeKind::Unscaled)
         .OnComplete(ForThisLevel(&GameManager::ShowResult));
 }

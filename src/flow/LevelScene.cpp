@@ -32,7 +32,8 @@ constexpr const char* kWoodTemplate = "RawBlock";
 constexpr const char* kBlueprintTemplate = "Blueprint_Block";
 
 // How far off the board a carrier waits, and how its hand holds the board.
-constexpr float kCarrierAway = 13.0f;
+constexpr float kCarrierAway = 24.0f; // beyond what a landscape window shows
+constexpr float kFetchHandAway = 20.0f;
 constexpr float kCarrierLift = 0.35f; // the board is set down from this high, then slides home
 constexpr float kHandDelay = 0.1f;
 constexpr float kPinchInset = 0.32f; // how far in from a board's corner the hand takes hold
@@ -190,38 +191,21 @@ Carrier AddCarrier(World& world, const std::string& name, CarrierPlan plan) {
     return c;
 }
 
-// The blueprint's home and size for a level: centred over the wood, above the block and the
-// room the worm needs on top of it, below the caption; full size where that fits, smaller
-// where a tall shape would not. It grows back to full size as it slides under the finished
-// wood (BlueprintGrowOnWin), so the two still match there.
-void FitBlueprint(BluePrintManager& blueprint, const LevelData& d) {
-    const Vec3 mid = blueprint.GetMidPoint();
-    const float woodTop = LevelLayout::kWoodOrigin.y + static_cast<float>(d.Height);
-    const float bottom = std::max(woodTop + LevelLayout::kWormHeadroom, LevelLayout::kBlueprintZoneBottom);
-    const float room = LevelLayout::kBlueprintZoneTop - bottom;
-    const float scale = mid.y > 0.0f ? std::min(1.0f, room / mid.y) : 1.0f;
-    const float centreX = LevelLayout::kWoodOrigin.x + 0.5f * static_cast<float>(d.Width);
-    // Nearer the wood than the caption: the spare room splits 2 : 3 below and above.
-    const float lowest = bottom + 0.4f * (room - scale * mid.y);
-    blueprint.defaultPosition = {centreX - 0.5f * scale * static_cast<float>(d.Width), lowest, 0.0f};
-    blueprint.GetNode().SetLocalScale({scale, scale, 1.0f});
-}
-
-class BlueprintGrowOnWin : public Component {
+// Follows the level on the board: a new level's play area becomes the camera's view.
+class LevelCamera : public Component {
 public:
     GameManager* game = nullptr;
 
 protected:
     void Update() override {
-        const bool sliding = game && game->Stage() == GameManager::WinStage::Sliding;
-        if (sliding && !m_Growing) {
-            GetWorld().GetTweens().Scale(&GetNode(), 1.0f, GameManager::kSlideTime).SetUpdate(TimeKind::Unscaled);
-        }
-        m_Growing = sliding;
+        const LevelConfig* level = game ? game->CurrentLevelConfig : nullptr;
+        if (!level || level == m_Shown) return;
+        m_Shown = level;
+        FitCamera(GetWorld().GetCamera(), level->LevelData);
     }
 
 private:
-    bool m_Growing = false;
+    const LevelConfig* m_Shown = nullptr;
 };
 
 // The worm: three pieces, their looks, the strips between them and the trailing tail.
@@ -235,8 +219,8 @@ WormController* AddWorm(World& world, RawBlockManager* wood, uint32_t groundMask
         node->AddComponent<WormPiece>(start);
         return node;
     };
-    Node* tail = piece("Tail", LevelLayout::kTailStart, "worm_tail", LevelDrawOrder::kWormPiece);
-    Node* body = piece("Body", LevelLayout::kBodyStart, "worm_body_0", LevelDrawOrder::kWormPiece);
+    Node* tail = piece("Tail", LevelLayout::kTailStart, "worm_tail", LevelDrawOrder::kWormTail);
+    Node* body = piece("Body", LevelLayout::kBodyStart, "worm_body_0", LevelDrawOrder::kWormBody);
     Node* head = piece("Head", LevelLayout::kHeadStart, "worm_head", LevelDrawOrder::kWormHead);
 
     auto* bodyWorm = body->AddComponent<BodyWorm>();
@@ -290,7 +274,7 @@ WormController* AddWorm(World& world, RawBlockManager* wood, uint32_t groundMask
 HandGrabWormIn* AddFetchHand(World& world, WormController* worm) {
     Node* node = world.CreateNode("HandGrabWormIn");
     // Rest: up and off the left edge, for a worm that left to the left.
-    node->SetPosition({-9.5f, LevelLayout::kWoodOrigin.y + 4.0f, 0.0f});
+    node->SetPosition({-kFetchHandAway, LevelLayout::kWoodOrigin.y + 4.0f, 0.0f});
     auto* hand = node->AddComponent<HandGrabWormIn>();
     // The pictures ride a little above the node, so the worm it carries dangles onto the
     // bench instead of through it when the hand sets it down on its start cells.
@@ -311,24 +295,37 @@ HandGrabWormIn* AddFetchHand(World& world, WormController* worm) {
 void AddScenery(World& world) {
     Camera& camera = world.GetCamera();
     camera.center = {0.0f, 0.0f};
-    camera.visibleSize = LevelLayout::kVisible;
+    camera.visibleSize = {17.0f, 17.0f};
     camera.background = Color::Rgb(0x2B2118);
+    camera.portraitInsets = LevelInsets::kPortrait;
+    camera.landscapeInsets = LevelInsets::kLandscape;
 
+    // The wall stands on the bench and reaches past any window's edges.
+    // Stretched sideways only: the wall is boards and a soft light, and stays a wall.
+    constexpr Vec2 kWallScale{9.0f, 3.6f};
     SpriteRenderer* wall = AddSprite(world, nullptr, "Background", "background", LevelDrawOrder::kBackground);
-    const Vec2 art = Art("background")->size;
-    // Room to spare for screens taller than 9:16, which see more of the wall and the bench.
-    const float cover = std::max(camera.visibleSize.x / art.x, camera.visibleSize.y / art.y) * 1.4f;
-    wall->GetNode().SetLocalScale({cover, cover, 1.0f});
+    const Vec2 art{Art("background")->size.x * kWallScale.x, Art("background")->size.y * kWallScale.y};
+    wall->GetNode().SetLocalScale({kWallScale.x, kWallScale.y, 1.0f});
+    wall->GetNode().SetPosition({0.0f, LevelLayout::kWoodOrigin.y + 0.5f * art.y - 0.45f * art.y, 0.0f});
 
-    // The workbench: its top edge is the floor under row 1, wider than any screen.
+    // The workbench: its top edge is the floor under row 1, wider than any window; below its
+    // top planks the rest of the bench is one shaded piece, however tall the window.
     Node* floor = world.CreateNode("Floor");
     const float top = LevelLayout::kWoodOrigin.y;
-    for (int column = -12; column < 12; ++column) {
-        for (int row = 0; row < 6; ++row) {
+    for (int column = -36; column < 36; ++column) {
+        for (int row = 0; row < 3; ++row) {
             AddSprite(world, floor, "plank", "floor", LevelDrawOrder::kFloor,
                       {static_cast<float>(column) + 0.5f, top - 0.5f - static_cast<float>(row), 0.0f});
         }
     }
+    Node* under = world.CreateNode("BenchFront", floor);
+    auto* front = under->AddComponent<RectRenderer>();
+    front->space = DrawSpace::World;
+    front->size = {72.0f, 40.0f};
+    front->color = Color::Rgb(0x583720);
+    front->sortingOrder = LevelDrawOrder::kFloor - 1;
+    under->SetPosition({0.0f, top - 3.0f - 0.5f * front->size.y + 0.05f, 0.0f});
+
     // Row 0 is ground across everything the worm can reach.
     Node* ground = world.CreateNode("Ground");
     ground->SetLayer(Layers::NameToLayer(kGroundLayer));
@@ -354,6 +351,36 @@ const Sprite* Art(const std::string& name) {
         size = {1.25f, 1.25f};
     }
     return SpriteLibrary::Get(name, size);
+}
+
+Vec3 BlueprintHome(const LevelData& d) {
+    const float woodTop = LevelLayout::kWoodOrigin.y + static_cast<float>(d.Height);
+    return {LevelLayout::kWoodOrigin.x, woodTop + LevelLayout::kWormHeadroom, 0.0f};
+}
+
+WorldRect LevelPlayArea(const LevelData& d) {
+    const Vec3 o = LevelLayout::kWoodOrigin;
+    // Columns and rows as cell edges relative to the wood's origin: cell (x, y) spans
+    // x - 1 .. x and y - 1 .. y.
+    float left = static_cast<float>(std::min(LevelLayout::kWormLeftColumn, 1) - 1);
+    float right = static_cast<float>(std::max(LevelLayout::kWormRightColumn, d.Width));
+    float bottom = -LevelLayout::kBenchShown;
+    float top = static_cast<float>(d.Height) + LevelLayout::kWormHeadroom;
+    const Vec3 blueprint = BlueprintHome(d) - o;
+    for (GridPos p : d.ListPosBluePrintBlock) {
+        left = std::min(left, blueprint.x + static_cast<float>(p.x - 1));
+        right = std::max(right, blueprint.x + static_cast<float>(p.x));
+        bottom = std::min(bottom, blueprint.y + static_cast<float>(p.y - 1));
+        top = std::max(top, blueprint.y + static_cast<float>(p.y));
+    }
+    const float m = LevelLayout::kMargin;
+    return {{o.x + left - m, o.y + bottom - m}, {o.x + right + m, o.y + top + m}};
+}
+
+void FitCamera(Camera& camera, const LevelData& d) {
+    const WorldRect area = LevelPlayArea(d);
+    camera.center = area.Centre();
+    camera.visibleSize = area.Size();
 }
 
 LevelScene BuildLevelScene(World& world, std::vector<LevelConfig> normal, std::vector<LevelConfig> hard) {
@@ -422,15 +449,14 @@ LevelScene BuildLevelScene(World& world, std::vector<LevelConfig> normal, std::v
          }});
     Carrier blueprintCarrier = AddCarrier(
         world, "BlueprintCarrier",
-        {Vec3(-kCarrierAway, LevelLayout::kBlueprintZoneTop - 2.0f, 0.0f), BluePrintManager::kCarryTime, 1.0f,
+        {Vec3(-kCarrierAway, LevelLayout::kWoodOrigin.y + 14.0f, 0.0f), BluePrintManager::kCarryTime, 1.0f,
          LevelDrawOrder::kBlueprintFill - 1, [level, blueprint] {
-             if (const LevelData* d = level()) FitBlueprint(*blueprint, *d);
+             if (const LevelData* d = level()) blueprint->defaultPosition = BlueprintHome(*d);
          },
          [blueprint] {
              return blueprint->defaultPosition + blueprint->GetMidPoint() * 0.5f + Vec3(0.0f, kCarrierLift, 0.0f);
          },
          [blueprint] {
-             const float s = blueprint->GetNode().LocalScale().x;
              GridPos cell{1, 1};
              bool any = false;
              for (const BluePrint_Block* b : blueprint->ListBlock) {
@@ -439,9 +465,9 @@ LevelScene BuildLevelScene(World& world, std::vector<LevelConfig> normal, std::v
                  any = true;
              }
              const Vec3 side{static_cast<float>(cell.x - 1) + kPinchInset, static_cast<float>(cell.y) - 0.35f, 0.0f};
-             return side * s - blueprint->GetMidPoint() * 0.5f;
+             return side - blueprint->GetMidPoint() * 0.5f;
          }});
-    blueprintNode->AddComponent<BlueprintGrowOnWin>()->game = game;
+    gameNode->AddComponent<LevelCamera>()->game = game;
     scene.wood->grabPosition = woodCarrier.node;
     scene.blueprint->grabPosition = blueprintCarrier.node;
     auto* hands = gameNode->AddComponent<AnimController>();

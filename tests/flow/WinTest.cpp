@@ -45,12 +45,14 @@ TEST(Win, TheSequenceRunsOnItsDelaysAndRecordsTheMark) {
     EXPECT_EQ(calls.Calls().front().detail, "glossing 1");
     EXPECT_EQ(s.game->Stage(), GameManager::WinStage::Revealed);
 
-    // The wood lies over its blueprint, offset a little up and right; the worm rode with it.
+    // The wood lies over its blueprint in the middle of the view, offset a little up and
+    // right; the worm rode with it.
     const engine::Vec3 wood = s.wood->GetNode().Position(), paper = s.blueprint->GetNode().Position();
-    EXPECT_NEAR(wood.x, -1.0f + 0.12f, 1e-5);
-    EXPECT_NEAR(wood.y, -0.5f + 0.12f, 1e-5);
-    EXPECT_NEAR(paper.x, -1.0f - 0.12f, 1e-5);
-    EXPECT_NEAR(paper.y, -0.5f - 0.12f, 1e-5);
+    const engine::Vec2 mid = game.World().GetCamera().center;
+    EXPECT_NEAR(wood.x, mid.x - 1.0f + 0.12f, 1e-5);
+    EXPECT_NEAR(wood.y, mid.y - 0.5f + 0.12f, 1e-5);
+    EXPECT_NEAR(paper.x, mid.x - 1.0f - 0.12f, 1e-5);
+    EXPECT_NEAR(paper.y, mid.y - 0.5f - 0.12f, 1e-5);
     EXPECT_EQ(s.worm->GetNode().Parent(), &s.wood->GetNode());
 }
 

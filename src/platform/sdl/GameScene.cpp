@@ -23,7 +23,7 @@ namespace {
 // Held Space undoes at most this often.
 constexpr float kUndoGap = 0.1f;
 // A won level's boards leave the screen this far to the right, in this many seconds.
-constexpr float kLeaveDistance = 14.0f;
+constexpr float kLeaveDistance = 30.0f;
 constexpr float kLeaveTime = 0.45f;
 
 const Color kInk = Color::Rgb(0x5A3216);     // the wood's dark border
@@ -82,25 +82,25 @@ public:
         m_Hard.Set("HARD");
         m_Hard.node->SetActive(false);
 
-        // The key help sits on the bench, light on the dark wood.
-        TextRenderer* help = AddLabel(world, root, "KeyHelp", {540.0f, 58.0f}, 31.0f, kCream.WithAlpha(0.9f), false, 100);
-        help->text = "\xE2\x86\x90 \xE2\x86\x91 \xE2\x86\x92 \xE2\x86\x93  move     Space  undo     R  restart     "
-                     "N / P  level     Esc  quit";
+        // The key help sits on the bench, light on the dark wood; small enough to fit the
+        // narrowest canvas (1080 wide).
+        m_Help = AddLabel(world, root, "KeyHelp", {540.0f, 58.0f}, 27.0f, kCream.WithAlpha(0.9f), false, 100);
+        m_Help->text = "\xE2\x86\x90 \xE2\x86\x91 \xE2\x86\x92 \xE2\x86\x93  move     Space  undo     R  restart     "
+                       "N / P  level     Esc  quit";
 
         m_Banner = AddCaption(world, root, "WellDone", {540.0f, 1540.0f}, 120.0f, kInk, 102);
         m_Banner.Set("Well done!");
         m_Banner.node->SetActive(false);
+    }
 
-        // A window wider than the phone's screen shows bars at the sides, not the hands
-        // waiting off stage. (Taller ones show more wall and bench.)
-        for (const float x : {-2000.0f, 1080.0f + 2000.0f}) {
-            Node* bar = world.CreateNode("SideBar", root);
-            bar->SetLocalPosition({x, 960.0f, 0.0f});
-            auto* rect = bar->AddComponent<RectRenderer>();
-            rect->size = {4000.0f, 40000.0f};
-            rect->color = world.GetCamera().background;
-            rect->sortingOrder = 200;
-        }
+    // Keeps the labels on the window's edges: the caption under the top, the key help on the
+    // bottom, centred across.
+    void Layout(Vec2 canvas) {
+        const float mid = 0.5f * canvas.x;
+        m_Caption.node->SetLocalPosition({mid, canvas.y - 84.0f, 0.0f});
+        m_Hard.node->SetLocalPosition({mid, canvas.y - 152.0f, 0.0f});
+        m_Banner.node->SetLocalPosition({mid, canvas.y - 380.0f, 0.0f});
+        m_Help->GetNode().SetLocalPosition({mid, 58.0f, 0.0f});
     }
 
     // A scripted command may go in: the board is at rest, no undo or level change is still
@@ -220,6 +220,7 @@ private:
     Caption m_Caption;
     Caption m_Hard;
     Caption m_Banner;
+    TextRenderer* m_Help = nullptr;
 };
 
 } // namespace
@@ -262,6 +263,12 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     // The stored difficulty says which list the player was last in.
     scene.game->CreateLevel(singleLevel ? startHard : scene.playerData->LevelOfDifficult() == 1);
 
+    {
+        Ref<DesktopGameplay> target(screen);
+        setup.canvasChanged = [target](Vec2 canvas) {
+            if (DesktopGameplay* s = target.Get()) s->Layout(canvas);
+        };
+    }
     {
         Ref<DesktopGameplay> target(screen);
         setup.settled = [target] { return target && target.Get()->ReadyForScript(); };

@@ -110,6 +110,8 @@ private:
     engine::IPreferenceStore& m_Prefs;
     std::function<void(engine::World&)> m_BeforeTick;
     std::function<bool()> m_Settled;
+    std::function<void(engine::Vec2)> m_CanvasChanged;
+    engine::Vec2 m_Canvas{0.0f, 0.0f};
     SDL_Window* m_Window = nullptr;
     SDL_Renderer* m_Renderer = nullptr;
     std::unique_ptr<ArtCache> m_Art;
@@ -170,10 +172,20 @@ std::string DesktopWindow::BuildScene(const SceneBuilder& buildScene) {
     SceneSetup setup = buildScene(*m_World, m_Options);
     m_BeforeTick = std::move(setup.beforeTick);
     m_Settled = std::move(setup.settled);
+    m_CanvasChanged = std::move(setup.canvasChanged);
     return setup.error;
 }
 
 void DesktopWindow::Step(float dt) {
+    if (m_CanvasChanged) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(m_Renderer, &w, &h);
+        const engine::Vec2 canvas = View::Fit(m_World->GetCamera(), m_LastScreenSize, w, h).canvasSize;
+        if (canvas != m_Canvas) {
+            m_Canvas = canvas;
+            m_CanvasChanged(canvas);
+        }
+    }
     if (m_BeforeTick) m_BeforeTick(*m_World);
     m_World->Tick(dt);
 }

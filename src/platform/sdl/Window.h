@@ -16,6 +16,10 @@ struct SceneSetup {
     // True once the scene has settled (a level on screen, nothing arriving). A frame bench
     // runs untimed frames until then, so it times play rather than the start-up. May be empty.
     std::function<bool()> settled;
+    // Called before the first frame and whenever the window's canvas (the window measured in
+    // design units, see View) changes size, so screens can keep their controls on its edges.
+    // May be empty.
+    std::function<void(engine::Vec2 canvas)> canvasChanged;
     // Not empty: the scene could not be built (a level that cannot be read, say). The window
     // prints it and exits with 2, as for any other bad command line.
     std::string error;

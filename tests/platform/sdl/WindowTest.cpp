@@ -16,6 +16,14 @@
 #include <vector>
 
 #include "platform/store/StoreTestSupport.h"
+#include "board/Blocks.h"
+#include "board/LevelData.h"
+#include "board/RawBlockManager.h"
+#include "flow/GameManager.h"
+#include "flow/LevelScene.h"
+#include "platform/headless/Replay.h"
+#include "platform/sdl/View.h"
+#include "worm/WormController.h"
 
 namespace {
 
@@ -73,21 +81,30 @@ struct Palette {
     int wood = 0;      // warm light brown of the block
     int blueprint = 0; // blueprint paper
     int worm = 0;      // worm green
+    // Mean row of each kind, as a fraction of the picture's height (0 top, 1 bottom).
+    double woodRow = 0, blueprintRow = 0, wormRow = 0;
 };
 
 Palette Count(const Picture& p, int fromRow, int toRow) {
     Palette c;
+    double woodRows = 0, blueprintRows = 0, wormRows = 0;
     for (int y = std::max(fromRow, 0); y < std::min(toRow, p.height); ++y) {
         for (int x = 0; x < p.width; ++x) {
             const uint32_t px = p.pixels[static_cast<size_t>(y * p.width + x)];
             const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
-            if (r > 150 && g > 90 && r - b > 75 && r > g) ++c.wood;
-            if (b > r + 40 && b > g) ++c.blueprint;
-            if (g > r + 30 && g > b + 30) ++c.worm;
+            if (r > 185 && g > 100 && r - b > 75 && r > g) ++c.wood, woodRows += y; // not the darker bench
+            if (b > r + 40 && b > g) ++c.blueprint, blueprintRows += y;
+            if (g > r + 30 && g > b + 30) ++c.worm, wormRows += y;
         }
     }
+    const double h = std::max(p.height, 1);
+    if (c.wood) c.woodRow = woodRows / c.wood / h;
+    if (c.blueprint) c.blueprintRow = blueprintRows / c.blueprint / h;
+    if (c.worm) c.wormRow = wormRows / c.worm / h;
     return c;
 }
+
+Palette Count(const Picture& p) { return Count(p, 0, p.height); }
 
 // Pixels that differ by more than a rounding step in some channel: art rasterized at another
 // size and scaled can land a unit off here and there.
@@ -157,13 +174,14 @@ TEST_F(WindowTest, FirstLaunchShowsTheLevelWithBothBoardsAndTheWorm) {
     EXPECT_GT(counts.size(), 200u);
     EXPECT_LT(largest, static_cast<int>(shot.pixels.size()) / 2);
 
-    // The blueprint above, the wood and the worm on the bench below (a cell is about 45
+    // The blueprint above, the wood and the worm on the bench below it (a cell is about 30
     // pixels square here; whichever level comes first has a few).
-    const Palette top = Count(shot, 0, shot.height / 2);
-    const Palette bottom = Count(shot, shot.height / 2, shot.height);
-    EXPECT_GT(top.blueprint, 400) << "no blueprint in the upper half";
-    EXPECT_GT(bottom.wood, 1000) << "no wood in the lower half";
-    EXPECT_GT(bottom.worm, 300) << "no worm in the lower half";
+    const Palette seen = Count(shot);
+    EXPECT_GT(seen.blueprint, 400) << "no blueprint";
+    EXPECT_GT(seen.wood, 1000) << "no wood";
+    EXPECT_GT(seen.worm, 300) << "no worm";
+    EXPECT_LT(seen.blueprintRow, seen.woodRow) << "the blueprint is not above the wood";
+    EXPECT_LT(seen.woodRow, seen.wormRow + 0.02) << "the worm is not at the foot of the wood";
 }
 
 TEST_F(WindowTest, ScriptedMovesPlayThroughTheKeysAndUndoPutsTheBoardBack) {
@@ -174,8 +192,8 @@ TEST_F(WindowTest, ScriptedMovesPlayThroughTheKeysAndUndoPutsTheBoardBack) {
     ASSERT_FALSE(still.pixels.empty());
 
     // The worm climbed and ate its way into the block: the board shows wood still, and less of it.
-    const Palette before = Count(still, still.height / 2, still.height);
-    const Palette after = Count(moved, moved.height / 2, moved.height);
+    const Palette before = Count(still);
+    const Palette after = Count(moved);
     EXPECT_GT(after.wood, 2000);
     EXPECT_GT(after.worm, 300);
     EXPECT_LT(after.wood, before.wood);
@@ -194,11 +212,14 @@ TEST_F(WindowTest, AWinPlaysOutAndTheNextLevelComesIn) {
     const Picture next = Shoot("next.png", "12", {"--level", level, "--moves", "RRRR"});
     ASSERT_FALSE(fresh.pixels.empty());
 
-    // On the result the board has slid up onto its blueprint in the middle, off the bench.
-    const int benchTop = fresh.height * 85 / 100, aboveBench = fresh.height * 62 / 100;
-    EXPECT_GT(Count(fresh, aboveBench, benchTop).wood, 1000);
-    EXPECT_LT(Count(result, aboveBench, benchTop).wood, 100);
-    EXPECT_GT(Count(result, fresh.height * 35 / 100, aboveBench).wood, 1000);
+    // On the result the board has slid up off the bench onto its blueprint, in the middle
+    // of the window.
+    const Palette before = Count(fresh), after = Count(result);
+    ASSERT_GT(before.wood, 1000);
+    ASSERT_GT(after.wood, 1000);
+    EXPECT_LT(after.woodRow, before.woodRow - 0.05);
+    EXPECT_NEAR(after.woodRow, after.blueprintRow, 0.03);
+    EXPECT_LT(after.blueprint, before.blueprint / 2) << "the finished wood does not cover its blueprint";
     EXPECT_EQ(DifferentPixels(fresh, next), 0);
 }
 
@@ -256,6 +277,136 @@ TEST_F(WindowTest, ARunOnAReadOnlyDiskSaysWhatIsLostAtExit) {
         EXPECT_NE(run.output.find("changes are kept in memory"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("unsaved changes are lost"), std::string::npos) << run.output;
     }));
+}
+
+// ---- fitting the world into the window ----------------------------------------------------
+
+struct Shape {
+    int width, height;
+};
+const Shape kShapes[] = {{360, 640}, {360, 780}, {1080, 1920}, {1080, 2340}, {900, 500}, {800, 600}, {1280, 720}};
+
+// A world rect on the window, in pixels: left, top, right, bottom.
+struct PixelBox {
+    float left, top, right, bottom;
+};
+
+PixelBox OnWindow(const sawdust::View& view, engine::Vec2 min, engine::Vec2 max) {
+    const engine::Vec2 a = view.WorldToPixel(min), b = view.WorldToPixel(max);
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+// Records what a level puts where while it plays, for every window shape to be checked against.
+struct Seen {
+    std::vector<std::pair<engine::Vec2, engine::Vec2>> boxes; // world rects that must be shown
+    std::vector<std::string> names;
+    void Add(const std::string& name, engine::Vec2 centre, float half) {
+        boxes.push_back({centre - engine::Vec2{half, half}, centre + engine::Vec2{half, half}});
+        names.push_back(name);
+    }
+};
+
+LevelConfig PackLevel(const std::string& name) {
+    LevelLoad loaded = LoadLevelFile(std::string(SAWDUST_ASSET_DIR) + "/levels/normal/" + name);
+    EXPECT_TRUE(loaded) << name << ": " << loaded.error;
+    return loaded ? *loaded.level : LevelConfig{};
+}
+
+TEST(ViewFit, EveryShapeShowsTheWholePlayAreaClearOfTheControls) {
+    struct Case {
+        const char* level;
+        std::string moves; // walked before and while looking
+    };
+    // Eight wide, tall with a tall blueprint, and a worm that walks left off the board.
+    const Case cases[] = {{"016.json", ""}, {"010.json", ""}, {"001.json", "LLLLL"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        sawdust::GameReplay game(PackLevel(c.level));
+        const LevelScene& scene = game.Scene();
+        Seen seen;
+        const engine::Vec3 wood = scene.wood->GetNode().Position();
+        for (const RawBlock* cell : scene.wood->ListRaw) {
+            seen.Add("wood " + std::to_string(cell->Position.x) + "," + std::to_string(cell->Position.y),
+                     cell->GetNode().Position().XY(), 0.5f);
+        }
+        const engine::Vec3 paper = scene.blueprint->GetNode().Position();
+        for (const BluePrint_Block* cell : scene.blueprint->ListBlock) {
+            const engine::Vec2 at = cell->GetNode().Position().XY();
+            seen.Add("blueprint", at, 0.5f);
+            // Drawn at the wood's cell size, on the wood's columns.
+            EXPECT_FLOAT_EQ(cell->GetNode().LossyScale().x, 1.0f);
+            EXPECT_FLOAT_EQ(at.x, wood.x + static_cast<float>(cell->Position.x) - 0.5f);
+        }
+        EXPECT_GE(paper.y, wood.y + static_cast<float>(game.Scene().game->CurrentLevelConfig->LevelData.Height) + 3.0f)
+            << "the blueprint sits where the worm can climb";
+        // The bench just under the wood, across the worm's columns.
+        seen.Add("floor left", {wood.x - 5.5f, wood.y - 0.25f}, 0.25f);
+        seen.Add("floor right", {wood.x + 9.5f, wood.y - 0.25f}, 0.25f);
+        // Every frame of the walk, up to the step after which the hand takes the worm.
+        WormController* worm = scene.worm;
+        for (char move : c.moves) {
+            ASSERT_TRUE(game.WaitForRest());
+            ASSERT_EQ(move, 'L');
+            worm->Move(MOVE_DIRECTION::LEFT);
+            if (worm->waitingToMove) break;
+            for (int frame = 0; frame < 60 && !SceneAtRest(scene); ++frame) {
+                for (engine::Node* piece : {worm->Head, worm->Body, worm->Tail}) seen.Add("worm", piece->Position().XY(), 0.5f);
+                game.World().Tick(sawdust::GameReplay::kFrame);
+            }
+        }
+        if (!c.moves.empty()) {
+            EXPECT_TRUE(worm->waitingToMove) << "the worm was not fetched";
+        }
+
+        const engine::Camera& camera = game.World().GetCamera();
+        for (const Shape& shape : kShapes) {
+            SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
+            const sawdust::View view = sawdust::View::Fit(camera, {1080.0f, 1920.0f}, shape.width, shape.height);
+            const engine::ViewInsets& in = sawdust::View::InsetsFor(camera, shape.width, shape.height);
+            const float s = view.screenScale;
+            const PixelBox free{in.left * s, in.top * s, shape.width - in.right * s, shape.height - in.bottom * s};
+            ASSERT_GT(free.right - free.left, 0.25f * shape.width);
+            ASSERT_GT(free.bottom - free.top, 0.25f * shape.height);
+            PixelBox all{1e9f, 1e9f, -1e9f, -1e9f};
+            for (size_t i = 0; i < seen.boxes.size(); ++i) {
+                const PixelBox b = OnWindow(view, seen.boxes[i].first, seen.boxes[i].second);
+                all = {std::min(all.left, b.left), std::min(all.top, b.top), std::max(all.right, b.right),
+                       std::max(all.bottom, b.bottom)};
+                const bool inside = b.left >= free.left - 0.5f && b.right <= free.right + 0.5f &&
+                                    b.top >= free.top - 0.5f && b.bottom <= free.bottom + 0.5f;
+                EXPECT_TRUE(inside) << seen.names[i] << " at " << b.left << "," << b.top << " .. " << b.right << ","
+                                    << b.bottom;
+                if (!inside) break;
+            }
+            // Centred: the free room left on either side is about the same.
+            const float spareX = (free.right - free.left) - (all.right - all.left);
+            const float spareY = (free.bottom - free.top) - (all.bottom - all.top);
+            EXPECT_NEAR(all.left - free.left, free.right - all.right, 0.5f * spareX + 0.15f * (free.right - free.left));
+            EXPECT_NEAR(all.top - free.top, free.bottom - all.bottom, 0.5f * spareY + 0.15f * (free.bottom - free.top));
+            // And big: the play area fills the free room in one direction at least.
+            EXPECT_TRUE(spareX < 0.25f * (free.right - free.left) || spareY < 0.25f * (free.bottom - free.top));
+        }
+    }
+}
+
+TEST(ViewFit, TheCanvasCoversTheWindowAndKeepsTheReferenceWhole) {
+    const engine::Camera camera;
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height));
+        const sawdust::View view = sawdust::View::Fit(camera, {1080.0f, 1920.0f}, shape.width, shape.height);
+        EXPECT_GE(view.canvasSize.x, 1080.0f - 0.01f);
+        EXPECT_GE(view.canvasSize.y, 1920.0f - 0.01f);
+        // The canvas's corners are the window's: controls anchored to an edge sit on it.
+        const engine::Vec2 topRight = view.screen.Apply(view.canvasSize);
+        EXPECT_NEAR(topRight.x, static_cast<float>(shape.width), 0.01f);
+        EXPECT_NEAR(topRight.y, 0.0f, 0.01f);
+        const engine::Vec2 origin = view.screen.Apply({0.0f, 0.0f});
+        EXPECT_NEAR(origin.x, 0.0f, 0.01f);
+        EXPECT_NEAR(origin.y, static_cast<float>(shape.height), 0.01f);
+        const engine::Vec2 back = view.PixelToDesign({0.25f * shape.width, 0.5f * shape.height});
+        EXPECT_NEAR(back.x, 0.25f * view.canvasSize.x, 0.05f);
+        EXPECT_NEAR(back.y, 0.5f * view.canvasSize.y, 0.05f);
+    }
 }
 
 // Wrong command lines stop before any window opens, so these need no display.
