@@ -1,4 +1,6 @@
 // Level files, the shipped pack, and the pack checker.
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -222,6 +224,39 @@ TEST_F(PackChecker, AMaskSourceThatFailsFailsTheLevel) {
     s.str("");
     EXPECT_EQ(RunPack("regen", m_Dir, s, s, refusing), 1);
     EXPECT_NE(s.str().find("not rewritten"), std::string::npos) << s.str();
+}
+
+// Levels solved side by side draw on one budget; one that runs out there is solved again alone,
+// so the answer is the same as for one level at a time.
+TEST_F(PackChecker, LevelsShareOneMemoryBudget) {
+    size_t most = 0;
+    for (int i = 0; i < 5; ++i) {
+        char shipped[32], file[16];
+        std::snprintf(shipped, sizeof shipped, "hard/%03d.json", i + 2);
+        std::snprintf(file, sizeof file, "%03d.json", i);
+        Level l = LoadLevel(kPackDir / shipped);
+        l.index = i;
+        fs::create_directories(m_Dir / "hard");
+        SaveLevel(l, m_Dir / "hard" / file);
+        most = std::max(most, Solve(Model(l)).peakBytes);
+    }
+    fs::remove(m_Dir / "normal");
+    const uint64_t enough = (most >> 20) + 2;
+    for (uint64_t mib : {enough, enough / 4}) {
+        SCOPED_TRACE(mib);
+        std::ostringstream out, err;
+        const int status = RunPack("check", m_Dir, out, err, ModelHintMask, {.maxMemoryMib = mib});
+        if (mib == enough) {
+            EXPECT_EQ(status, 0) << out.str() << err.str();
+            EXPECT_EQ(err.str(), "");
+        } else {
+            EXPECT_EQ(status, 3) << out.str();
+            EXPECT_NE(out.str().find("GAVE UP\n    gave up: the search reached its memory limit of " +
+                                     std::to_string(mib) + " MiB"),
+                      std::string::npos)
+                << out.str();
+        }
+    }
 }
 
 TEST_F(PackChecker, BadFileIsNamed) {

@@ -47,6 +47,41 @@ TEST(Solver, ReportsUnwinnableLevels) {
     EXPECT_TRUE(limited.gaveUp);
 }
 
+TEST(Solver, GivesUpAtItsLimitsAndSaysHowFarItGot) {
+    // Legal, but its search grows without end: whole board wood, the bottom row to keep.
+    std::vector<Cell> bottom;
+    for (int x = 1; x <= kMaxSide; ++x) bottom.push_back({x, 1});
+    const Model wide(Board(kMaxSide, kMaxSide, bottom));
+    struct Case {
+        const char* what;
+        SolveLimits limits;
+        bool memory;
+    } cases[] = {
+        {"states", {.maxStates = 1000}, false},
+        {"memory", {.maxMemoryMib = 16}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SolveResult r = Solve(wide, c.limits);
+        EXPECT_TRUE(r.gaveUp);
+        EXPECT_FALSE(r.solved);
+        EXPECT_EQ(r.memoryLimit, c.memory);
+        EXPECT_GT(r.depth, 3);
+        if (c.memory) EXPECT_LE(r.peakBytes, size_t{16} << 20);
+        else EXPECT_GT(r.visited, 1000u);
+    }
+
+    // A shared budget that others have taken leaves nothing; a search gives back all it took.
+    MemoryBudget budget(size_t{16} << 20);
+    ASSERT_TRUE(budget.Take(size_t{16} << 20));
+    const SolveResult starved = Solve(wide, {.shared = &budget});
+    EXPECT_TRUE(starved.memoryLimit);
+    EXPECT_EQ(starved.visited, 1u);
+    budget.Give(size_t{16} << 20);
+    EXPECT_TRUE(Solve(wide, {.shared = &budget}).memoryLimit);
+    EXPECT_TRUE(budget.Take(size_t{16} << 20));
+}
+
 TEST(Replay, HintMaskFollowsCellsThroughTheirFall) {
     // The bottom cell is eaten, the two above drop, and then the one that was on top is eaten.
     const Level level = Board(1, 3, {{1, 1}});

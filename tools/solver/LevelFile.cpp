@@ -118,7 +118,8 @@ std::string ReadInputFile(const std::filesystem::path& path) {
     const std::string name = path.string();
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) throw LevelError(name, "", "cannot be read: " + (ec ? ec.message() : "no such file"));
+    if (status.type() == fs::file_type::not_found) throw LevelError(name, "", "cannot be read: no such file");
+    if (ec) throw LevelError(name, "", "cannot be read: " + ec.message());
     if (fs::is_directory(status)) throw LevelError(name, "", "is a folder, not a file");
     if (!fs::is_regular_file(status)) throw LevelError(name, "", "is not a regular file (a pipe or a device?)");
     const auto limit = std::to_string(kMaxInputBytes >> 20) + " MiB";

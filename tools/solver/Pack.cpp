@@ -135,14 +135,17 @@ Level Regenerate(const Level& level, const SolveResult& optimum, const HintMaskS
 std::vector<PackFile> LoadPack(const std::filesystem::path& dir) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) throw LevelError(dir.string(), "", ec ? "cannot be read: " + ec.message() : "is not a folder");
+    const fs::file_status status = fs::status(dir, ec);
+    if (status.type() == fs::file_type::not_found) throw LevelError(dir.string(), "", "no such folder");
+    if (ec) throw LevelError(dir.string(), "", "cannot be read: " + ec.message());
+    if (!fs::is_directory(status)) throw LevelError(dir.string(), "", "is not a folder");
     std::vector<PackFile> pack;
     for (const char* list : {"normal", "hard"}) {
         const fs::path folder = dir / list;
         std::vector<fs::path> files;
-        const bool present = fs::is_directory(folder, ec);
-        if (ec && ec != std::errc::no_such_file_or_directory) throw LevelError(folder.string(), "", "cannot be read: " + ec.message());
-        if (present) {
+        const fs::file_status listStatus = fs::status(folder, ec);
+        if (ec && listStatus.type() != fs::file_type::not_found) throw LevelError(folder.string(), "", "cannot be read: " + ec.message());
+        if (fs::is_directory(listStatus)) {
             fs::directory_iterator it(folder, ec);
             for (; !ec && it != fs::directory_iterator(); it.increment(ec))
                 if (it->path().extension() == ".json") files.push_back(it->path());
