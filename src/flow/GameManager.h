@@ -15,7 +15,6 @@ class WormController;
 class RawBlockManager;
 class BluePrintManager;
 class AnimController;
-class PlayerData;
 template <class T>
 class StateMachine;
 
