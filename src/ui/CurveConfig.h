@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/Ease.h"
+#include "infra/MonoSingleton.h"
+
+// The easing curves of the pressable buttons, by kind. Only the soft bounce is used.
+enum class CurveType : int32_t { SOFT_BOUNCE = 0, LIGHT_BOUNCE = 1, MEDIUM_BOUNCE = 2, HEAVY_BOUNCE = 3 };
+
+struct CurveItemConfig {
+    CurveType curveType = CurveType::SOFT_BOUNCE;
+    engine::Curve Curve;
+};
+
+struct CurveConfig {
+    std::vector<CurveItemConfig> ListCurves;
+
+    // The curve of the first entry of that kind, or null.
+    const engine::Curve* GetCurveByType(CurveType type) const;
+
+    // The game's four curves: springs that overshoot by more as they get heavier.
+    static CurveConfig Default();
+};
+
+// Holds the application's curve configuration.
+class ConfigController : public MonoSingleton<ConfigController> {
+public:
+    CurveConfig curveConfig = CurveConfig::Default();
+};
