@@ -2,6 +2,7 @@
 
 #include "engine/World.h"
 #include "progress/PlayerData.h"
+#include "services/Services.h"
 
 void Facade::Awake() {
     // The tweens are the world's own and need no set-up, and the window already paces its
@@ -16,4 +17,10 @@ void Facade::Awake() {
 ::PlayerData* Facade::Data() {
     Facade* facade = Instance();
     return facade ? facade->PlayerData : nullptr;
+}
+
+void Facade::Start() {
+    if (InitializeScreens) StartError = InitializeScreens();
+    // Everything lives in one scene, so the game manager needs nothing to outlive a scene change.
+    GetWorld().DelayedCall(kBannerDelay, [] { Services::Ads().ShowBanner(); }).SetLink(this);
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+#include <string>
+
 #include "infra/MonoSingleton.h"
 
 class PlayerData;
@@ -17,6 +20,15 @@ public:
     // outside a world.
     static ::PlayerData* Data();
 
+    // Seconds from start to the banner request.
+    static constexpr float kBannerDelay = 5.0f;
+    // Makes the screen manager and its screens when the facade starts; the app sets it (a bare
+    // level scene has no screens). Returns why the screens could not be made, or nothing.
+    std::function<std::string()> InitializeScreens;
+    // What InitializeScreens reported; start-up stops on it.
+    std::string StartError;
+
 protected:
     void Awake() override;
+    void Start() override;
 };

@@ -48,9 +48,9 @@ TEST(Seam, TheRealScreensTakeTheWinSequenceAndAScreenThatIsGoneFallsBackToTheSta
     EXPECT_EQ(screens->heard, (std::vector<std::string>{"UninteractableAllButton", "StopCr", "DeactivateAllPopup",
                                                         "ShowResult", "InteractableAllButton", "RevealResultButtons"}));
     // Sound, haptics and ads are still on their stand-ins, in the order asked: the bite's win
-    // check runs before the bite's own sound.
+    // check runs before the bite's own sound. The banner is asked for 5 s after start.
     EXPECT_EQ(standIns.Names(), (std::vector<std::string>{"PlaySound", "PlayVibrationByType", "PlayEatSound",
-                                                          "PlaySound", "ShowInter"}));
+                                                          "ShowBanner", "PlaySound", "ShowInter"}));
     EXPECT_EQ(standIns.Details("PlaySound"), (std::vector<std::string>{"glossing 1", "winning 0.5"}));
     EXPECT_EQ(standIns.Details("PlayVibrationByType"), std::vector<std::string>{"SUCCESS"});
 

@@ -1,0 +1,43 @@
+#include "ui/App.h"
+
+#include <memory>
+
+#include "engine/ui/Template.h"
+#include "flow/Facade.h"
+#include "flow/GameManager.h"
+#include "ui/CurveConfig.h"
+#include "ui/Gameplay.h"
+#include "ui/Registry.h"
+#include "ui/UIManager.h"
+
+using namespace engine;
+
+App BuildApp(World& world, std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, const AppOptions& options) {
+    RegisterGameComponents();
+    App app;
+    world.CreateNode("ConfigController")->AddComponent<ConfigController>();
+    app.scene = BuildLevelScene(world, std::move(normal), std::move(hard));
+    app.facade = Facade::Instance();
+    auto loader = std::make_shared<TemplateLoader>(options.screensDir);
+    App* out = &app;
+    app.facade->InitializeScreens = [&world, loader, out]() -> std::string {
+        auto* ui = world.CreateNode("UIManager")->AddComponent<UIManager>();
+        ui->SetLoader(loader);
+        out->ui = ui;
+        return ui->Initialize();
+    };
+    world.Tick(0.0f);
+    app.facade->InitializeScreens = nullptr; // `out` points into this frame
+    app.error = app.facade->StartError;
+    return app;
+}
+
+void StartLevel(App& app, bool hard) {
+    UIManager* ui = app.ui;
+    if (!ui || !ui->pfb_Gameplay) return;
+    ui->DeactivateAllPopup();
+    ui->isHome = false;
+    ui->pfb_Gameplay->ActiveNormalPopup(true);
+    ui->pfb_Gameplay->SetInteractable(true);
+    app.scene.game->CreateLevel(hard);
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "board/LevelData.h"
+#include "engine/World.h"
+#include "flow/LevelScene.h"
+
+class Facade;
+class UIManager;
+
+// The whole app in one world: the level scene, the facade and the screens. Free of any
+// platform, so the window, the headless runner and the tests build the same app.
+struct AppOptions {
+    std::string screensDir; // the folder of the screen templates (assets/screens)
+};
+
+struct App {
+    LevelScene scene;
+    Facade* facade = nullptr;
+    UIManager* ui = nullptr;
+    std::string error; // not empty: a screen template is missing or malformed; nothing runs
+};
+
+// Builds the app into an empty world and runs its start-up (one frame of no time), after
+// which the home screen is up. The level lists must not be empty.
+App BuildApp(engine::World& world, std::vector<LevelConfig> normal, std::vector<LevelConfig> hard,
+             const AppOptions& options);
+
+// Goes straight to a level of the current list, past the home screen: the gameplay screen
+// shown on it (a level file opened from the command line).
+void StartLevel(App& app, bool hard);

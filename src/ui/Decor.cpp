@@ -1,0 +1,92 @@
+#include "ui/Decor.h"
+
+#include <cmath>
+
+#include "engine/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiSystem.h"
+#include "ui/Thumbnail.h"
+
+using namespace engine;
+
+void RotateObject::Update() {
+    GetNode().SetLocalRotation(GetNode().LocalRotation() + rotationSpeed * GetWorld().DeltaTime());
+}
+
+void ColorPulseImage::Start() { m_Image = GetComponent<Image>(); }
+
+void ColorPulseImage::Update() {
+    time += GetWorld().DeltaTime() * colorChangeSpeed;
+    if (!m_Image) return;
+    const float a = m_Image->color.a;
+    m_Image->color = {0.75f + 0.25f * std::sin(time / 2.0f), 0.75f + 0.25f * std::sin(time / 2.0f + 2.0f),
+                      0.75f + 0.25f * std::sin(time / 2.0f + 4.0f), a};
+}
+
+namespace {
+// Height over width of the window, or 0 while the window is not known yet.
+float WindowRatio(World& world) {
+    const Vec2 size = UiSystem::Of(world).ScreenSize();
+    return size.x > 0.0f ? size.y / size.x : 0.0f;
+}
+
+// Forces the scaler's match while `condition` holds and gives back the authored value after.
+void ApplyRule(World& world, CanvasScaler* scaler, bool condition, float forced, uint32_t& generation, bool& isForced,
+               float& authored) {
+    if (!scaler) return;
+    const uint32_t now = UiSystem::Of(world).ScreenGeneration();
+    if (now == generation) return;
+    generation = now;
+    if (condition) {
+        if (!isForced) authored = scaler->matchWidthOrHeight;
+        isForced = true;
+        scaler->matchWidthOrHeight = forced;
+    } else if (isForced) {
+        isForced = false;
+        scaler->matchWidthOrHeight = authored;
+    }
+}
+} // namespace
+
+void AddRenderCamera2Canvas::Apply() {
+    const float ratio = WindowRatio(GetWorld());
+    ApplyRule(GetWorld(), GetComponent<CanvasScaler>(), ratio > 0.0f && ratio < kWideRatio, 1.0f, m_Generation,
+              m_Forced, m_Authored);
+}
+
+void FixResolution::Apply() {
+    ApplyRule(GetWorld(), GetComponent<CanvasScaler>(), WindowRatio(GetWorld()) > kTallRatio, 0.0f, m_Generation,
+              m_Forced, m_Authored);
+}
+
+void LevelThumbnail::SetLevel(const LevelData& level) {
+    m_Level = level;
+    m_LaidFor = {-1.0f, -1.0f};
+}
+
+void LevelThumbnail::Draw(const UiDrawContext& ctx) const {
+    RectTransform* rect = GetRectTransform();
+    if (!rect || !ctx.list) return;
+    const Rect r = rect->GetRect();
+    const Vec2 centre{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    const Color tint = DrawColor(ctx);
+    static const Sprite* wood = SpriteLibrary::Get("wood_fill");
+    if (m_LaidFor != Vec2{r.w, r.h}) {
+        m_Squares = LayOutThumbnail(m_Level, {r.w, r.h});
+        m_LaidFor = {r.w, r.h};
+    }
+    for (const ThumbnailSquare& s : m_Squares) {
+        DrawItem& item = ctx.list->items.emplace_back();
+        item.kind = s.blueprint ? DrawItem::Kind::Sprite : DrawItem::Kind::Rect;
+        item.sprite = s.blueprint ? wood : nullptr;
+        item.space = DrawSpace::Pixels;
+        item.layer = ctx.layer;
+        item.sequence = static_cast<uint32_t>(ctx.list->items.size());
+        const Vec2 at = centre + s.centre - Vec2{s.side * 0.5f, s.side * 0.5f};
+        item.transform = ctx.toPixels * Affine{s.side, 0.0f, 0.0f, s.side, at.x, at.y};
+        item.color = s.blueprint ? tint : eatenColor * tint;
+        item.clip = ctx.clip;
+        item.clipRect = ctx.clipRect;
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "board/LevelData.h"
+#include "engine/ui/Graphic.h"
+#include "ui/Thumbnail.h"
+
+namespace engine {
+class Image;
+class CanvasScaler;
+}
+
+// An invisible element that catches pointer input over its rect (tap areas).
+class Empty4Raycast : public engine::Graphic {};
+
+// Turns its node about the axis facing the viewer, rotationSpeed degrees a second.
+class RotateObject : public engine::Component {
+public:
+    float rotationSpeed = 360.0f;
+
+protected:
+    void Update() override;
+};
+
+// Cycles its image's colour slowly through soft hues, keeping the opacity.
+class ColorPulseImage : public engine::Component {
+public:
+    float colorChangeSpeed = 1.0f;
+    float time = 0.0f;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    engine::Image* m_Image = nullptr;
+};
+
+// The screen-fitting rule, split the way the canvases carry it: a wide window (height / width
+// below 1.6) fits the canvas to the height; a very tall one (above 2.1, FixResolution) fits it
+// to the width; between the two the authored match stays. Both follow a resized window.
+class AddRenderCamera2Canvas : public engine::Component {
+public:
+    static constexpr float kWideRatio = 1.6f;
+
+protected:
+    void Awake() override { Apply(); }
+    void Update() override { Apply(); }
+
+private:
+    void Apply();
+    uint32_t m_Generation = ~0u;
+    bool m_Forced = false;
+    float m_Authored = 0.0f;
+};
+
+class FixResolution : public engine::Component {
+public:
+    static constexpr float kTallRatio = 2.1f;
+
+protected:
+    void Start() override { Apply(); }
+    void Update() override { Apply(); }
+
+private:
+    void Apply();
+    uint32_t m_Generation = ~0u;
+    bool m_Forced = false;
+    float m_Authored = 0.0f;
+};
+
+// A level's thumbnail drawn from its record: the block's cells as small squares, the
+// blueprint's in wood and the rest faint, fitted into the rect.
+class LevelThumbnail : public engine::Graphic {
+public:
+    engine::Color eatenColor{0.35f, 0.55f, 0.8f, 0.35f};
+
+    void SetLevel(const LevelData& level);
+    const LevelData& Level() const { return m_Level; }
+    void Draw(const engine::UiDrawContext& ctx) const override;
+
+private:
+    LevelData m_Level;
+    // Laid out once per level and rect size, not every frame.
+    mutable std::vector<ThumbnailSquare> m_Squares;
+    mutable engine::Vec2 m_LaidFor{-1.0f, -1.0f};
+};

@@ -1,0 +1,185 @@
+#include "ui/Gameplay.h"
+
+#include "engine/World.h"
+#include "engine/ui/Text.h"
+#include "flow/Facade.h"
+#include "flow/GameManager.h"
+#include "infra/EventHandler.h"
+#include "infra/EventID.h"
+#include "progress/LevelManager.h"
+#include "services/Services.h"
+#include "ui/ButtonEffect.h"
+#include "ui/GameplayButton.h"
+#include "ui/Home.h"
+#include "ui/LevelList.h"
+#include "ui/Loading.h"
+#include "ui/Panels.h"
+#include "ui/UIManager.h"
+#include "worm/WormController.h"
+
+using namespace engine;
+
+void pfb_Gameplay::Bind(pfb_Gameplay& s, TemplateFields& f) {
+    s.BindControl(f, "btnRight", s.btnRight);
+    s.BindControl(f, "btnLeft", s.btnLeft);
+    s.BindControl(f, "btnUp", s.btnUp);
+    s.BindControl(f, "btnDown", s.btnDown);
+    s.BindControl(f, "btnUndo", s.btnUndo);
+    s.BindControl(f, "btnReset", s.btnReset);
+    s.BindControl(f, "btnHint", s.btnHint);
+    s.BindControl(f, "btnSettings", s.btnSettings);
+    s.BindControl(f, "btnHome", s.btnHome);
+    s.BindControl(f, "btnShop", s.btnShop);
+    s.BindControl(f, "hintCountText", s.hintCountText);
+    s.BindControl(f, "levelText", s.levelText);
+    s.BindControl(f, "hardText", s.hardText);
+    if (f.Has("levelPanel")) s.BindNode(f, "levelPanel", &s.levelPanel);
+    if (f.Has("hardPanel")) s.BindNode(f, "hardPanel", &s.hardPanel);
+}
+
+void pfb_Gameplay::Awake() {
+    UIBehavior::Awake();
+    Screens::Install(static_cast<IGameplayScreen*>(this));
+    if (::PlayerData* data = Facade::Data()) data->SetLevelCaption(this);
+    if (!levelPanel && levelText) levelPanel = &levelText->GetNode();
+    if (!hardPanel && hardText) hardPanel = &hardText->GetNode();
+    if (levelPanel) levelPanel->SetActive(false);
+    if (hardPanel) hardPanel->SetActive(false);
+}
+
+void pfb_Gameplay::Start() {
+    btnRight->Callback.AddListener([this] { OnRight(); });
+    btnLeft->Callback.AddListener([this] { OnLeft(); });
+    btnUp->Callback.AddListener([this] { OnUp(); });
+    btnDown->Callback.AddListener([this] { OnDown(); });
+    btnUndo->Callback.AddListener([this] { OnUndo(); });
+    btnReset->Callback.AddListener([this] { OnReset(); });
+    btnHint->Callback.AddListener([this] { OnHint(); });
+    btnSettings->Callback.AddListener([this] { OnSettings(); });
+    btnHome->Callback.AddListener([this] { OnHome(); });
+    btnShop->Callback.AddListener([this] { OnShop(); });
+    if (::PlayerData* data = Facade::Data()) SetHintCount(data->HintCount());
+}
+
+void pfb_Gameplay::Update() {
+    const Input& input = GetWorld().GetInput();
+    // Each on its own, in this order.
+    if (input.GetKeyDown(Key::Down)) OnDown();
+    if (input.GetKeyDown(Key::Up)) OnUp();
+    if (input.GetKeyDown(Key::Right)) OnRight();
+    if (input.GetKeyDown(Key::Left)) OnLeft();
+    if (input.GetKey(Key::Space)) OnUndo();
+}
+
+namespace {
+void Move(MOVE_DIRECTION d) {
+    if (WormController* worm = WormController::Instance()) worm->Move(d);
+}
+} // namespace
+
+void pfb_Gameplay::OnUp() { Move(MOVE_DIRECTION::UP); }
+void pfb_Gameplay::OnDown() { Move(MOVE_DIRECTION::DOWN); }
+void pfb_Gameplay::OnLeft() { Move(MOVE_DIRECTION::LEFT); }
+void pfb_Gameplay::OnRight() { Move(MOVE_DIRECTION::RIGHT); }
+
+void pfb_Gameplay::OnUndo() {
+    WormController* worm = WormController::Instance();
+    GameManager* game = GameManager::Instance();
+    // A won board stays as it is: an undo behind the result screen would pull the worm off
+    // the finished piece while it slides.
+    if (beingUndo || !worm || !worm->CanMove || (game && game->win)) return;
+    beingUndo = true;
+    worm->UndoMovement();
+    GetWorld().DelayedCall(kUndoGap, [this] { beingUndo = false; }).SetLink(this);
+}
+
+void pfb_Gameplay::OnReset() {
+    Services::Ads().ShowInter();
+    if (GameManager* game = GameManager::Instance()) game->CreateLevel(game->hard);
+}
+
+void pfb_Gameplay::OnHint() {
+    // Hints come with their own manager; until then the button only animates.
+}
+
+void pfb_Gameplay::OnSettings() {
+    if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Settings) ui->pfb_Settings->OnSettings();
+}
+
+void pfb_Gameplay::OnShop() {
+    if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Shop) ui->pfb_Shop->OnShop();
+}
+
+void pfb_Gameplay::OnHome() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    ui->DeactivateAllPopup();
+    SetInteractable(false);
+    if (ui->pfb_Loading) {
+        ui->pfb_Loading->ActiveNormalPopup(true);
+        ui->pfb_Loading->Load();
+    }
+    ui->isHome = true;
+    EventHandler::ExecuteEvent(EventID::m_update_apple_all);
+    GetWorld()
+        .DelayedCall(kHomeDelay,
+                     [] {
+                         Services::Ads().ShowInter();
+                         UIManager* manager = UIManager::Instance();
+                         if (!manager || !manager->pfb_Home) return;
+                         manager->pfb_Home->ActiveNormalPopup(true);
+                         manager->pfb_Home->SetInteractable(true);
+                     })
+        .SetLink(this);
+    if (LevelManager* marks = LevelManager::Instance()) marks->UpdateLastApple();
+    if (ui->pfb_Home && ui->pfb_Home->MenuZone) {
+        Node* list = &ui->pfb_Home->MenuZone->GetNode();
+        Tweens& tweens = GetWorld().GetTweens();
+        tweens.Kill(list);
+        tweens.Scale(list, 0.0f, 0.0f);
+        GetWorld()
+            .DelayedCall(kListGrowDelay, [list, &tweens] { tweens.Scale(list, 1.0f, kListGrowTime); })
+            .SetLink(list);
+    }
+    StopCr();
+}
+
+void pfb_Gameplay::ShowLevel() {
+    GameManager* game = GameManager::Instance();
+    if (levelPanel) levelPanel->SetActive(true);
+    if (hardPanel) hardPanel->SetActive(game && game->hard);
+    m_HideCaption.Kill();
+    Node* caption = levelPanel;
+    m_HideCaption = GetWorld().DelayedCall(kCaptionTime, [caption] {
+        if (caption) caption->SetActive(false);
+    });
+    m_HideCaption.SetLink(this);
+}
+
+void pfb_Gameplay::StartCr() {
+    // The hint reminder belongs to the hints; restarting it here only clears the old one.
+    StopCr();
+}
+
+void pfb_Gameplay::StopCr() {
+    if (routineHint) StopRoutine(routineHint);
+    routineHint = {};
+}
+
+void pfb_Gameplay::UninteractableAllButton() {
+    btnUndo->interactable = false;
+    for (ButtonEffect* b : {btnReset, btnSettings, btnHome, btnShop, btnHint}) b->Uninteractable();
+}
+
+void pfb_Gameplay::InteractableAllButton() {
+    btnUndo->interactable = true;
+    for (ButtonEffect* b : {btnReset, btnSettings, btnHome, btnShop, btnHint}) b->Interactable();
+}
+
+void pfb_Gameplay::SetHintCount(int32_t count) {
+    if (hintCountText) hintCountText->text = std::to_string(count);
+}
+
+void pfb_Gameplay::SetLevelCaption(const std::string& text) {
+    if (levelText) levelText->text = text;
+}

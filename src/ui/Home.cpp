@@ -1,0 +1,128 @@
+#include "ui/Home.h"
+
+#include <string>
+
+#include "engine/Animator.h"
+#include "engine/World.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "flow/Facade.h"
+#include "flow/GameManager.h"
+#include "flow/HandGrab.h"
+#include "progress/PlayerData.h"
+#include "ui/ButtonEffect.h"
+#include "ui/LevelList.h"
+#include "ui/Panels.h"
+#include "ui/UIManager.h"
+
+using namespace engine;
+
+namespace {
+const Color kGrey{0.75f, 0.75f, 0.75f, 1.0f};
+}
+
+void pfb_Home::Bind(pfb_Home& s, TemplateFields& f) {
+    s.BindControl(f, "MenuZone", s.MenuZone);
+    s.BindControl(f, "grabHand", s.grabHand);
+    s.BindControl(f, "btnSettings", s.btnSettings);
+    s.BindControl(f, "btnExit", s.btnExit);
+    s.BindControl(f, "btnShop", s.btnShop);
+    s.BindControl(f, "btnNormal", s.btnNormal);
+    s.BindControl(f, "btnHard", s.btnHard);
+    s.BindControl(f, "appleCount", s.appleCount);
+}
+
+void pfb_Home::Awake() {
+    UIBehavior::Awake();
+    if (::PlayerData* data = Facade::Data()) data->SetAppleCountView(this);
+    AddHandClips();
+}
+
+// The hand of the completion animation pats the new apple twice and goes.
+void pfb_Home::AddHandClips() {
+    if (!grabHand) return;
+    grabHand->canvas = true;
+    Node* hand = &grabHand->GetNode();
+    Animator* animator = hand->GetComponent<Animator>();
+    if (!animator) animator = hand->AddComponent<Animator>();
+    grabHand->animator = animator;
+    HandGrab* grab = grabHand;
+    animator->AddState("HandGrabCanvas", [hand, grab](Animator& a) {
+        Tweens& tweens = hand->GetWorld().GetTweens();
+        hand->SetLocalScale({1.0f, 1.0f, 1.0f});
+        for (int pat = 0; pat < 2; ++pat) {
+            const float at = 0.1f + 0.45f * static_cast<float>(pat);
+            tweens.Scale(hand, 0.82f, 0.18f).SetDelay(at).SetTarget(a.TweenTarget());
+            tweens.Scale(hand, 1.0f, 0.2f).SetDelay(at + 0.18f).SetTarget(a.TweenTarget());
+        }
+        hand->GetWorld().DelayedCall(1.4f, [grab] { grab->Done(); }).SetTarget(a.TweenTarget()).SetLink(hand);
+    });
+    animator->AddState("HandGrabNormalCanvas", [hand](Animator&) { hand->SetActive(false); });
+    hand->SetActive(false);
+}
+
+void pfb_Home::Start() {
+    btnSettings->Callback.AddListener([this] { OnSettings(); });
+    btnExit->Callback.AddListener([this] { OnExit(); });
+    btnNormal->Callback.AddListener([this] { OnNormal(); });
+    btnHard->Callback.AddListener([this] { OnHard(); });
+    btnShop->Callback.AddListener([this] { OnShop(); });
+    UpdateAppleCount();
+    if (GameManager* game = GameManager::Instance(); game && game->hard) {
+        hard = true;
+        Change();
+    }
+}
+
+void pfb_Home::OnSettings() {
+    GetWorld()
+        .DelayedCall(kSettingsDelay,
+                     [] {
+                         if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Settings) ui->pfb_Settings->OnSettings();
+                     })
+        .SetLink(this);
+}
+
+void pfb_Home::OnExit() { GetWorld().Quit(); }
+
+void pfb_Home::OnShop() {
+    if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Shop) ui->pfb_Shop->OnShop();
+}
+
+void pfb_Home::OnNormal() {
+    if (!hard) return;
+    if (grabHand) grabHand->GetNode().SetActive(false);
+    hard = false;
+    Change();
+    MenuZone->ChangeToNormal();
+    MenuZone->RebuildScrollView();
+}
+
+void pfb_Home::OnHard() {
+    if (hard) return;
+    if (grabHand) grabHand->GetNode().SetActive(false);
+    hard = true;
+    Change();
+    MenuZone->ChangeToHard();
+    MenuZone->RebuildScrollView();
+}
+
+void pfb_Home::Change() {
+    Tweens& tweens = GetWorld().GetTweens();
+    auto look = [&tweens](ButtonEffect* tab, bool selected) {
+        if (auto* rect = tab->GetComponent<RectTransform>()) {
+            tweens.AnchorMove(rect, {rect->anchoredPosition.x, selected ? kTabSelectedY : kTabOtherY}, kTabTime);
+        }
+        if (tab->btnImage) tab->btnImage->color = selected ? Color::White() : kGrey;
+    };
+    look(btnNormal, !hard);
+    look(btnHard, hard);
+}
+
+void pfb_Home::UpdateAppleCount() {
+    ::PlayerData* data = Facade::Data();
+    if (!appleCount || !data) return;
+    appleCount->text = std::to_string(data->LevelPassed()) + "/" +
+                       std::to_string(PlayerData::totalLevel + PlayerData::totalHardLevel);
+}

@@ -1,0 +1,358 @@
+#include "ui/LevelList.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "flow/Facade.h"
+#include "flow/GameManager.h"
+#include "flow/HandGrab.h"
+#include "infra/EventHandler.h"
+#include "infra/EventID.h"
+#include "progress/LevelManager.h"
+#include "progress/PlayerData.h"
+#include "services/Services.h"
+#include "ui/Decor.h"
+#include "ui/Gameplay.h"
+#include "ui/Home.h"
+#include "ui/Loading.h"
+#include "ui/UIManager.h"
+
+using namespace engine;
+
+// ---- MenuZone ---------------------------------------------------------------------------------
+
+void MenuZone::Bind(MenuZone& z, TemplateFields& f) {
+    f.ComponentRef<ScrollRect>("scrollView", z.scrollView);
+    f.ComponentRef<RectTransform>("Content", z.Content);
+    z.Spacing = f.Float("Spacing", z.Spacing);
+    z.numBuffer = f.Int("numBuffer", z.numBuffer);
+}
+
+void MenuZone::Start() {
+    Initialize();
+    GameManager* game = GameManager::Instance();
+    ScrollToTargetItem(game && game->hard);
+    OnValueChange(scrollView->NormalizedPosition());
+    Tweens& tweens = GetWorld().GetTweens();
+    tweens.Scale(&GetNode(), 0.0f, 0.0f);
+    Node* node = &GetNode();
+    GetWorld().DelayedCall(kFirstGrowDelay, [node, &tweens] { tweens.Scale(node, 1.0f, kGrowTime); }).SetLink(node);
+}
+
+void MenuZone::Initialize() {
+    if (m_Initialized) return;
+    m_Initialized = true;
+    scrollView->onValueChanged.AddListener([this](Vec2 position) { OnValueChange(position); });
+    InitNormalData();
+    InitHardData();
+    BigData.clear();
+    GameManager* game = GameManager::Instance();
+    const auto& rows = game && game->hard ? ListHardData : ListNormalData;
+    for (const auto& row : rows) BigData.push_back(row.get());
+    InitScrollUI();
+}
+
+namespace {
+void BuildRows(const std::vector<LevelConfig>& levels, int32_t& uid, std::vector<std::unique_ptr<MenuZone::PackMenuItem>>& out) {
+    const size_t n = levels.size();
+    for (size_t r = 0; 2 * r < n; ++r) {
+        auto row = std::make_unique<MenuZone::PackMenuItem>();
+        row->Id = uid++;
+        row->LevelConfig01 = &levels[2 * r];
+        row->LevelConfig02 = 2 * r + 1 < n ? &levels[2 * r + 1] : nullptr;
+        out.push_back(std::move(row));
+    }
+}
+} // namespace
+
+void MenuZone::InitNormalData() {
+    if (GameManager* game = GameManager::Instance()) BuildRows(game->ListLevel, countForUID, ListNormalData);
+}
+
+void MenuZone::InitHardData() {
+    if (GameManager* game = GameManager::Instance()) BuildRows(game->ListLevelHard, countForHardUID, ListHardData);
+}
+
+void MenuZone::ChangeToNormal() {
+    BigData.clear();
+    for (const auto& row : ListNormalData) BigData.push_back(row.get());
+    InitScrollUI();
+}
+
+void MenuZone::ChangeToHard() {
+    BigData.clear();
+    for (const auto& row : ListHardData) BigData.push_back(row.get());
+    InitScrollUI();
+}
+
+void MenuZone::RebuildScrollView() {
+    Node* node = &GetNode();
+    Tweens& tweens = GetWorld().GetTweens();
+    tweens.Kill(node);
+    OnValueChange(scrollView->NormalizedPosition());
+    tweens.Scale(node, 0.0f, kShrinkTime).OnComplete([node, &tweens] { tweens.Scale(node, 1.0f, kGrowTime); });
+}
+
+void MenuZone::InitScrollUI() {
+    InitScrollParams();
+    scrollView->vertical = m_Layout.num >= m_Layout.numVisible;
+}
+
+void MenuZone::ReloadScrollUI() { scrollView->vertical = m_Layout.num >= m_Layout.numVisible; }
+
+namespace {
+Menu_HorItem* CreateRow(World& world, Node* parent) {
+    UIManager* ui = UIManager::Instance();
+    TemplateLoader* loader = ui ? ui->Loader() : nullptr;
+    if (!loader) return nullptr;
+    TemplateError error;
+    Node* node = loader->Instantiate(world, UIManager::kRowTemplate, parent, &error);
+    if (!node) {
+        Log::Error("level list: " + error.ToString());
+        return nullptr;
+    }
+    return node->GetComponent<Menu_HorItem>();
+}
+} // namespace
+
+void MenuZone::InitScrollParams() {
+    // The first row made tells the row template's size.
+    if (ListUIItems.empty()) {
+        if (Menu_HorItem* row = CreateRow(GetWorld(), &Content->GetNode())) {
+            ListUIItems.push_back(row);
+            listItemRect.push_back(row->GetComponent<RectTransform>());
+            rowSize = listItemRect.back()->Size();
+            row->GetNode().SetActive(false);
+        }
+    }
+    const RectTransform* view = scrollView->viewport ? scrollView->viewport : scrollView->GetComponent<RectTransform>();
+    const float viewHeight = view ? view->Size().y : 0.0f;
+    Content->anchoredPosition = {0.0f, 0.0f};
+    m_Layout = ListLayout::Make(static_cast<int32_t>(BigData.size()), rowSize.y, Spacing, viewHeight, numBuffer);
+    Content->SetSize({rowSize.x, m_Layout.contentHeight});
+    InitScrollUIItem();
+    Content->anchoredPosition = {0.0f, m_Layout.topContentY};
+}
+
+void MenuZone::InitScrollUIItem() {
+    const size_t wanted = static_cast<size_t>(m_Layout.numItems);
+    if (ListUIItems.size() < wanted) {
+        for (size_t s = ListUIItems.size(); s < wanted; ++s) {
+            Menu_HorItem* row = CreateRow(GetWorld(), &Content->GetNode());
+            if (!row) return;
+            ListUIItems.push_back(row);
+            listItemRect.push_back(row->GetComponent<RectTransform>());
+            listItemRect.back()->anchoredPosition = {0.0f, m_Layout.RowY(static_cast<int32_t>(s))};
+            row->Init(BigData[s]);
+        }
+        OnValueChange(scrollView->NormalizedPosition());
+    } else {
+        for (Menu_HorItem* row : ListUIItems) row->GetNode().SetActive(false);
+    }
+}
+
+void MenuZone::PlaceSlot(int32_t slot, int32_t row) {
+    const size_t s = static_cast<size_t>(slot);
+    if (s >= ListUIItems.size()) return;
+    listItemRect[s]->anchoredPosition = {0.0f, m_Layout.RowY(row)};
+    ListUIItems[s]->Init(row >= 0 && row <= m_Layout.num - 1 ? BigData[static_cast<size_t>(row)] : nullptr);
+}
+
+void MenuZone::OnValueChange(Vec2 position) {
+    if (m_Layout.numItems == 0) {
+        for (Menu_HorItem* row : ListUIItems) row->Init(nullptr);
+        return;
+    }
+    const ListLayout::Binding b = m_Layout.Bind(position.y);
+    for (int32_t s = b.first; s < m_Layout.numItems; ++s) PlaceSlot(s, m_Layout.RowOfSlot(s, b));
+    for (int32_t s = 0; s < b.first; ++s) PlaceSlot(s, m_Layout.RowOfSlot(s, b));
+    EventHandler::ExecuteEvent(EventID::m_update_scroll);
+}
+
+void MenuZone::JumpContentTo(float y) {
+    // Inside the scroll range, so the list does not spring back into it after the jump.
+    const RectTransform* view = scrollView->viewport ? scrollView->viewport : scrollView->GetComponent<RectTransform>();
+    const float viewHeight = view ? view->Size().y : 0.0f;
+    const float reach = std::max(0.0f, (m_Layout.contentHeight - viewHeight) * 0.5f);
+    scrollView->inertia = false;
+    scrollView->StopMovement();
+    Content->anchoredPosition = {0.0f, std::clamp(y, -reach, reach)};
+    ScrollRect* scroll = scrollView;
+    GetWorld().DelayedCall(kInertiaPause, [scroll] { scroll->inertia = true; }).SetLink(this);
+    OnValueChange(scrollView->NormalizedPosition());
+}
+
+void MenuZone::ScrollToTargetItem(bool hard) {
+    ::PlayerData* data = Facade::Data();
+    if (!data) return;
+    const auto& rows = hard ? ListHardData : ListNormalData;
+    const int32_t current = hard ? data->CurrentHardLevel() : data->CurrentLevel();
+    // A stored level past the list (the list got shorter) names no row: the list stays put.
+    if (current < 0 || static_cast<size_t>(current / 2) >= rows.size()) return;
+    const int32_t id = rows[static_cast<size_t>(current / 2)]->Id;
+    const int32_t size = static_cast<int32_t>(BigData.size());
+    JumpContentTo(m_Layout.contentHeight * 0.5f - static_cast<float>((size - id) * static_cast<int32_t>(kScrollPitch)) -
+                  kScrollOffset);
+}
+
+void MenuZone::ScrollToRow(const Menu_HorItem& item) {
+    if (!item.PackMenuItem) return;
+    const RectTransform* rect = item.GetComponent<RectTransform>();
+    const float rh = rect ? rect->Size().y : rowSize.y;
+    const int32_t size = static_cast<int32_t>(BigData.size());
+    JumpContentTo(m_Layout.contentHeight * 0.5f - (rh + 150.0f) * static_cast<float>(size - item.PackMenuItem->Id) -
+                  kScrollOffset);
+}
+
+// ---- Menu_HorItem -----------------------------------------------------------------------------
+
+void Menu_HorItem::Bind(Menu_HorItem& row, TemplateFields& f) {
+    f.ComponentRef<Menu_Item>("Menu_Item01", row.Menu_Item01);
+    f.ComponentRef<Menu_Item>("Menu_Item02", row.Menu_Item02);
+}
+
+void Menu_HorItem::Init(const MenuZone::PackMenuItem* pack) {
+    if (!pack) {
+        GetNode().SetActive(false);
+        return;
+    }
+    GetNode().SetActive(true);
+    if (pack != PackMenuItem) {
+        PackMenuItem = pack;
+        UpdateUI();
+    }
+}
+
+void Menu_HorItem::UpdateUI() {
+    Menu_Item01->Init(&PackMenuItem->LevelConfig01->LevelData);
+    if (PackMenuItem->LevelConfig02) {
+        Menu_Item02->Init(&PackMenuItem->LevelConfig02->LevelData);
+        Menu_Item02->GetNode().SetActive(true);
+    } else {
+        Menu_Item02->GetNode().SetActive(false);
+    }
+}
+
+// ---- Menu_Item --------------------------------------------------------------------------------
+
+void Menu_Item::Bind(Menu_Item& cell, TemplateFields& f) {
+    f.ComponentRef<Button>("btnClick", cell.btnClick);
+    f.ComponentRef<LevelThumbnail>("imgIcon", cell.imgIcon);
+    if (f.Has("numberText")) f.ComponentRef<Text>("numberText", cell.numberText);
+    f.NodeRef("AppleObj", [&cell](Node* n) { cell.AppleObj = n; });
+    f.NodeRef("AppleScale", [&cell](Node* n) { cell.AppleScale = n; });
+}
+
+void Menu_Item::Start() {
+    EventHandler::RegisterEvent(EventID::m_update_apple_all, Action<>::Bind(this, &Menu_Item::UpdateApple));
+    EventHandler::RegisterEvent(EventID::m_update_scroll, Action<>::Bind(this, &Menu_Item::ScrollUpdate));
+    m_Registered = true;
+    btnClick->onClick.AddListener([this] { OnClick(); });
+    ScrollUpdate();
+}
+
+void Menu_Item::OnDestroy() {
+    if (!m_Registered) return;
+    EventHandler::UnregisterEvent(EventID::m_update_apple_all, Action<>::Bind(this, &Menu_Item::UpdateApple));
+    EventHandler::UnregisterEvent(EventID::m_update_scroll, Action<>::Bind(this, &Menu_Item::ScrollUpdate));
+}
+
+void Menu_Item::Init(const ::LevelData* levelData) {
+    if (!levelData) {
+        GetNode().SetActive(false);
+        return;
+    }
+    if (levelData->Level != LevelData.Level || levelData->hard != LevelData.hard) {
+        GetNode().SetActive(true);
+        LevelData = *levelData;
+        UpdateUI();
+    }
+}
+
+void Menu_Item::UpdateUI() {
+    if (imgIcon) imgIcon->SetLevel(LevelData);
+    if (numberText) numberText->text = std::to_string(LevelData.Level);
+}
+
+void Menu_Item::ScrollUpdate() {
+    LevelManager* marks = LevelManager::Instance();
+    if (AppleObj) AppleObj->SetActive(marks && marks->Mark(LevelData.hard, LevelData.Level) == 1);
+}
+
+void Menu_Item::UpdateApple() {
+    GameManager* game = GameManager::Instance();
+    ::PlayerData* data = Facade::Data();
+    UIManager* ui = UIManager::Instance();
+    LevelManager* marks = LevelManager::Instance();
+    if (!game || !data || !ui || !marks || LevelData.Level < 0) return;
+    if (LevelData.hard != game->hard) return;
+    const int32_t current = LevelData.hard ? data->CurrentHardLevel() : data->CurrentLevel();
+    if (LevelData.Level == current && ui->pfb_Home && ui->pfb_Home->MenuZone) {
+        if (auto* row = GetNode().Parent() ? GetNode().Parent()->GetComponent<Menu_HorItem>() : nullptr) {
+            ui->pfb_Home->MenuZone->ScrollToRow(*row);
+        }
+    }
+    if (!ui->isHome) return;
+    if (marks->Mark(LevelData.hard, LevelData.Level) != 1) return;
+    if (!LevelManager::CompareList(marks->Marks(LevelData.hard), marks->LastMarks(LevelData.hard), LevelData.Level) ||
+        LevelData.Level != PlayerData::lastWinLevel) {
+        return;
+    }
+    // The new apple pops in under the hand that pats it.
+    if (!AppleScale) return;
+    AppleScale->SetLocalScale({0.0f, 0.0f, 0.0f});
+    HandGrab* hand = ui->pfb_Home ? ui->pfb_Home->grabHand : nullptr;
+    if (hand) {
+        Node* handNode = &hand->GetNode();
+        handNode->SetActive(true);
+        handNode->SetPosition(AppleScale->Position());
+        handNode->SetParent(GetNode().Parent(), true);
+        GetWorld().DelayedCall(kHandDelay, [hand] { hand->Play(); }).SetLink(handNode);
+    }
+    Node* apple = AppleScale;
+    GetWorld().DelayedCall(kMarkDelay, [apple] { apple->SetLocalScale({1.0f, 1.0f, 1.0f}); }).SetLink(apple);
+}
+
+void Menu_Item::OnClick() {
+    Services::Haptics().PlayVibrationByType(VIBRATION_TYPE::MEDIUM);
+    EnterLevel(LevelData.hard, LevelData.Level, true);
+}
+
+void EnterLevel(bool hard, int32_t level, bool setLevel) {
+    UIManager* ui = UIManager::Instance();
+    if (!ui || !ui->pfb_Home) return;
+    ui->pfb_Home->SetInteractable(false);
+    if (ui->pfb_Loading) {
+        ui->pfb_Loading->ActiveNormalPopup(true);
+        ui->pfb_Loading->Load();
+    }
+    ui->GetWorld()
+        .DelayedCall(Menu_Item::kEnterDelay,
+                     [hard, level, setLevel] {
+                         Services::Ads().ShowInter();
+                         UIManager* manager = UIManager::Instance();
+                         if (!manager) return;
+                         if (manager->pfb_Home) manager->pfb_Home->ActiveNormalPopup(false);
+                         manager->isHome = false;
+                         if (manager->pfb_Gameplay) {
+                             manager->pfb_Gameplay->ActiveNormalPopup(true);
+                             manager->pfb_Gameplay->SetInteractable(true);
+                         }
+                         ::PlayerData* data = Facade::Data();
+                         if (setLevel && data) {
+                             if (hard) {
+                                 data->SetCurrentHardLevel(level);
+                             } else {
+                                 data->SetCurrentLevel(level);
+                             }
+                         }
+                         if (GameManager* game = GameManager::Instance()) game->CreateLevel(hard);
+                     })
+        .SetLink(&ui->GetNode());
+}

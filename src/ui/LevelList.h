@@ -1,0 +1,132 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "board/LevelData.h"
+#include "engine/Math.h"
+#include "engine/ui/Template.h"
+#include "ui/ListLayout.h"
+
+namespace engine {
+class ScrollRect;
+class RectTransform;
+class Button;
+class Text;
+}
+class LevelThumbnail;
+class Menu_HorItem;
+
+// The level list of the home screen: rows of two levels, drawn by a small pool of row objects
+// that move and re-bind as the list scrolls.
+class MenuZone : public engine::Component {
+public:
+    // One row: two levels of a list (the right one missing at the end of an odd list).
+    struct PackMenuItem {
+        int32_t Id = 0;
+        const LevelConfig* LevelConfig01 = nullptr;
+        const LevelConfig* LevelConfig02 = nullptr;
+    };
+
+    static constexpr float kScrollPitch = 450.0f;
+    static constexpr float kScrollOffset = 280.0f;
+    static constexpr float kInertiaPause = 0.5f;
+    static constexpr float kShrinkTime = 0.15f;
+    static constexpr float kGrowTime = 0.3f;
+    static constexpr float kFirstGrowDelay = 1.0f;
+
+    std::vector<const PackMenuItem*> BigData;
+    std::vector<std::unique_ptr<PackMenuItem>> ListHardData;
+    std::vector<std::unique_ptr<PackMenuItem>> ListNormalData;
+    std::vector<Menu_HorItem*> ListUIItems;
+    std::vector<engine::RectTransform*> listItemRect;
+    engine::ScrollRect* scrollView = nullptr;
+    engine::RectTransform* Content = nullptr;
+    float Spacing = 150.0f;
+    int32_t numBuffer = 2;
+    int32_t countForUID = 1;
+    int32_t countForHardUID = 1;
+    // The row template's size, read from it when the list starts.
+    engine::Vec2 rowSize{1000.0f, 300.0f};
+
+    const ListLayout& Layout() const { return m_Layout; }
+    int32_t Num() const { return m_Layout.num; }
+    int32_t numVisible() const { return m_Layout.numVisible; }
+    int32_t numItems() const { return m_Layout.numItems; }
+
+    void Initialize();
+    void ChangeToNormal();
+    void ChangeToHard();
+    void RebuildScrollView();
+    void InitScrollUI();
+    void ReloadScrollUI();
+    void OnValueChange(engine::Vec2 position);
+    void ScrollToTargetItem(bool hard);
+    // Scrolls so that the row holding `item` shows (the cell's own version of the jump).
+    void ScrollToRow(const Menu_HorItem& item);
+
+    static void Bind(MenuZone& zone, engine::TemplateFields& fields);
+
+protected:
+    void Start() override;
+
+private:
+    void InitNormalData();
+    void InitHardData();
+    void InitScrollParams();
+    void InitScrollUIItem();
+    void PlaceSlot(int32_t slot, int32_t row);
+    void JumpContentTo(float y);
+    ListLayout m_Layout;
+    bool m_Initialized = false;
+};
+
+class Menu_Item;
+
+// One pooled row: the record it shows and its two cells.
+class Menu_HorItem : public engine::Component {
+public:
+    const MenuZone::PackMenuItem* PackMenuItem = nullptr;
+    Menu_Item* Menu_Item01 = nullptr;
+    Menu_Item* Menu_Item02 = nullptr;
+
+    void Init(const MenuZone::PackMenuItem* pack);
+    void UpdateUI();
+
+    static void Bind(Menu_HorItem& row, engine::TemplateFields& fields);
+};
+
+// One level of the list: its thumbnail, number and completion mark; a tap starts it.
+class Menu_Item : public engine::Component {
+public:
+    static constexpr float kEnterDelay = 0.5f;
+    static constexpr float kHandDelay = 0.5f;
+    static constexpr float kMarkDelay = 2.0f;
+
+    ::LevelData LevelData;
+    engine::Button* btnClick = nullptr;
+    LevelThumbnail* imgIcon = nullptr;
+    engine::Text* numberText = nullptr;
+    engine::Node* AppleObj = nullptr;
+    engine::Node* AppleScale = nullptr;
+
+    Menu_Item() { LevelData.Level = -1; } // no level has this number: the first binding draws
+    void Init(const ::LevelData* levelData);
+    void UpdateUI();
+    void UpdateApple();
+    void ScrollUpdate();
+    void OnClick();
+
+    static void Bind(Menu_Item& cell, engine::TemplateFields& fields);
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    bool m_Registered = false;
+};
+
+// Starts a level from the home screen (a level cell, the tutorial's first step): the home
+// screen locks, the planks close, and 0.5 s later the level is built behind them.
+void EnterLevel(bool hard, int32_t level, bool setLevel);

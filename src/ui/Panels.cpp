@@ -1,0 +1,252 @@
+#include "ui/Panels.h"
+
+#include <string>
+
+#include "engine/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "flow/Facade.h"
+#include "flow/GameManager.h"
+#include "progress/PlayerData.h"
+#include "services/Services.h"
+#include "ui/ButtonEffect.h"
+#include "ui/Gameplay.h"
+#include "ui/LevelList.h"
+#include "ui/UIManager.h"
+#include "worm/WormController.h"
+
+using namespace engine;
+
+namespace {
+// Opens a panel: the screen shows, the panel grows to its authored scale.
+void Open(UIBehavior& screen, Node* panel, Vec3 scale, float time) {
+    screen.ActiveNormalPopup(true);
+    if (!panel) return;
+    Tweens& tweens = screen.GetWorld().GetTweens();
+    tweens.Kill(panel);
+    tweens.Scale(panel, scale, time);
+}
+
+// Closes it: the panel shrinks away, then the screen hides.
+void Close(UIBehavior& screen, Node* panel, float time) {
+    if (!panel) {
+        screen.ActiveNormalPopup(false);
+        return;
+    }
+    Tweens& tweens = screen.GetWorld().GetTweens();
+    tweens.Kill(panel);
+    UIBehavior* s = &screen;
+    tweens.Scale(panel, 0.0f, time).OnComplete([s] { s->ActiveNormalPopup(false); });
+}
+} // namespace
+
+// ---- settings ---------------------------------------------------------------------------------
+
+void pfb_Settings::Bind(pfb_Settings& s, TemplateFields& f) {
+    s.BindControl(f, "btnBack", s.btnBack);
+    s.BindControl(f, "resetProgress", s.resetProgress);
+    s.BindControl(f, "musicSlider", s.musicSlider);
+    s.BindControl(f, "sfxSlider", s.sfxSlider);
+    s.BindControl(f, "vibration", s.vibration);
+    s.BindNode(f, "settings", &s.settings);
+}
+
+void pfb_Settings::ShowStored() {
+    ::PlayerData* data = Facade::Data();
+    if (!data) return;
+    musicSlider->SetValueWithoutNotify(data->MusicVolume());
+    sfxSlider->SetValueWithoutNotify(data->SFXVolume());
+    vibration->SetIsOnWithoutNotify(data->Vibration() == 1);
+}
+
+void pfb_Settings::Start() {
+    ShowStored();
+    musicSlider->onValueChanged.AddListener([this](float v) { MusicSliderChanged(v); });
+    sfxSlider->onValueChanged.AddListener([this](float v) { SFXSliderChanged(v); });
+    vibration->onValueChanged.AddListener([this](bool on) { VibrationStatus(on); });
+    btnBack->Callback.AddListener([this] { OnBack(); });
+    resetProgress->Callback.AddListener([this] { ResetProgress(); });
+    if (settings) {
+        defaultScalSettings = settings->LocalScale();
+        GetWorld().GetTweens().Scale(settings, 0.0f, kCloseTime);
+    }
+}
+
+void pfb_Settings::OnSettings() { Open(*this, settings, defaultScalSettings, kOpenTime); }
+void pfb_Settings::OnBack() { Close(*this, settings, kCloseTime); }
+
+void pfb_Settings::MusicSliderChanged(float value) {
+    if (::PlayerData* data = Facade::Data()) data->SetMusicVolume(value);
+    UpdateSettings();
+}
+
+void pfb_Settings::SFXSliderChanged(float value) {
+    if (::PlayerData* data = Facade::Data()) data->SetSFXVolume(value);
+    UpdateSettings();
+}
+
+void pfb_Settings::VibrationStatus(bool isOn) {
+    ::PlayerData* data = Facade::Data();
+    if (!data) return;
+    data->SetVibration(isOn ? 1 : 0);
+    if (isOn) Services::Haptics().PlayVibrationByType(VIBRATION_TYPE::MEDIUM);
+}
+
+void pfb_Settings::UpdateSettings() { Services::Sound().UpdateVolume(); }
+
+void pfb_Settings::ResetProgress() {
+    UIManager* ui = UIManager::Instance();
+    ::PlayerData* data = Facade::Data();
+    if (!ui || !data) return;
+    // After a reset the controls and the sound follow the stored defaults, so what the panel
+    // shows is what is stored.
+    auto reset = [this] {
+        if (::PlayerData* d = Facade::Data()) d->Reset();
+        ShowStored();
+        UpdateSettings();
+    };
+    if (ui->isHome) {
+        reset();
+        OnBack();
+    } else {
+        if (ui->pfb_Gameplay) ui->pfb_Gameplay->OnHome();
+        GetWorld().DelayedCall(kResetDelay, reset).SetLink(this);
+    }
+}
+
+// ---- shop and popup ---------------------------------------------------------------------------
+
+void pfb_Shop::Bind(pfb_Shop& s, TemplateFields& f) {
+    s.BindControl(f, "back", s.back);
+    s.BindControl(f, "hint_Ads", s.hint_Ads);
+    s.BindNode(f, "shop", &s.shop);
+}
+
+void pfb_Shop::Start() {
+    if (shop) {
+        defaultScaleShop = shop->LocalScale();
+        shop->SetLocalScale({0.0f, 0.0f, 0.0f});
+    }
+    back->Callback.AddListener([this] { OnBack(); });
+    hint_Ads->Callback.AddListener([this] { OnHintAds(); });
+}
+
+void pfb_Shop::OnShop() { Open(*this, shop, defaultScaleShop, kOpenTime); }
+void pfb_Shop::OnBack() { Close(*this, shop, kCloseTime); }
+
+void pfb_Shop::OnHintAds() {
+    Services::Ads().ShowReward([](bool earned) {
+        if (earned) EarnHint();
+    });
+}
+
+void pfb_Shop::EarnHint() {
+    ::PlayerData* data = Facade::Data();
+    if (!data) return;
+    data->SetHintCount(data->HintCount() + kHintsPerAd);
+    Screens::Gameplay().SetHintCount(data->HintCount());
+    if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Popup) ui->pfb_Popup->ShowBoughtHintPopUp(kHintsPerAd);
+}
+
+void pfb_Popup::Bind(pfb_Popup& s, TemplateFields& f) {
+    s.BindControl(f, "btnNext", s.btnNext);
+    s.BindControl(f, "btnNext2", s.btnNext2);
+    s.BindControl(f, "hintNumber", s.hintNumber);
+    s.BindNode(f, "hintPopup", &s.hintPopup);
+}
+
+void pfb_Popup::Start() {
+    btnNext->Callback.AddListener([this] { OnNext(); });
+    btnNext2->Callback.AddListener([this] { OnNext(); });
+    // The popup's panels are the hint panel and its siblings.
+    popups.clear();
+    if (hintPopup && hintPopup->Parent()) {
+        for (Node* panel : hintPopup->Parent()->Children()) popups.push_back(panel);
+    } else if (hintPopup) {
+        popups.push_back(hintPopup);
+    }
+    for (Node* panel : popups) panel->SetActive(false);
+}
+
+void pfb_Popup::ShowBoughtHintPopUp(int32_t number) {
+    ActiveNormalPopup(true);
+    for (Node* panel : popups) panel->SetActive(false);
+    if (hintPopup) hintPopup->SetActive(true);
+    if (hintNumber) hintNumber->text = "x" + std::to_string(number);
+}
+
+void pfb_Popup::OnNext() { ActiveNormalPopup(false); }
+
+// ---- tutorial ---------------------------------------------------------------------------------
+
+void pfb_TutorialPanel::Bind(pfb_TutorialPanel& s, TemplateFields& f) {
+    for (int i = 0; i < 5; ++i) s.BindControl(f, "button" + std::to_string(i + 1), s.button[i]);
+    s.BindControl(f, "btnSkip", s.btnSkip);
+    for (int i = 0; i < 6; ++i) s.BindNode(f, "tutorial" + std::to_string(i + 1), &s.tutorial[i]);
+    s.BindNode(f, "skipButton", &s.skipButton);
+}
+
+void pfb_TutorialPanel::Start() {
+    button[0]->onClick.AddListener([this] { OnStep1(); });
+    button[1]->onClick.AddListener([this] { OnStep2(); });
+    button[2]->onClick.AddListener([this] { OnStep3(); });
+    button[3]->onClick.AddListener([this] { OnStep4(); });
+    button[4]->onClick.AddListener([this] { OnStep5(); });
+    btnSkip->onClick.AddListener([this] { OnSkip(); });
+}
+
+void pfb_TutorialPanel::Show(int step, bool on) {
+    if (step >= 1 && step <= 6 && tutorial[step - 1]) tutorial[step - 1]->SetActive(on);
+}
+
+void pfb_TutorialPanel::ActiveNormalPopup(bool) {
+    for (int step = 1; step <= 6; ++step) Show(step, false);
+    if (skipButton) skipButton->SetActive(false);
+}
+
+void pfb_TutorialPanel::OnStep1() {
+    EnterLevel(false, 0, false);
+    GetWorld()
+        .DelayedCall(kStep2Delay,
+                     [this] {
+                         Show(1, false);
+                         Show(2, true);
+                         if (skipButton) skipButton->SetActive(true);
+                     })
+        .SetLink(this);
+}
+
+void pfb_TutorialPanel::OnStep2() {
+    Show(2, false);
+    Show(3, true);
+    if (WormController* worm = WormController::Instance()) worm->Move(MOVE_DIRECTION::RIGHT);
+}
+
+void pfb_TutorialPanel::OnStep3() {
+    Show(3, false);
+    Show(4, true);
+    if (WormController* worm = WormController::Instance()) worm->Move(MOVE_DIRECTION::RIGHT);
+}
+
+void pfb_TutorialPanel::OnStep4() {
+    Show(4, false);
+    Show(5, true);
+    if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Gameplay) ui->pfb_Gameplay->OnUndo();
+}
+
+void pfb_TutorialPanel::OnStep5() {
+    Show(5, false);
+    if (GameManager* game = GameManager::Instance()) game->CreateLevel(false);
+    if (skipButton) skipButton->SetActive(false);
+    if (::PlayerData* data = Facade::Data()) data->SetFirstOpen(1);
+    GetWorld().DelayedCall(kClosingDelay, [this] { Show(6, true); }).SetLink(this);
+}
+
+void pfb_TutorialPanel::OnSkip() {
+    for (int step = 1; step <= 5; ++step) Show(step, false);
+    if (skipButton) skipButton->SetActive(false);
+    Show(6, true);
+    if (::PlayerData* data = Facade::Data()) data->SetFirstOpen(1);
+}

@@ -1,0 +1,66 @@
+#include "ui/Registry.h"
+
+#include "engine/Animator.h"
+#include "engine/ui/Template.h"
+#include "flow/HandGrab.h"
+#include "ui/ButtonEffect.h"
+#include "ui/Decor.h"
+#include "ui/Gameplay.h"
+#include "ui/GameplayButton.h"
+#include "ui/Home.h"
+#include "ui/LevelList.h"
+#include "ui/Loading.h"
+#include "ui/Panels.h"
+#include "ui/Result.h"
+#include "ui/UIManager.h"
+
+using engine::ComponentRegistry;
+using engine::TemplateFields;
+
+void RegisterGameComponents() {
+    static const bool done = [] {
+        ComponentRegistry::Register<ButtonEffect>("ButtonEffect", [](ButtonEffect& b, TemplateFields& f) {
+            b.interactable = f.Bool("interactable", b.interactable);
+        });
+        ComponentRegistry::Register<ButtonAnimateComponent>(
+            "ButtonAnimateComponent", [](ButtonAnimateComponent& b, TemplateFields& f) {
+                if (f.Has("target")) f.NodeRef("target", [&b](engine::Node* n) { b._target = n; });
+            });
+        ComponentRegistry::Register<Gameplay_Button>("Gameplay_Button", [](Gameplay_Button& b, TemplateFields& f) {
+            b.pushForce = f.Float("pushForce", b.pushForce);
+        });
+        ComponentRegistry::Register<Empty4Raycast>("Empty4Raycast");
+        ComponentRegistry::Register<RotateObject>("RotateObject", [](RotateObject& r, TemplateFields& f) {
+            r.rotationSpeed = f.Float("rotationSpeed", r.rotationSpeed);
+        });
+        ComponentRegistry::Register<ColorPulseImage>("ColorPulseImage", [](ColorPulseImage& c, TemplateFields& f) {
+            c.colorChangeSpeed = f.Float("colorChangeSpeed", c.colorChangeSpeed);
+        });
+        ComponentRegistry::Register<AddRenderCamera2Canvas>("AddRenderCamera2Canvas");
+        ComponentRegistry::Register<FixResolution>("FixResolution");
+        ComponentRegistry::Register<LevelThumbnail>("LevelThumbnail", [](LevelThumbnail& t, TemplateFields& f) {
+            t.color = f.Colour("color", t.color);
+            t.eatenColor = f.Colour("eatenColor", t.eatenColor);
+            t.raycastTarget = f.Bool("raycastTarget", false);
+        });
+        ComponentRegistry::Register<HandGrab>("HandGrab", [](HandGrab& h, TemplateFields& f) {
+            h.delay = f.Float("delay", h.delay);
+            h.canvas = f.Bool("canvas", h.canvas);
+        });
+        if (!ComponentRegistry::Global().Has("Animator")) ComponentRegistry::Register<engine::Animator>("Animator");
+
+        ComponentRegistry::Register<pfb_Gameplay>("pfb_Gameplay", &pfb_Gameplay::Bind);
+        ComponentRegistry::Register<pfb_Home>("pfb_Home", &pfb_Home::Bind);
+        ComponentRegistry::Register<pfb_Result>("pfb_Result", &pfb_Result::Bind);
+        ComponentRegistry::Register<pfb_Loading>("pfb_Loading", &pfb_Loading::Bind);
+        ComponentRegistry::Register<pfb_Settings>("pfb_Settings", &pfb_Settings::Bind);
+        ComponentRegistry::Register<pfb_Shop>("pfb_Shop", &pfb_Shop::Bind);
+        ComponentRegistry::Register<pfb_Popup>("pfb_Popup", &pfb_Popup::Bind);
+        ComponentRegistry::Register<pfb_TutorialPanel>("pfb_TutorialPanel", &pfb_TutorialPanel::Bind);
+        ComponentRegistry::Register<MenuZone>("MenuZone", &MenuZone::Bind);
+        ComponentRegistry::Register<Menu_HorItem>("Menu_HorItem", &Menu_HorItem::Bind);
+        ComponentRegistry::Register<Menu_Item>("Menu_Item", &Menu_Item::Bind);
+        return true;
+    }();
+    (void)done;
+}

@@ -1,0 +1,75 @@
+#include "ui/Result.h"
+
+#include "engine/World.h"
+#include "flow/Facade.h"
+#include "flow/GameManager.h"
+#include "progress/PlayerData.h"
+#include "services/Services.h"
+#include "ui/ButtonEffect.h"
+#include "ui/Gameplay.h"
+#include "ui/UIManager.h"
+
+using namespace engine;
+
+void pfb_Result::Bind(pfb_Result& s, TemplateFields& f) {
+    s.BindControl(f, "btnNext", s.btnNext);
+    s.BindControl(f, "btnHome", s.btnHome);
+    s.BindNode(f, "btnNextTransform", &s.btnNextTransform);
+}
+
+void pfb_Result::Awake() {
+    UIBehavior::Awake();
+    Screens::Install(static_cast<IResultScreen*>(this));
+}
+
+void pfb_Result::Start() {
+    if (btnNextTransform) defaultBtnNextScale = btnNextTransform->LocalScale();
+    btnHome->Callback.AddListener([this] { OnHome(); });
+    btnNext->Callback.AddListener([this] { OnNext(); });
+    btnHome->Uninteractable();
+    HideNext();
+}
+
+void pfb_Result::HideNext() {
+    if (!btnNextTransform) return;
+    GetWorld().GetTweens().Kill(btnNextTransform);
+    btnNextTransform->SetLocalScale({0.0f, 0.0f, 0.0f});
+    btnNextTransform->SetActive(false);
+}
+
+void pfb_Result::RevealResultButtons() {
+    if (btnNextTransform) {
+        btnNextTransform->SetActive(true);
+        GetWorld().GetTweens().Scale(btnNextTransform, defaultBtnNextScale, kRevealTime);
+    }
+    btnHome->Interactable();
+}
+
+void pfb_Result::OnNext() {
+    GameManager* game = GameManager::Instance();
+    ::PlayerData* data = Facade::Data();
+    if (!game || !data) return;
+    if (game->hard) {
+        data->SetCurrentHardLevel(data->CurrentHardLevel() + 1);
+    } else {
+        data->SetCurrentLevel(data->CurrentLevel() + 1);
+    }
+    game->levelStarted = true;
+    Services::Haptics().PlayVibrationByType(VIBRATION_TYPE::MEDIUM);
+    game->CreateLevel(game->hard);
+    HideNext();
+    if (UIManager* ui = UIManager::Instance()) {
+        ui->DeactivateAllPopup();
+        if (ui->pfb_Gameplay) ui->pfb_Gameplay->ActiveNormalPopup(true);
+    }
+    btnHome->Uninteractable();
+    if (data->LevelPassed() > kRatePromptAfter) {
+        GetWorld().DelayedCall(kRatePromptDelay, [] { Services::RatePrompt().Show(); }).SetLink(this);
+    }
+}
+
+void pfb_Result::OnHome() {
+    btnHome->Uninteractable();
+    HideNext();
+    if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Gameplay) ui->pfb_Gameplay->OnHome();
+}

@@ -1,0 +1,41 @@
+#include "ui/UIBehavior.h"
+
+#include "engine/ui/CanvasGroup.h"
+#include "ui/UIManager.h"
+
+void UIBehavior::Awake() {
+    CanvasComponent = GetComponent<engine::CanvasGroup>();
+    if (!CanvasComponent) CanvasComponent = GetNode().AddComponent<engine::CanvasGroup>();
+    SetUpCamera();
+}
+
+void UIBehavior::ActivePopup(bool) {
+    if (UIManager* manager = UIManager::Instance()) manager->DeactivateAllPopup();
+    ActiveNormalPopup(true);
+}
+
+void UIBehavior::ActiveNormalPopup(bool active) {
+    if (!CanvasComponent) return;
+    CanvasComponent->alpha = active ? 1.0f : 0.0f;
+    CanvasComponent->blocksRaycasts = active;
+}
+
+void UIBehavior::SetInteractable(bool b) {
+    if (CanvasComponent) CanvasComponent->interactable = b;
+}
+
+bool UIBehavior::IsVisible() const { return CanvasComponent && CanvasComponent->alpha > 0.0f && CanvasComponent->blocksRaycasts; }
+
+bool UIBehavior::IsInteractable() const { return CanvasComponent && CanvasComponent->interactable; }
+
+engine::Node* UIBehavior::Control(std::string_view field) const {
+    auto it = m_Controls.find(field);
+    return it == m_Controls.end() ? nullptr : it->second;
+}
+
+void UIBehavior::BindNode(engine::TemplateFields& fields, const std::string& key, engine::Node** out) {
+    fields.NodeRef(key, [this, key, out](engine::Node* node) {
+        m_Controls[key] = node;
+        if (out) *out = node;
+    });
+}
