@@ -128,6 +128,9 @@ protected:
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY; run the window tests under xvfb-run";
         m_Dir = std::filesystem::temp_directory_path() / ("sawdust_window_" + std::to_string(getpid()));
         std::filesystem::create_directories(m_Dir);
+        // Runs that name no --data-dir get a folder of their own, never the player's: the game
+        // allows one copy per folder, and tests run side by side.
+        setenv("XDG_DATA_HOME", (m_Dir / "home-data").c_str(), 1);
     }
     void TearDown() override {
         std::error_code ignored;
