@@ -1,0 +1,445 @@
+#include "ui/Script.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "ui/Swipe.h"
+
+namespace {
+
+using engine::Quoted;
+using engine::Vec2;
+
+constexpr double kMaxWaitSeconds = 3600.0;
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return true;
+}
+
+// Plain decimals only ("3", "0.5", ".25"): no sign, exponent, hex, inf or nan.
+bool ParseDecimal(std::string_view text, double& out) {
+    const size_t dot = text.find('.');
+    const std::string_view whole = text.substr(0, dot);
+    const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    auto digits = [](std::string_view part) { return part.find_first_not_of("0123456789") == std::string_view::npos; };
+    if (whole.size() + fraction.size() == 0 || !digits(whole) || !digits(fraction)) return false;
+    if (whole.size() > 9) return false; // nothing a script means is that large
+    out = std::strtod(std::string(text).c_str(), nullptr);
+    return true;
+}
+
+bool ParseCount(std::string_view text, int32_t& out) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    out = static_cast<int32_t>(std::strtol(std::string(text).c_str(), nullptr, 10));
+    return true;
+}
+
+// A field or screen name: letters, digits and underscores.
+bool IsName(std::string_view s) {
+    if (s.empty()) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// Why a step is wrong, or empty when it parsed.
+std::string ParseStep(std::string_view text, ScriptStep& step) {
+    const size_t space = text.find_first_of(" \t");
+    const std::string_view verb = text.substr(0, space);
+    const std::string_view arg = space == std::string_view::npos ? std::string_view() : Trim(text.substr(space));
+    if (verb == "tap") {
+        if (arg == "list" || arg.starts_with("list ")) {
+            const std::string_view n = Trim(arg.substr(4));
+            step.kind = ScriptStep::Kind::TapList;
+            if (!ParseCount(n, step.level)) return "tap list wants a level number from 0, not " + Quoted(n);
+            return {};
+        }
+        if (const size_t slash = arg.find('/'); slash != std::string_view::npos) {
+            step.kind = ScriptStep::Kind::TapControl;
+            step.screen = std::string(arg.substr(0, slash));
+            step.field = std::string(arg.substr(slash + 1));
+            if (!IsName(step.screen) || !IsName(step.field))
+                return "tap wants SCREEN/FIELD like pfb_Home/btnSettings, not " + Quoted(arg);
+            return {};
+        }
+        if (const size_t comma = arg.find(','); comma != std::string_view::npos) {
+            double x = 0, y = 0;
+            if (!ParseDecimal(Trim(arg.substr(0, comma)), x) || !ParseDecimal(Trim(arg.substr(comma + 1)), y))
+                return "tap X,Y wants two window coordinates like 540,960, not " + Quoted(arg);
+            step.kind = ScriptStep::Kind::TapPoint;
+            step.point = {static_cast<float>(x), static_cast<float>(y)};
+            return {};
+        }
+        return "tap wants SCREEN/FIELD, list N or X,Y, not " + Quoted(arg);
+    }
+    if (verb == "swipe") {
+        static const std::array<std::pair<const char*, MOVE_DIRECTION>, 4> kDirections{{
+            {"left", MOVE_DIRECTION::LEFT},
+            {"right", MOVE_DIRECTION::RIGHT},
+            {"up", MOVE_DIRECTION::UP},
+            {"down", MOVE_DIRECTION::DOWN},
+        }};
+        for (const auto& d : kDirections) {
+            if (SameLetters(arg, d.first)) {
+                step.kind = ScriptStep::Kind::Swipe;
+                step.direction = d.second;
+                return {};
+            }
+        }
+        return "swipe wants left, right, up or down, not " + Quoted(arg);
+    }
+    if (verb == "key") {
+        step.kind = ScriptStep::Kind::Key;
+        step.key = KeyByName(arg);
+        if (step.key == engine::Key::Unknown)
+            return "key wants a key name (Left, Right, Up, Down, Space, Enter, Escape, Backspace, Tab, A to Z, 0 to 9, "
+                   "F1 to F12), not " + Quoted(arg);
+        return {};
+    }
+    if (verb == "moves") {
+        step.kind = ScriptStep::Kind::Moves;
+        step.moves = std::string(arg);
+        const size_t bad = arg.find_first_not_of("UDLRZ");
+        if (arg.empty()) return "moves wants the letters U, D, L, R and Z";
+        if (bad != std::string_view::npos)
+            return "moves takes the letters U, D, L, R and Z, not " +
+                   Quoted(arg.substr(bad, engine::Utf8Length(arg, bad)));
+        return {};
+    }
+    if (verb == "wait") {
+        step.kind = ScriptStep::Kind::Wait;
+        if (!ParseDecimal(arg, step.seconds) || step.seconds > kMaxWaitSeconds)
+            return "wait wants seconds from 0 to 3600 (like 2 or 0.5), not " + Quoted(arg);
+        return {};
+    }
+    return "unknown step " + Quoted(verb) + " (the steps are tap, swipe, key, moves and wait)";
+}
+
+} // namespace
+
+engine::Key KeyByName(std::string_view name) {
+    using engine::Key;
+    static const std::array<std::pair<const char*, Key>, 9> kNamed{{
+        {"Left", Key::Left},
+        {"Right", Key::Right},
+        {"Up", Key::Up},
+        {"Down", Key::Down},
+        {"Space", Key::Space},
+        {"Enter", Key::Enter},
+        {"Escape", Key::Escape},
+        {"Backspace", Key::Backspace},
+        {"Tab", Key::Tab},
+    }};
+    for (const auto& k : kNamed) {
+        if (SameLetters(name, k.first)) return k.second;
+    }
+    if (name.size() == 1) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        if (c >= 'A' && c <= 'Z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+        if (c >= '0' && c <= '9') return static_cast<Key>(static_cast<int>(Key::Num0) + (c - '0'));
+    }
+    if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
+        int32_t n = 0;
+        if (ParseCount(name.substr(1), n) && n >= 1 && n <= 12) return static_cast<Key>(static_cast<int>(Key::F1) + n - 1);
+    }
+    return Key::Unknown;
+}
+
+ParsedScript ParseScript(std::string_view text) {
+    ParsedScript parsed;
+    int position = 0;
+    size_t begin = 0;
+    while (begin <= text.size()) {
+        size_t end = text.find(';', begin);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view piece = Trim(text.substr(begin, end - begin));
+        begin = end + 1;
+        if (piece.empty()) continue; // "a; b;" and "a;; b" read as two steps
+        ScriptStep step;
+        step.position = ++position;
+        step.text = std::string(piece);
+        if (const std::string why = ParseStep(piece, step); !why.empty()) {
+            parsed.error = "step " + std::to_string(position) + " " + Quoted(piece) + ": " + why;
+            parsed.steps.clear();
+            return parsed;
+        }
+        parsed.steps.push_back(std::move(step));
+    }
+    if (parsed.steps.empty()) parsed.error = "the script has no steps";
+    return parsed;
+}
+
+// ---- runner ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kSwipeFrames = 4;
+constexpr float kSwipeLength = 0.16f; // of the shorter side: twice what a swipe needs
+constexpr int kListDragFrames = 8;
+constexpr float kListDragShare = 0.5f; // of the viewport's height per drag
+constexpr float kListDragMinimum = 0.1f;
+constexpr int kMaxListDrags = 200;
+
+struct PixelRect {
+    Vec2 min, max;
+    bool Holds(const PixelRect& inner, float slack) const {
+        return inner.min.x >= min.x - slack && inner.min.y >= min.y - slack && inner.max.x <= max.x + slack &&
+               inner.max.y <= max.y + slack;
+    }
+    Vec2 Centre() const { return (min + max) * 0.5f; }
+};
+
+PixelRect PixelsOf(const engine::UiSystem& ui, const engine::RectTransform& rect) {
+    const Vec2 a = ui.ScreenPointOf(rect, {0.0f, 0.0f});
+    const Vec2 b = ui.ScreenPointOf(rect, {1.0f, 1.0f});
+    return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+
+bool Covers(const engine::UiSystem& ui, Vec2 pixel, const engine::Node& control) {
+    const engine::Graphic* hit = ui.Raycast(pixel);
+    if (!hit) return false;
+    const engine::Node& n = hit->GetNode();
+    return &n == &control || n.IsChildOf(&control);
+}
+
+} // namespace
+
+ScriptRunner::ScriptRunner(std::vector<ScriptStep> steps, IScriptApp& app) : m_Steps(std::move(steps)), m_App(app) {}
+
+std::string ScriptRunner::Check() const {
+    for (const ScriptStep& step : m_Steps) {
+        if (step.kind != ScriptStep::Kind::TapControl) continue;
+        std::string why;
+        if (!m_App.FindControl(step.screen, step.field, why))
+            return "step " + std::to_string(step.position) + " " + Quoted(step.text) + ": " + why;
+    }
+    return {};
+}
+
+void ScriptRunner::Next() {
+    ++m_Index;
+    m_Frame = 0;
+    m_StepStart = -1.0;
+    m_Letter = 0;
+    m_Issued = false;
+    m_Last = {-1.0f, -1.0f};
+    m_Still = 0;
+    m_Drags = 0;
+    m_Dragging = false;
+}
+
+void ScriptRunner::Fail(int code, const std::string& message) {
+    const ScriptStep& step = m_Steps[m_Index];
+    m_Error = "step " + std::to_string(step.position) + " " + Quoted(step.text) + ": " + message;
+    m_ErrorCode = code;
+}
+
+bool ScriptRunner::Waited(engine::World& world) {
+    if (world.UnscaledTime() - m_StepStart <= kPatience) return false;
+    Fail(1, "gave up after " + std::to_string(static_cast<int>(kPatience)) + " s of waiting");
+    return true;
+}
+
+void ScriptRunner::Feed(engine::World& world) {
+    if (Done()) return;
+    if (m_StepStart < 0.0) m_StepStart = world.UnscaledTime();
+    const ScriptStep& step = m_Steps[m_Index];
+    switch (step.kind) {
+    case ScriptStep::Kind::TapControl: FeedTapControl(world, step); break;
+    case ScriptStep::Kind::TapList: FeedTapList(world, step); break;
+    case ScriptStep::Kind::TapPoint: FeedTapPoint(world, step); break;
+    case ScriptStep::Kind::Swipe: FeedSwipe(world, step); break;
+    case ScriptStep::Kind::Key: FeedKey(world, step); break;
+    case ScriptStep::Kind::Moves: FeedMoves(world, step); break;
+    case ScriptStep::Kind::Wait: FeedWait(world, step); break;
+    }
+}
+
+bool ScriptRunner::Tap(engine::World& world, Vec2 pixel) {
+    engine::Input& input = world.GetInput();
+    const int frame = m_Frame++;
+    input.SetPointer(pixel, frame < 2);
+    return frame >= 2;
+}
+
+bool ScriptRunner::Drag(engine::World& world, Vec2 from, Vec2 to, int moveFrames) {
+    engine::Input& input = world.GetInput();
+    const int frame = m_Frame++;
+    if (frame == 0) {
+        input.SetPointer(from, true);
+        return false;
+    }
+    if (frame <= moveFrames) {
+        const float t = static_cast<float>(frame) / static_cast<float>(moveFrames);
+        input.SetPointer(from + (to - from) * t, true);
+        return false;
+    }
+    // One still frame before the lift, as a finger comes to a stop.
+    input.SetPointer(to, frame == moveFrames + 1);
+    return frame > moveFrames + 1;
+}
+
+void ScriptRunner::FeedTapControl(engine::World& world, const ScriptStep& step) {
+    if (m_Frame == 0) {
+        std::string why;
+        engine::Node* control = m_App.FindControl(step.screen, step.field, why);
+        if (!control) return Fail(2, why);
+        engine::RectTransform* rect = control->GetComponent<engine::RectTransform>();
+        if (!rect) return Fail(2, step.screen + "/" + step.field + " has no rect to tap");
+        const engine::UiSystem& ui = world.Ui();
+        const Vec2 centre = ui.ScreenPointOf(*rect);
+        const bool ready = !(m_App.OnGameplay(*control) && m_App.PlayBusy()) && m_App.CanTap(*control) &&
+                           Covers(ui, centre, *control);
+        // Held still for two frames: a panel that is still scaling in is not tapped mid-way.
+        m_Still = ready && centre == m_Last ? m_Still + 1 : 0;
+        m_Last = centre;
+        if (m_Still < 2) {
+            Waited(world);
+            return;
+        }
+        m_From = centre;
+    }
+    if (Tap(world, m_From)) Next();
+}
+
+void ScriptRunner::FeedTapPoint(engine::World& world, const ScriptStep& step) {
+    const Vec2 pixel{step.point.x * m_PixelsPerPoint, m_HeightPixels - step.point.y * m_PixelsPerPoint};
+    if (Tap(world, pixel)) Next();
+}
+
+void ScriptRunner::FeedSwipe(engine::World& world, const ScriptStep& step) {
+    if (m_Frame == 0) {
+        if (m_App.PlayBusy()) {
+            Waited(world);
+            return;
+        }
+        const engine::UiSystem& ui = world.Ui();
+        const Vec2 screen = ui.ScreenSize();
+        const float length = kSwipeLength * std::min(screen.x, screen.y);
+        const GridPos step1 = StepOf(step.direction);
+        const Vec2 offset{static_cast<float>(step1.x) * length, static_cast<float>(step1.y) * length};
+        // The play area: the point nearest the middle of the window whose press reaches no
+        // control, with room for the whole stroke.
+        bool found = false;
+        float best = 0.0f;
+        constexpr int kColumns = 9, kRows = 15;
+        for (int j = 1; j < kRows; ++j) {
+            for (int i = 1; i < kColumns; ++i) {
+                const Vec2 p{screen.x * static_cast<float>(i) / kColumns, screen.y * static_cast<float>(j) / kRows};
+                const Vec2 q = p + offset;
+                if (q.x < 0 || q.y < 0 || q.x > screen.x || q.y > screen.y || IsOnControl(ui, p)) continue;
+                const float d = (p - screen * 0.5f).Length();
+                if (!found || d < best) {
+                    found = true;
+                    best = d;
+                    m_From = p;
+                }
+            }
+        }
+        if (!found) return Fail(1, "no free place on the window to swipe on");
+        m_To = m_From + offset;
+    }
+    if (Drag(world, m_From, m_To, kSwipeFrames)) Next();
+}
+
+void ScriptRunner::FeedKey(engine::World& world, const ScriptStep& step) {
+    if (m_Frame == 0 && m_App.PlayBusy()) {
+        Waited(world);
+        return;
+    }
+    world.GetInput().SetKey(step.key, m_Frame == 0);
+    if (m_Frame++ >= 1) Next();
+}
+
+void ScriptRunner::FeedMoves(engine::World& world, const ScriptStep& step) {
+    // A move after a win waits for the next level, as a player's would.
+    if (!m_App.Playing() || m_App.PlayBusy()) {
+        if (Waited(world)) return;
+        return;
+    }
+    m_StepStart = world.UnscaledTime(); // each letter has its own patience
+    m_App.Command(step.moves[m_Letter]);
+    if (++m_Letter >= step.moves.size()) Next();
+}
+
+void ScriptRunner::FeedWait(engine::World& world, const ScriptStep& step) {
+    if (world.UnscaledTime() - m_StepStart >= step.seconds - 1e-9) Next();
+}
+
+void ScriptRunner::FeedTapList(engine::World& world, const ScriptStep& step) {
+    if (m_Dragging) {
+        if (Drag(world, m_From, m_To, kListDragFrames)) {
+            m_Dragging = false;
+            m_Frame = 0;
+            m_Still = 0;
+            m_Last = {-1.0f, -1.0f};
+        }
+        return;
+    }
+    if (m_Frame > 0) {
+        if (Tap(world, m_From)) Next();
+        return;
+    }
+    const IScriptApp::ListProbe probe = m_App.ProbeList(step.level);
+    if (!probe.shown || !probe.viewport || !probe.content) {
+        Waited(world);
+        return;
+    }
+    if (step.level >= probe.count)
+        return Fail(2, "the list shown has levels 0 to " + std::to_string(probe.count - 1));
+    const engine::UiSystem& ui = world.Ui();
+    // The list first comes to rest (a fling, the grow-in, a jump to the current level).
+    const Vec2 contentAt = ui.ScreenPointOf(*probe.content);
+    m_Still = contentAt == m_Last ? m_Still + 1 : 0;
+    m_Last = contentAt;
+    if (m_Still < 2) {
+        Waited(world);
+        return;
+    }
+    const PixelRect view = PixelsOf(ui, *probe.viewport);
+    float shift = 0.0f; // how far the finger should move the content, in pixels up
+    if (probe.cell) {
+        const PixelRect cell = PixelsOf(ui, *probe.cell);
+        if (view.Holds(cell, 1.0f)) {
+            if (!m_App.CanTap(probe.cell->GetNode()) || !Covers(ui, cell.Centre(), probe.cell->GetNode())) {
+                Waited(world);
+                return;
+            }
+            m_From = cell.Centre();
+            Tap(world, m_From);
+            return;
+        }
+        shift = view.Centre().y - cell.Centre().y;
+    } else {
+        // Rows run downward: a level past the ones bound is further down, below the view.
+        const bool below = probe.lastBound < 0 || step.level > probe.lastBound;
+        shift = (below ? 1.0f : -1.0f) * kListDragShare * (view.max.y - view.min.y);
+    }
+    if (++m_Drags > kMaxListDrags) return Fail(1, "the list never brought level " + std::to_string(step.level) + " into view");
+    const float limit = kListDragShare * (view.max.y - view.min.y);
+    shift = std::clamp(shift, -limit, limit);
+    // Well beyond the drag threshold, so the list takes it as a drag and not as a tap on a cell.
+    const float minimum = kListDragMinimum * (view.max.y - view.min.y);
+    if (std::fabs(shift) < minimum) shift = shift < 0 ? -minimum : minimum;
+    m_From = {view.Centre().x, view.Centre().y - shift * 0.5f};
+    m_To = {m_From.x, m_From.y + shift};
+    m_Dragging = true;
+    m_Frame = 0;
+    Drag(world, m_From, m_To, kListDragFrames);
+}
