@@ -203,7 +203,10 @@ void World::Tick(float dt) {
     }
 
     // Pointer events before Update, so a tap's handlers and the frame's work see one state.
-    if (m_Ui) m_Ui->ProcessInput(m_Timeline.Now(TimeKind::Unscaled));
+    if (m_Ui) {
+        m_Ui->Layout();
+        m_Ui->ProcessInput(m_Timeline.Now(TimeKind::Unscaled));
+    }
 
     const size_t count = m_Components.size();
     for (size_t i = 0; i < count; ++i) {

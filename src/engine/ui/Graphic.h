@@ -21,6 +21,10 @@ struct UiDrawContext {
     bool clip = false;
     Rect clipRect;
     int layer = 0;          // the canvas's sort order
+
+    // A new pixel-space item drawing the unit square through `unitToPixels`, or null when it
+    // falls wholly outside the clip rectangle or the window.
+    DrawItem* Add(DrawItem::Kind kind, const Affine& unitToPixels) const;
 };
 
 // Base of everything visible on a canvas: colour and whether it catches pointer input
@@ -40,8 +44,8 @@ public:
 
     // Emits this graphic's draw items; the default draws nothing.
     virtual void Draw(const UiDrawContext& ctx) const { (void)ctx; }
-    // Whether the point (canvas units) hits this graphic; by default its rect.
-    virtual bool HitTest(Vec2 canvasPoint) const;
+    // Whether a point in the node's local space hits this graphic; by default its rect.
+    virtual bool HitTest(Vec2 localPoint) const;
 
 protected:
     void Awake() override;

@@ -56,12 +56,15 @@ public:
     // Reconciles the node position with the rect now (layout otherwise runs lazily).
     void ForceUpdate() const { Layout(); }
 
-    // Internal, for the UI's top-down passes: lays out against a known parent rect.
+    // Internal, for the UI's top-down passes: lays out against a known parent rect, and the
+    // rect as of the last layout.
     void LayoutIn(const Rect& parentRect) const;
+    Rect LastRect() const { return {-pivot.x * m_Size.x, -pivot.y * m_Size.y, m_Size.x, m_Size.y}; }
+    bool LastRectContains(Vec2 localPoint) const { return LastRect().Contains(localPoint); }
 
 private:
     void Layout() const;
-    Rect ParentRect() const;
+    void Place(Vec2 reference) const;
 
     mutable Vec2 m_Size{100.0f, 100.0f};
     mutable Vec2 m_AppliedAnchored{};

@@ -63,7 +63,8 @@ private:
     Vec2 m_ContentStart;
     Vec2 m_PrevPosition;
     bool m_HasPrev = false;
-    Vec2 m_ElasticVelocity;
+    Vec2 m_LastFramePosition;
+    double m_LastSampleTime = 0.0;
 };
 
 } // namespace engine

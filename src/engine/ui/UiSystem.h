@@ -56,7 +56,8 @@ public:
     // The window pixel of a point of an element's rect (pivot 0.5, 0.5: its centre).
     Vec2 ScreenPointOf(const RectTransform& rect, Vec2 normalized = {0.5f, 0.5f}) const;
 
-    // Called by the world.
+    // Called by the world: layout (node positions and rects agree) then pointer events.
+    void Layout();
     void ProcessInput(double unscaledTime);
     void Emit(DrawList& list);
 

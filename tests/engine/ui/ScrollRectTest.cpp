@@ -1,0 +1,170 @@
+#include <cmath>
+
+#include "UiFixture.h"
+
+namespace engine::test {
+namespace {
+
+// A list as the home screen has it: an 800-unit viewport over 3000 units of content, both
+// centred, content pivot at its centre; a button in the content.
+class ScrollRectTest : public UiFixture {
+protected:
+    Node* canvas = nullptr;
+    ScrollRect* scroll = nullptr;
+    RectTransform* content = nullptr;
+    Button* button = nullptr;
+    int clicks = 0;
+    static constexpr float kTop = -1100.0f; // content y when its top meets the viewport's
+
+    void SetUp() override { Build(); }
+
+    void Build() {
+        canvas = MakeCanvas("c");
+        Node* view = MakeBox(canvas, "view", {540, 960}, {1000, 800});
+        view->AddComponent<Image>(); // catches drags between the cells
+        Node* c = MakeRect(view, "content", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, kTop}, {1000, 3000});
+        Node* b = MakeBox(c, "cell", {500, 2800}, {300, 200}); // near the top of the content
+        b->AddComponent<Image>();
+        button = b->AddComponent<Button>();
+        button->onClick.AddListener([this] { ++clicks; });
+        scroll = view->AddComponent<ScrollRect>();
+        scroll->content = Rt(c);
+        scroll->viewport = Rt(view);
+        content = Rt(c);
+        Frame();
+    }
+
+    // Drags at `speed` design units per second for `seconds` (still held); frames of dt.
+    void Drag(Vec2 from, float speed, float seconds, float dt) {
+        const int steps = static_cast<int>(std::lround(seconds / dt));
+        world.GetInput().SetPointer(from, true);
+        Frame(dt);
+        for (int i = 1; i <= steps; ++i) {
+            world.GetInput().SetPointer(from + Vec2{0, speed * dt * static_cast<float>(i)}, true);
+            Frame(dt);
+        }
+    }
+    void Release(float dt) {
+        world.GetInput().SetPointer(world.GetInput().PointerPosition(), false);
+        Frame(dt);
+    }
+    void Run(float seconds, float dt) { Frames(static_cast<int>(std::lround(seconds / dt)), dt); }
+};
+
+TEST_F(ScrollRectTest, NormalizedPositionRoundTripsAndOneIsTheTop) {
+    EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 1.0f, 1e-5f);
+    std::vector<float> heard;
+    scroll->onValueChanged.AddListener([&](Vec2 p) { heard.push_back(p.y); });
+    for (float t : {0.0f, 0.3f, 0.5f, 1.0f, 0.75f}) {
+        scroll->SetVerticalNormalizedPosition(t);
+        EXPECT_NEAR(scroll->VerticalNormalizedPosition(), t, 1e-5f);
+    }
+    scroll->SetVerticalNormalizedPosition(0.0f);
+    EXPECT_NEAR(content->anchoredPosition.y, 1100.0f, 1e-3f); // the bottom shows at 0
+    EXPECT_EQ(heard.size(), 6u);
+    EXPECT_NEAR(heard[1], 0.3f, 1e-5f);
+    // A content moved from outside is noticed in the next frame.
+    content->anchoredPosition.y = 0.0f;
+    Frame();
+    ASSERT_EQ(heard.size(), 7u);
+    EXPECT_NEAR(heard.back(), 0.5f, 1e-5f);
+    // Content shorter than the view: nothing to scroll.
+    content->sizeDelta.y = 500;
+    EXPECT_EQ(scroll->VerticalNormalizedPosition(), 0.0f);
+}
+
+TEST_F(ScrollRectTest, AFlickGlidesTheSameDistanceAtAnyFrameRate) {
+    // The glide is integrated exactly; what differs between frame rates is only where the
+    // speed drops under the stop threshold of 1 unit/s, which leaves at most
+    // 1 / ln(1 / 0.135) = 0.5 units of glide undone.
+    std::vector<float> ends;
+    for (float fps : {30.0f, 60.0f, 144.0f}) {
+        SCOPED_TRACE(fps);
+        world.~World();
+        new (&world) World();
+        Build();
+        scroll->SetVerticalNormalizedPosition(0.5f);
+        const float start = content->anchoredPosition.y;
+        Drag({540, 700}, 400.0f, 0.5f, 1.0f / fps);
+        EXPECT_NEAR(content->anchoredPosition.y - start, 200.0f, 1e-2f); // under the finger
+        Release(1.0f / fps);
+        Run(5.0f, 1.0f / fps);
+        EXPECT_EQ(scroll->velocity, (Vec2{0, 0})); // settled
+        ends.push_back(content->anchoredPosition.y - start);
+    }
+    // Finger speed 400, smoothed to 400 (1 - e^-5) at release, glides v / ln(1 / 0.135) more.
+    const float expected = 200.0f + 400.0f * (1.0f - std::exp(-5.0f)) / std::log(1.0f / 0.135f);
+    for (float e : ends) EXPECT_NEAR(e, expected, 1.0f);
+}
+
+TEST_F(ScrollRectTest, PulledPastTheEndItStretchesLessThanTheFingerAndSpringsBack) {
+    for (float fps : {30.0f, 60.0f, 144.0f}) {
+        SCOPED_TRACE(fps);
+        const float dt = 1.0f / fps;
+        // At the top, pull the content down 300 units.
+        world.GetInput().SetPointer({540, 900}, true);
+        Frame(dt);
+        for (int i = 1; i <= 10; ++i) {
+            world.GetInput().SetPointer({540, 900.0f - 30.0f * static_cast<float>(i)}, true);
+            Frame(dt);
+        }
+        const float stretched = kTop - content->anchoredPosition.y;
+        EXPECT_GT(stretched, 50.0f);
+        EXPECT_LT(stretched, 300.0f - 20.0f - 50.0f); // less than the pull beyond the threshold
+        Release(dt);
+        Run(1.0f, dt); // many times the elasticity of 0.1 s
+        EXPECT_NEAR(content->anchoredPosition.y, kTop, 1e-3f);
+        EXPECT_EQ(scroll->velocity, (Vec2{0, 0}));
+    }
+}
+
+TEST_F(ScrollRectTest, ClampedStopsAtTheEndsAndInertiaOffStopsAtRelease) {
+    scroll->movementType = ScrollRect::MovementType::Clamped;
+    MouseDrag({540, 900}, {540, 600}, 10);
+    EXPECT_EQ(content->anchoredPosition.y, kTop);
+    Run(1.0f, kFrame);
+    EXPECT_EQ(content->anchoredPosition.y, kTop);
+
+    scroll->inertia = false;
+    scroll->movementType = ScrollRect::MovementType::Elastic;
+    Drag({540, 700}, 400.0f, 0.5f, kFrame);
+    Release(kFrame);
+    const float released = content->anchoredPosition.y;
+    Run(1.0f, kFrame);
+    EXPECT_EQ(content->anchoredPosition.y, released);
+}
+
+TEST_F(ScrollRectTest, ADragThatStartsOnAButtonScrollsAndATapClicks) {
+    const Vec2 cell = Ui().ScreenPointOf(*Rt(&button->GetNode()));
+    EXPECT_NEAR(cell.y, 960 + 400 - 200, 1e-3f); // the cell shows near the top of the view
+    Drag(cell, 900.0f, 1.0f / 6.0f, kFrame);
+    EXPECT_NEAR(content->anchoredPosition.y, kTop + 150, 1e-2f);
+    Release(kFrame);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(button->IsPressed());
+    Run(3.0f, kFrame);
+    scroll->SetVerticalNormalizedPosition(1.0f);
+    Frame();
+    Tap(cell);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ScrollRectTest, TheViewportClipsTheContent) {
+    // The cell near the top is drawn clipped to the viewport; most of the content is not drawn.
+    const DrawList& list = world.BuildDrawList();
+    int clipped = 0;
+    for (const DrawItem& it : list.items) {
+        if (!it.clip) continue;
+        ++clipped;
+        EXPECT_EQ(it.clipRect, (Rect{40, 560, 1000, 800}));
+    }
+    EXPECT_EQ(clipped, 2); // the view's own picture and the cell
+    scroll->SetVerticalNormalizedPosition(0.0f); // the cell is scrolled out of sight
+    int drawn = 0;
+    for (const DrawItem& it : world.BuildDrawList().items) drawn += it.clip ? 1 : 0;
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(Ui().Raycast(Ui().ScreenPointOf(*Rt(&button->GetNode()))), nullptr);
+}
+
+} // namespace
+} // namespace engine::test
