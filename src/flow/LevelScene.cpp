@@ -262,12 +262,29 @@ WormController* AddWorm(World& world, RawBlockManager* wood, uint32_t groundMask
         line->startWidth = line->endWidth = 76.0f / 128.0f;
         line->sortingOrder = LevelDrawOrder::kWormStrip;
         line->points.assign(2, to->Position());
+        line->SetEnabled(false); // the skin below draws one strip through all three pieces
         auto* lineBody = strip->AddComponent<LineBody>();
         lineBody->line = line;
         lineBody->first = from;
         lineBody->last = to;
         worm->lineBody.push_back(lineBody);
     }
+
+    auto* skin = root->AddComponent<WormSkin>();
+    skin->head = head;
+    skin->body = body;
+    skin->tail = tail;
+    skin->headSprite = head->GetComponent<SpriteRenderer>();
+    skin->bodySprite = bodyWorm->spr;
+    skin->tailSprite = tail->GetComponent<SpriteRenderer>();
+    skin->echoSprite = echoSprite;
+    skin->bodyPictures = bodyWorm->sprites;
+    skin->strip = Art("worm_strip");
+    skin->facing = worm->lineBody.front()->line;
+    skin->sortingOrder = LevelDrawOrder::kWormStrip;
+    skin->bodyOrder = LevelDrawOrder::kWormBody;
+    skin->tailOrder = LevelDrawOrder::kWormTail;
+    skin->headOrder = LevelDrawOrder::kWormHead;
     return worm;
 }
 

@@ -1,5 +1,6 @@
 #include "worm/WormPresentation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/World.h"
@@ -10,6 +11,77 @@ constexpr int kShakeVibrato = 10;
 constexpr float kShakeRandomness = 90.0f;
 
 engine::Vec2 Planar(engine::Vec3 v) { return {v.x, v.y}; }
+
+using engine::Affine;
+using engine::Vec2;
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kNear = 1e-4f;
+
+float Len(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+Vec2 Unit(Vec2 v) {
+    const float l = Len(v);
+    return l > kNear ? v / l : Vec2{0.0f, 0.0f};
+}
+// How far a coordinate is from the nearest cell centre, the centres lying at origin + k + 0.5.
+float OffLattice(float v, float origin) {
+    const float f = v - origin - 0.5f;
+    return std::fabs(f - std::round(f));
+}
+
+// The point `distance` along the path from its start (or its end, going back).
+Vec2 Along(const std::vector<Vec2>& path, float distance, bool fromEnd) {
+    const size_t n = path.size();
+    for (size_t k = 0; k + 1 < n; ++k) {
+        const Vec2 a = fromEnd ? path[n - 1 - k] : path[k];
+        const Vec2 b = fromEnd ? path[n - 2 - k] : path[k + 1];
+        const float l = Len(b - a);
+        if (distance <= l) return l > kNear ? a + (b - a) * (distance / l) : a;
+        distance -= l;
+    }
+    return fromEnd ? path.front() : path.back();
+}
+
+// A sprite's transform turned about its node's centre so that its axis `from` points along `to`.
+Affine TurnedTo(const Affine& m, Vec2 from, Vec2 to) {
+    if (Len(from) < kNear || Len(to) < kNear) return m;
+    const float turn = std::atan2(to.y, to.x) - std::atan2(from.y, from.x);
+    const Vec2 c{m.tx, m.ty};
+    const Affine r = Affine::Trs({0.0f, 0.0f}, turn * 180.0f / kPi, {1.0f, 1.0f});
+    Affine out = r * Affine{m.a, m.b, m.c, m.d, 0.0f, 0.0f};
+    out.tx = c.x;
+    out.ty = c.y;
+    return out;
+}
+
+engine::DrawItem& Push(engine::DrawList& list, engine::DrawItem::Kind kind, int order) {
+    engine::DrawItem& item = list.items.emplace_back();
+    item.kind = kind;
+    item.space = engine::DrawSpace::World;
+    item.sortingOrder = order;
+    item.sequence = static_cast<uint32_t>(list.items.size());
+    return item;
+}
+
+void PushSprite(engine::DrawList& list, const engine::Sprite* sprite, const Affine& node, engine::Color color, int order) {
+    if (!sprite || color.a <= 0.0f) return;
+    engine::DrawItem& item = Push(list, engine::DrawItem::Kind::Sprite, order);
+    const Affine local{sprite->size.x, 0, 0, sprite->size.y, -sprite->pivot.x * sprite->size.x,
+                       -sprite->pivot.y * sprite->size.y};
+    item.transform = node * local;
+    item.color = color;
+    item.sprite = sprite;
+}
+
+// The sides of its cell a body picture joins, unmirrored: right, up, left, down as bits 0..3.
+constexpr int kRight = 1, kUp = 2, kLeft = 4, kDown = 8;
+constexpr int kBodyJoins[6] = {kLeft | kRight, kUp | kDown, kLeft | kDown, kRight | kDown, kLeft | kUp, kRight | kUp};
+
+int SideOf(Vec2 d) {
+    if (std::fabs(d.y) < kNear && std::fabs(d.x) > kNear) return d.x > 0 ? kRight : kLeft;
+    if (std::fabs(d.x) < kNear && std::fabs(d.y) > kNear) return d.y > 0 ? kUp : kDown;
+    return 0;
+}
 } // namespace
 
 // ---- body --------------------------------------------------------------------------------
@@ -217,4 +289,129 @@ void LineBody::Update() {
 
 void LineBody::Reverse(float y) {
     if (line) line->textureScale = {1.0f, y};
+}
+
+// ---- the whole worm ----------------------------------------------------------------------
+
+void WormSkin::Start() {
+    // The pieces' own renderers carry their state; this draws them.
+    for (engine::SpriteRenderer* r : {headSprite, bodySprite, tailSprite, echoSprite}) {
+        if (r) r->SetEnabled(false);
+    }
+}
+
+void WormSkin::Path(std::vector<Vec2>& out) const {
+    out.clear();
+    if (!head || !body || !tail) return;
+    const engine::Vec3 scale = GetNode().LossyScale();
+    if (scale.x == 0.0f || scale.y == 0.0f) return; // hidden while it is brought in
+    const Vec2 origin = Planar(GetNode().Position());
+    const Vec2 pieces[3] = {Planar(tail->Position()), Planar(body->Position()), Planar(head->Position())};
+    out.push_back(pieces[0]);
+    for (int i = 1; i < 3; ++i) {
+        const Vec2 from = pieces[i - 1], to = pieces[i];
+        // Off a straight line, the follower is heading into the cell its leader has just
+        // left: of the two ways round, the corner is the one on a cell centre.
+        if (std::fabs(to.x - from.x) > kNear && std::fabs(to.y - from.y) > kNear) {
+            const Vec2 a{to.x, from.y}, b{from.x, to.y};
+            const float offA = OffLattice(a.x, origin.x) + OffLattice(a.y, origin.y);
+            const float offB = OffLattice(b.x, origin.x) + OffLattice(b.y, origin.y);
+            out.push_back(offA <= offB ? a : b);
+        }
+        out.push_back(to);
+    }
+}
+
+void WormSkin::Emit(engine::DrawList& list) const {
+    Path(m_Path);
+    if (m_Path.size() < 3) return;
+    const size_t last = m_Path.size() - 1;
+    size_t bodyAt = 0;
+    const Vec2 bodyCentre = Planar(body->Position());
+    for (size_t i = 1; i < last; ++i) {
+        if (Len(m_Path[i] - bodyCentre) < kNear) bodyAt = i;
+    }
+
+    // The strip, each corner rounded with the radius of half the worm's thickness (less
+    // where the path is too short round it).
+    engine::DrawItem& line = Push(list, engine::DrawItem::Kind::Line, sortingOrder);
+    line.firstPoint = static_cast<uint32_t>(list.points.size());
+    list.points.push_back(m_Path[0]);
+    for (size_t i = 1; i < last; ++i) {
+        const Vec2 p = m_Path[i];
+        const Vec2 in = m_Path[i - 1] - p, out = m_Path[i + 1] - p;
+        const Vec2 ui = Unit(in), uo = Unit(out);
+        const float turn = ui.x * uo.x + ui.y * uo.y;
+        const float r = std::min({0.5f * kWidth, 0.5f * Len(in), 0.5f * Len(out)});
+        if (std::fabs(turn) > 0.5f || r < 1e-3f) {
+            list.points.push_back(p);
+            continue;
+        }
+        // A quarter circle from p + ui r to p + uo r about p + (ui + uo) r.
+        const Vec2 centre = p + (ui + uo) * r;
+        const Vec2 a = p + ui * r - centre, b = p + uo * r - centre;
+        const float a0 = std::atan2(a.y, a.x);
+        float sweep = std::atan2(b.y, b.x) - a0;
+        if (sweep > kPi) sweep -= 2.0f * kPi;
+        if (sweep < -kPi) sweep += 2.0f * kPi;
+        constexpr int kSteps = 6;
+        for (int k = 0; k <= kSteps; ++k) {
+            const float t = a0 + sweep * static_cast<float>(k) / kSteps;
+            list.points.push_back(centre + Vec2{std::cos(t), std::sin(t)} * r);
+        }
+    }
+    list.points.push_back(m_Path[last]);
+    line.pointCount = static_cast<uint32_t>(list.points.size()) - line.firstPoint;
+    line.startWidth = line.endWidth = kWidth;
+    line.color = line.endColor = engine::Color::White();
+    line.sprite = strip;
+    line.flipY = facing && facing->textureScale.y < 0.0f;
+
+    // The body, when its picture's joins meet the strip on both sides, not squashed thinner
+    // than the strip.
+    if (bodySprite && bodySprite->sprite && bodyAt > 0) {
+        int picture = -1;
+        for (size_t i = 0; i < bodyPictures.size(); ++i) {
+            if (bodyPictures[i] == bodySprite->sprite) picture = static_cast<int>(i);
+        }
+        const engine::Vec3 s = body->LossyScale();
+        if (picture >= 0 && s.x != 0.0f && s.y != 0.0f) {
+            int joins = kBodyJoins[picture];
+            if (s.x < 0) joins = (joins & ~(kLeft | kRight)) | ((joins & kLeft) ? kRight : 0) | ((joins & kRight) ? kLeft : 0);
+            if (s.y < 0) joins = (joins & ~(kUp | kDown)) | ((joins & kUp) ? kDown : 0) | ((joins & kDown) ? kUp : 0);
+            const int wanted = SideOf(m_Path[bodyAt - 1] - bodyCentre) | SideOf(m_Path[bodyAt + 1] - bodyCentre);
+            if (joins == wanted) {
+                const Vec2 drawn{std::copysign(std::max(std::fabs(s.x), 1.0f), s.x),
+                                 std::copysign(std::max(std::fabs(s.y), 1.0f), s.y)};
+                PushSprite(list, bodySprite->sprite, Affine::Trs(bodyCentre, 0.0f, drawn), bodySprite->color, bodyOrder);
+            }
+        }
+    }
+
+    // Head and tail turned towards where the strip is half a cell in: through a corner they
+    // turn with it instead of sticking out of it.
+    const Vec2 tailAt = m_Path[0];
+    const Vec2 tailTo = Unit(Along(m_Path, 0.5f, false) - tailAt);
+    if (tailSprite && tailSprite->sprite) {
+        const Affine state = tail->WorldMatrix();
+        const Affine drawn = TurnedTo(state, state.ApplyVector({1.0f, 0.0f}), tailTo);
+        // The trailing tail draws the tail out behind it, in line: one longer tail rather
+        // than a second one. The join stays put under the strip.
+        Affine stretched = drawn;
+        if (echoSprite && echoSprite->color.a > 0.0f) {
+            const Vec2 off = Planar(echoSprite->GetNode().Position()) - tailAt;
+            const float lag = std::clamp(-(off.x * tailTo.x + off.y * tailTo.y), 0.0f, kEchoLag);
+            // Along the picture's own x: x -> 0.5 + (x - 0.5) (1 + lag), in cells.
+            const Affine along{1.0f + lag, 0.0f, 0.0f, 1.0f, -0.5f * lag, 0.0f};
+            stretched = drawn * along;
+        }
+        PushSprite(list, tailSprite->sprite, stretched, tailSprite->color, tailOrder);
+    }
+    if (headSprite && headSprite->sprite) {
+        const Vec2 headAt = m_Path[last];
+        const Vec2 from = Unit(headAt - Along(m_Path, 0.5f, true));
+        const Affine state = head->WorldMatrix();
+        PushSprite(list, headSprite->sprite, TurnedTo(state, state.ApplyVector({1.0f, 0.0f}), from), headSprite->color,
+                   headOrder);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "engine/Math.h"
@@ -106,6 +107,44 @@ protected:
 
 private:
     void Shake();
+};
+
+// Draws the worm as one animal, from the pieces' state: a skin strip runs from the tail
+// through the body to the head, round each corner the worm is moving through, and the
+// pictures sit on it. A step moves each piece straight to the next cell, so mid-step the
+// path bends at the cell a piece is heading into; the strip follows that path.
+// The head and the tail are turned to the strip where it bends under them; the body's
+// picture shows only while its joins meet the strip (it is a bend for the cell it is going
+// to); its squash never makes it thinner than the strip; the trailing tail draws the tail
+// out behind it, in line. Nothing here changes the pieces: their pictures, turns and mirrors stay
+// what the movement made them, and the renderers drawn here are switched off.
+class WormSkin : public engine::Renderer {
+public:
+    static constexpr float kWidth = 76.0f / 128.0f; // the worm's thickness
+    static constexpr float kEchoLag = 0.45f;         // how far the trailing tail may draw the tail out
+
+    engine::Node* head = nullptr;
+    engine::Node* body = nullptr;
+    engine::Node* tail = nullptr;
+    engine::SpriteRenderer* headSprite = nullptr;
+    engine::SpriteRenderer* bodySprite = nullptr;
+    engine::SpriteRenderer* tailSprite = nullptr;
+    engine::SpriteRenderer* echoSprite = nullptr; // the trailing tail's
+    std::array<const engine::Sprite*, 6> bodyPictures{};
+    const engine::Sprite* strip = nullptr;
+    const engine::LineRenderer* facing = nullptr; // its texture flip says which way the worm faces
+    int bodyOrder = 0, tailOrder = 0, headOrder = 0;
+
+    // The path the skin follows from the tail's centre to the head's, corners included,
+    // before the corners are rounded. Empty while the worm is hidden.
+    void Path(std::vector<engine::Vec2>& out) const;
+    void Emit(engine::DrawList& list) const override;
+
+protected:
+    void Start() override;
+
+private:
+    mutable std::vector<engine::Vec2> m_Path;
 };
 
 // One strip of the worm's skin between two pieces.

@@ -22,6 +22,8 @@ BORDER = 8           # width of the border line, drawn outside the cell
 OUTER_R = 24         # radius of the border's outer edge at an outer corner
 INNER_R = OUTER_R - BORDER
 MARGIN = 16          # canvas margin round the cell (an eighth of it): border and line ends
+HAIR = 1             # a border runs on this far past a side with a neighbour, so the borders
+                     # of two cells overlap there instead of meeting in a lighter seam
 
 UP, DOWN, LEFT, RIGHT = 8, 4, 2, 1
 
@@ -119,11 +121,12 @@ def picture(style, mask):
             parts.append(inner_line(o, c, *style["inner_line"]))
         ro = {k: (OUTER_R if v else 0) for k, v in c.items()}
         outer = rounded_rect(
-            -BORDER if o["left"] else 0, -BORDER if o["up"] else 0,
-            CELL + (BORDER if o["right"] else 0), CELL + (BORDER if o["down"] else 0),
+            -BORDER if o["left"] else -HAIR, -BORDER if o["up"] else -HAIR,
+            CELL + (BORDER if o["right"] else HAIR), CELL + (BORDER if o["down"] else HAIR),
             ro["tl"], ro["tr"], ro["br"], ro["bl"])
+        hole = cell_shape(o, c, {side: -HAIR for side, is_open in o.items() if not is_open})
         parts.append(f'  <path fill="{style["border"]}" fill-rule="evenodd" '
-                     f'd="{outer} {inner}"/>')
+                     f'd="{outer} {hole}"/>')
     parts.append("</svg>")
     return "\n".join(parts) + "\n"
 

@@ -95,8 +95,14 @@ void Painter::Quad(SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint
 void Painter::DrawSprite(const DrawItem& item, const Affine& m) {
     if (!item.sprite) return;
     // Unit square corners, counter-clockwise from the bottom-left in the sprite's space.
-    const Vec2 corners[4] = {m.Apply({0, 0}), m.Apply({1, 0}), m.Apply({1, 1}), m.Apply({0, 1})};
+    Vec2 corners[4] = {m.Apply({0, 0}), m.Apply({1, 0}), m.Apply({1, 1}), m.Apply({0, 1})};
     if (OffScreen(corners, 4)) return;
+    // Upright world pictures land on whole pixels: cells that meet share their edge pixel
+    // exactly, so no half-covered, lighter line shows between them at any scale.
+    if (item.space == engine::DrawSpace::World && m.b == 0.0f && m.c == 0.0f) {
+        for (Vec2& c : corners) c = {std::round(c.x), std::round(c.y)};
+        if (corners[0].x == corners[1].x || corners[0].y == corners[3].y) return;
+    }
     const float pixels = std::max(Length(m.a, m.b), Length(m.c, m.d));
     const ArtTexture art = m_Art.Get(item.sprite->name, pixels);
     if (!art.texture) return;
