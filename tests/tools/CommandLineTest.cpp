@@ -105,6 +105,7 @@ TEST_F(Tools, BadInputGetsOneLineAndStatus2) {
     const std::string pack = Path("pack").string();
     Write("pack/normal/000.json", kPlankLevel);
     Write("overflow.json", "8e844");
+    Write("deep.json", "{\"Name\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
     Write("huge/normal/000.json", R"({"hard":1e400})");
     Write("big.json", std::string((size_t{1} << 20) + 1, ' '));
     Write("bad-name.txt", "[normal]\n= Bad \xff name\n...#\n");
@@ -123,6 +124,7 @@ TEST_F(Tools, BadInputGetsOneLineAndStatus2) {
         bool locked = false;
     } cases[] = {
         {"sawdust-solve", {Path("overflow.json")}, "overflow.json: not valid JSON: number overflow"},
+        {"sawdust-solve", {Path("deep.json")}, "deep.json: nested deeper than 8 levels"},
         {"sawdust-solve", {level, "--max-states", "abc"}, states + ", got 'abc'"},
         {"sawdust-solve", {level, "--max-states", "99999999999999999999"}, states},
         {"sawdust-solve", {level, "--max-states", "4000000001"}, states},

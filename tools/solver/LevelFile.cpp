@@ -15,6 +15,17 @@ namespace {
 
 using nlohmann::json;
 
+// Level files nest three deep (object, list, pair); a deeper file is refused while it is read,
+// before anything recursive (printing it in a message) could run out of stack.
+constexpr int kMaxDepth = 8;
+
+// A value as shown in a message: cut short, so that one bad field gives one short line.
+std::string Shown(const json& v) {
+    std::string text = v.dump();
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    return text;
+}
+
 struct Reader {
     const json& doc;
     const std::string& source;
@@ -31,24 +42,24 @@ struct Reader {
     int Int(const char* field, int fallback, int lo, int hi) const {
         const json* v = Find(field);
         if (!v) return fallback;
-        if (!v->is_number_integer()) Fail(field, "expected an integer, got " + v->dump());
+        if (!v->is_number_integer()) Fail(field, "expected an integer, got " + Shown(*v));
         const auto n = v->get<long long>();
         if (n < lo || n > hi)
-            Fail(field, "expected " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " + v->dump());
+            Fail(field, "expected " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " + Shown(*v));
         return static_cast<int>(n);
     }
 
     bool Bool(const char* field, bool fallback) const {
         const json* v = Find(field);
         if (!v) return fallback;
-        if (!v->is_boolean()) Fail(field, "expected true or false, got " + v->dump());
+        if (!v->is_boolean()) Fail(field, "expected true or false, got " + Shown(*v));
         return v->get<bool>();
     }
 
     std::string String(const char* field) const {
         const json* v = Find(field);
         if (!v) return {};
-        if (!v->is_string()) Fail(field, "expected a string, got " + v->dump());
+        if (!v->is_string()) Fail(field, "expected a string, got " + Shown(*v));
         return v->get<std::string>();
     }
 };
@@ -62,7 +73,10 @@ LevelError::LevelError(std::string file, std::string field, const std::string& p
 Level ParseLevel(std::string_view text, const std::string& source) {
     json doc;
     try {
-        doc = json::parse(text);
+        doc = json::parse(text, [&](int depth, json::parse_event_t, json&) {
+            if (depth > kMaxDepth) throw LevelError(source, "", "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+            return true;
+        });
     } catch (const json::exception& e) {
         // Syntax errors, bad UTF-8 and numbers too big for a double alike.
         std::string what = e.what();
@@ -85,7 +99,7 @@ Level ParseLevel(std::string_view text, const std::string& source) {
         std::set<Cell> seen;
         for (size_t i = 0; i < cells->size(); ++i) {
             const json& p = (*cells)[i];
-            const std::string where = "entry " + std::to_string(i) + " " + p.dump();
+            const std::string where = "entry " + std::to_string(i) + " " + Shown(p);
             if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() || !p[1].is_number_integer())
                 in.Fail("ListPosBluePrintBlock", where + ": expected [x, y] with integers");
             const long long x = p[0].get<long long>(), y = p[1].get<long long>();
@@ -101,7 +115,7 @@ Level ParseLevel(std::string_view text, const std::string& source) {
     if (const json* mask = in.Find("HintMask")) {
         if (!mask->is_array()) in.Fail("HintMask", "expected a list of true/false");
         for (const json& v : *mask) {
-            if (!v.is_boolean()) in.Fail("HintMask", "expected true or false, got " + v.dump());
+            if (!v.is_boolean()) in.Fail("HintMask", "expected true or false, got " + Shown(v));
             level.hintMask.push_back(v.get<bool>());
         }
     }
