@@ -44,18 +44,96 @@ void Painter::Draw(const engine::DrawList& list, int pixelWidth, int pixelHeight
     SDL_RenderClear(m_Renderer);
     SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
 
+    // The UI laid itself out for list.pixelSize; a different drawable (a screenshot) stretches it.
+    const float sx = list.pixelSize.x > 0.0f ? static_cast<float>(pixelWidth) / list.pixelSize.x : 1.0f;
+    const float sy = list.pixelSize.y > 0.0f ? static_cast<float>(pixelHeight) / list.pixelSize.y : 1.0f;
+    const Affine pixels{sx, 0, 0, -sy, 0, static_cast<float>(pixelHeight)};
+    m_Clipping = false;
+    SDL_RenderSetClipRect(m_Renderer, nullptr);
+
     for (const DrawItem& item : list.items) {
         const bool world = item.space == engine::DrawSpace::World;
-        const Affine& space = world ? view.world : view.screen;
-        const float scale = world ? view.worldScale : view.screenScale;
+        const bool ui = item.space == engine::DrawSpace::Pixels;
+        const Affine& space = world ? view.world : ui ? pixels : view.screen;
+        const float scale = world ? view.worldScale : ui ? sx : view.screenScale;
+        Clip(item, space);
         switch (item.kind) {
-        case DrawItem::Kind::Sprite: DrawSprite(item, space * item.transform); break;
+        case DrawItem::Kind::Sprite:
+            if (item.sliced) {
+                DrawSliced(item, space * item.transform);
+            } else {
+                DrawSprite(item, space * item.transform);
+            }
+            break;
         case DrawItem::Kind::Rect: DrawRect(item, space * item.transform); break;
         case DrawItem::Kind::Text: DrawText(item, space * item.transform); break;
         case DrawItem::Kind::Line: DrawLine(list, item, space, scale); break;
         }
     }
     Flush();
+    if (m_Clipping) SDL_RenderSetClipRect(m_Renderer, nullptr);
+}
+
+void Painter::Clip(const DrawItem& item, const Affine& space) {
+    if (!item.clip) {
+        if (m_Clipping) {
+            Flush();
+            SDL_RenderSetClipRect(m_Renderer, nullptr);
+            m_Clipping = false;
+        }
+        return;
+    }
+    // The item's clip rectangle in window pixels, top-left origin as SDL wants it.
+    const Vec2 a = space.Apply({item.clipRect.x, item.clipRect.y});
+    const Vec2 b = space.Apply({item.clipRect.x + item.clipRect.w, item.clipRect.y + item.clipRect.h});
+    const int x0 = static_cast<int>(std::floor(std::min(a.x, b.x))), x1 = static_cast<int>(std::ceil(std::max(a.x, b.x)));
+    const int y0 = static_cast<int>(std::floor(std::min(a.y, b.y))), y1 = static_cast<int>(std::ceil(std::max(a.y, b.y)));
+    const SDL_Rect rect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+    if (m_Clipping && rect.x == m_ClipRect.x && rect.y == m_ClipRect.y && rect.w == m_ClipRect.w &&
+        rect.h == m_ClipRect.h) {
+        return;
+    }
+    Flush();
+    SDL_RenderSetClipRect(m_Renderer, &rect);
+    m_ClipRect = rect;
+    m_Clipping = true;
+}
+
+void Painter::DrawSliced(const DrawItem& item, const Affine& m) {
+    if (!item.sprite) return;
+    const Vec2 corners[4] = {m.Apply({0, 0}), m.Apply({1, 0}), m.Apply({1, 1}), m.Apply({0, 1})};
+    if (OffScreen(corners, 4)) return;
+    // Rasterize so the borders land at about one texel per pixel: crisp corners.
+    const float w = Length(m.a, m.b), h = Length(m.c, m.d);
+    float texW = 0.0f, texH = 0.0f;
+    for (int side : {0, 2}) {
+        if (item.sliceSource[side] > 0.0f) texW = std::max(texW, item.sliceTarget[side] * w / item.sliceSource[side]);
+    }
+    for (int side : {1, 3}) {
+        if (item.sliceSource[side] > 0.0f) texH = std::max(texH, item.sliceTarget[side] * h / item.sliceSource[side]);
+    }
+    // The cache sizes pictures by their longest side.
+    const float aspect = item.sprite->size.y > 0.0f ? std::max(item.sprite->size.x / item.sprite->size.y, 1e-3f) : 1.0f;
+    const float pixels = aspect >= 1.0f ? std::max(texW, texH * aspect) : std::max(texW / aspect, texH);
+    const ArtTexture art = m_Art.Get(item.sprite->name, std::max(pixels, 1.0f));
+    if (!art.texture) return;
+    const SDL_Color color = ToSdl(item.color, art.premultiplied);
+    // Grid lines across the unit square (target) and across the picture (source).
+    const float xs[4] = {0.0f, item.sliceTarget[0], 1.0f - item.sliceTarget[2], 1.0f};
+    const float ys[4] = {0.0f, item.sliceTarget[1], 1.0f - item.sliceTarget[3], 1.0f};
+    const float us[4] = {0.0f, item.sliceSource[0], 1.0f - item.sliceSource[2], 1.0f};
+    const float vs[4] = {0.0f, item.sliceSource[1], 1.0f - item.sliceSource[3], 1.0f};
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+            const Vec2 q[4] = {m.Apply({xs[i], ys[j]}), m.Apply({xs[i + 1], ys[j]}), m.Apply({xs[i + 1], ys[j + 1]}),
+                               m.Apply({xs[i], ys[j + 1]})};
+            // Texture rows run top-down; the sprite's y runs up.
+            const SDL_FPoint uv[4] = {{us[i], 1.0f - vs[j]}, {us[i + 1], 1.0f - vs[j]}, {us[i + 1], 1.0f - vs[j + 1]},
+                                      {us[i], 1.0f - vs[j + 1]}};
+            Quad(art.texture, q, uv, color);
+        }
+    }
 }
 
 bool Painter::OffScreen(const Vec2* points, int count) const {

@@ -21,6 +21,8 @@ public:
 
 private:
     void DrawSprite(const engine::DrawItem& item, const engine::Affine& toPixels);
+    void DrawSliced(const engine::DrawItem& item, const engine::Affine& toPixels);
+    void Clip(const engine::DrawItem& item, const engine::Affine& space);
     void DrawRect(const engine::DrawItem& item, const engine::Affine& toPixels);
     void DrawText(const engine::DrawItem& item, const engine::Affine& toPixels);
     void DrawLine(const engine::DrawList& list, const engine::DrawItem& item, const engine::Affine& toPixels,
@@ -39,6 +41,8 @@ private:
     std::vector<SDL_Vertex> m_Vertices;
     std::vector<int> m_Indices;
     std::vector<engine::Vec2> m_Scratch;
+    bool m_Clipping = false;
+    SDL_Rect m_ClipRect{0, 0, 0, 0};
 };
 
 } // namespace sawdust

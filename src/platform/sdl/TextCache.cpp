@@ -35,6 +35,28 @@ TTF_Font* TextCache::Font(bool bold) {
     return m_Fonts[i];
 }
 
+namespace {
+constexpr int kMeasureSize = 64;
+} // namespace
+
+float TextCache::Width(std::string_view utf8, float fontSize, bool bold) const {
+    TTF_Font* font = const_cast<TextCache*>(this)->Font(bold);
+    if (!font) return Approximate().Width(utf8, fontSize, bold);
+    if (utf8.empty()) return 0.0f;
+    TTF_SetFontSize(font, kMeasureSize);
+    const std::string text(utf8);
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return Approximate().Width(utf8, fontSize, bold);
+    return static_cast<float>(w) * fontSize / static_cast<float>(kMeasureSize);
+}
+
+float TextCache::LineHeight(float fontSize, bool bold) const {
+    TTF_Font* font = const_cast<TextCache*>(this)->Font(bold);
+    if (!font) return Approximate().LineHeight(fontSize, bold);
+    TTF_SetFontSize(font, kMeasureSize);
+    return static_cast<float>(TTF_FontHeight(font)) * fontSize / static_cast<float>(kMeasureSize);
+}
+
 std::string TextCache::Key(const std::string& text, int pixelSize, bool bold) {
     return std::to_string(pixelSize) + (bold ? "b:" : "r:") + text;
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/ui/TextMetrics.h"
+
 struct SDL_Renderer;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
@@ -17,7 +19,8 @@ struct TextTexture {
 
 // Text runs rendered by SDL_ttf, kept by (string, pixel size, bold). Colour is left out of the
 // key so fades do not re-render. The least recently used runs go once the cache is full.
-class TextCache {
+// It also measures for the UI's layout with the same fonts, so wrapped lines fit as drawn.
+class TextCache : public engine::TextMetrics {
 public:
     TextCache(SDL_Renderer* renderer, const std::string& fontDir);
     ~TextCache();
@@ -28,6 +31,10 @@ public:
     TextTexture Get(const std::string& text, int pixelSize, bool bold);
 
     size_t Size() const { return m_Lru.size(); }
+
+    // Measured at one reference size and scaled: glyph advances grow in proportion.
+    float Width(std::string_view utf8, float fontSize, bool bold) const override;
+    float LineHeight(float fontSize, bool bold) const override;
     static constexpr int kMaxPixelSize = 512;
 
 private:

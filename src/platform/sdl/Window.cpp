@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/ui/UiSystem.h"
 #include "platform/store/AssetDir.h"
 #include "platform/store/PlayerFolder.h"
 #include "platform/sdl/ArtCache.h"
@@ -103,7 +104,7 @@ private:
     void HandleEvent(const SDL_Event& event);
     void Render();
     void Present();
-    engine::Vec2 WindowPointToDesign(float x, float y) const;
+    engine::Vec2 WindowPointToPixel(float x, float y) const;
     void ToggleFullscreen();
 
     LaunchOptions m_Options;
@@ -164,6 +165,7 @@ bool DesktopWindow::Open() {
     m_World = std::make_unique<engine::World>();
     m_World->SetVersion(SAWDUST_VERSION);
     m_World->SetPrefs(&m_Prefs);
+    m_World->Ui().SetTextMetrics(m_Text.get());
     return true;
 }
 
@@ -187,17 +189,23 @@ void DesktopWindow::Step(float dt) {
         }
     }
     if (m_BeforeTick) m_BeforeTick(*m_World);
+    {
+        // The canvases scale to the drawable's pixels before the frame lays them out.
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(m_Renderer, &w, &h);
+        m_World->Ui().SetScreenSize(w, h);
+    }
     m_World->Tick(dt);
 }
 
-engine::Vec2 DesktopWindow::WindowPointToDesign(float x, float y) const {
-    // Events come in window points; with high DPI the drawable has more pixels than points.
+engine::Vec2 DesktopWindow::WindowPointToPixel(float x, float y) const {
+    // Window points to drawable pixels, flipped so y runs up as the UI's does.
     int winW = 1, winH = 1, pixW = 1, pixH = 1;
     SDL_GetWindowSize(m_Window, &winW, &winH);
     SDL_GetRendererOutputSize(m_Renderer, &pixW, &pixH);
-    const engine::Vec2 pixel{x * static_cast<float>(pixW) / static_cast<float>(std::max(winW, 1)),
-                             y * static_cast<float>(pixH) / static_cast<float>(std::max(winH, 1))};
-    return View::Fit(m_LastCamera, m_LastScreenSize, pixW, pixH).PixelToDesign(pixel);
+    const float px = x * static_cast<float>(pixW) / static_cast<float>(std::max(winW, 1));
+    const float py = y * static_cast<float>(pixH) / static_cast<float>(std::max(winH, 1));
+    return {px, static_cast<float>(pixH) - py};
 }
 
 void DesktopWindow::ToggleFullscreen() {
@@ -246,33 +254,27 @@ void DesktopWindow::HandleEvent(const SDL_Event& event) {
     }
     case SDL_MOUSEMOTION:
         if (event.motion.which == SDL_TOUCH_MOUSEID) break;
-        input.SetPointer(WindowPointToDesign(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)),
+        input.SetPointer(WindowPointToPixel(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)),
                          m_MouseHeld);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
         m_MouseHeld = event.type == SDL_MOUSEBUTTONDOWN;
-        input.SetPointer(WindowPointToDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y)),
+        input.SetPointer(WindowPointToPixel(static_cast<float>(event.button.x), static_cast<float>(event.button.y)),
                          m_MouseHeld);
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-        // The game has one pointer: the first finger down owns it until it lifts.
-        if (event.type == SDL_FINGERDOWN && !m_FingerDown) {
-            m_FingerDown = true;
-            m_Finger = event.tfinger.fingerId;
-        }
-        if (!m_FingerDown || event.tfinger.fingerId != m_Finger) break;
+        // Every finger is its own pointer; positions are fractions of the window.
         const bool pressed = event.type != SDL_FINGERUP;
-        if (!pressed) m_FingerDown = false;
-        // Finger positions are fractions of the window.
         int winW = 1, winH = 1;
         SDL_GetWindowSize(m_Window, &winW, &winH);
-        input.SetPointer(WindowPointToDesign(event.tfinger.x * static_cast<float>(winW),
-                                             event.tfinger.y * static_cast<float>(winH)),
-                         pressed);
+        input.SetTouch(static_cast<int64_t>(event.tfinger.fingerId),
+                       WindowPointToPixel(event.tfinger.x * static_cast<float>(winW),
+                                          event.tfinger.y * static_cast<float>(winH)),
+                       pressed);
         break;
     }
     default: break;
