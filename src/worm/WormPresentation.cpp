@@ -332,8 +332,8 @@ void WormSkin::Emit(engine::DrawList& list) const {
         if (Len(m_Path[i] - bodyCentre) < kNear) bodyAt = i;
     }
 
-    // The strip, each corner rounded with the radius of half the worm's thickness (less
-    // where the path is too short round it).
+    // The strip, each corner it passes on the way rounded with the radius of half the
+    // worm's thickness (less where the path is too short round it).
     engine::DrawItem& line = Push(list, engine::DrawItem::Kind::Line, sortingOrder);
     line.firstPoint = static_cast<uint32_t>(list.points.size());
     list.points.push_back(m_Path[0]);
@@ -343,7 +343,8 @@ void WormSkin::Emit(engine::DrawList& list) const {
         const Vec2 ui = Unit(in), uo = Unit(out);
         const float turn = ui.x * uo.x + ui.y * uo.y;
         const float r = std::min({0.5f * kWidth, 0.5f * Len(in), 0.5f * Len(out)});
-        if (std::fabs(turn) > 0.5f || r < 1e-3f) {
+        // The body's own bend is its picture's to draw; the strip keeps to its centre.
+        if (i == bodyAt || std::fabs(turn) > 0.5f || r < 1e-3f) {
             list.points.push_back(p);
             continue;
         }
@@ -379,10 +380,16 @@ void WormSkin::Emit(engine::DrawList& list) const {
             int joins = kBodyJoins[picture];
             if (s.x < 0) joins = (joins & ~(kLeft | kRight)) | ((joins & kLeft) ? kRight : 0) | ((joins & kRight) ? kLeft : 0);
             if (s.y < 0) joins = (joins & ~(kUp | kDown)) | ((joins & kUp) ? kDown : 0) | ((joins & kDown) ? kUp : 0);
-            const int wanted = SideOf(m_Path[bodyAt - 1] - bodyCentre) | SideOf(m_Path[bodyAt + 1] - bodyCentre);
-            if (joins == wanted) {
-                const Vec2 drawn{std::copysign(std::max(std::fabs(s.x), 1.0f), s.x),
-                                 std::copysign(std::max(std::fabs(s.y), 1.0f), s.y)};
+            const Vec2 back = m_Path[bodyAt - 1] - bodyCentre, ahead = m_Path[bodyAt + 1] - bodyCentre;
+            const Vec2 drawn{std::copysign(std::max(std::fabs(s.x), 1.0f), s.x),
+                             std::copysign(std::max(std::fabs(s.y), 1.0f), s.y)};
+            // Each arm reaches half its cell (more while squashed): the strip must run on
+            // that far before it turns, or the arm would stick out past the corner.
+            auto reaches = [&](Vec2 d) {
+                const float arm = 0.5f * (SideOf(d) & (kLeft | kRight) ? std::fabs(drawn.x) : std::fabs(drawn.y));
+                return Len(d) + 0.05f >= arm;
+            };
+            if (joins == (SideOf(back) | SideOf(ahead)) && reaches(back) && reaches(ahead)) {
                 PushSprite(list, bodySprite->sprite, Affine::Trs(bodyCentre, 0.0f, drawn), bodySprite->color, bodyOrder);
             }
         }
