@@ -297,7 +297,8 @@ void RegisterBuiltins(ComponentRegistry& r) {
     add("Image", Image_{}, [](Image& i, TemplateFields& f) {
         BindGraphic(i, f);
         i.sprite = f.SpriteRef("sprite", i.sprite);
-        i.type = static_cast<Image::Type>(f.Enum("type", {"Simple", "Sliced"}, static_cast<int>(i.type)));
+        // "type" names the component itself, so the image's kind has its own key.
+        i.type = static_cast<Image::Type>(f.Enum("imageType", {"Simple", "Sliced"}, static_cast<int>(i.type)));
         const std::vector<float> b = f.Floats("border", 4, {i.border[0], i.border[1], i.border[2], i.border[3]});
         for (int k = 0; k < 4; ++k) i.border[k] = b[static_cast<size_t>(k)];
         i.preserveAspect = f.Bool("preserveAspect", i.preserveAspect);

@@ -21,6 +21,7 @@ class Component;
 //   "name" (string, required), "active" (bool), "rect" {anchorMin, anchorMax, pivot,
 //   anchoredPosition, sizeDelta: [x, y]}, "scale" ([x, y]), "rotation" (degrees),
 //   "components" [{"type": "Image", field: value, ...}], "children" [nodes].
+// An image's kind is "imageType" ("Simple", "Sliced"): "type" names the component.
 // Every node has a RectTransform. Component fields are read by the binder registered for
 // the type; a field that names another node holds its path below the template's root
 // ("Pad/Undo"; "" is the root) and resolves once the whole tree is built. Unknown fields are

@@ -37,11 +37,13 @@ struct Breaker {
     bool bold;
     float width;
     std::vector<std::string>& out;
+    bool brokeWord = false;
 
     float W(std::string_view s) const { return metrics.Width(s, size, bold); }
 
     // A word wider than the line: as many letters per line as fit (at least one).
     void BreakWord(std::string_view word, std::string& current) {
+        brokeWord = true;
         size_t i = 0;
         while (i < word.size()) {
             size_t n = std::min(SequenceLength(static_cast<unsigned char>(word[i])), word.size() - i);
@@ -92,7 +94,10 @@ Text::Layout Lay(const std::string& text, float size, Vec2 box, TextAnchor ancho
         if (end == std::string::npos) end = text.size();
         const std::string_view para = std::string_view(text).substr(start, end - start);
         if (wrap) {
-            Breaker{metrics, size, bold, std::max(box.x, 0.0f), lines}.Paragraph(para);
+            Breaker breaker{metrics, size, bold, std::max(box.x, 0.0f), lines};
+            breaker.Paragraph(para);
+            // Splitting a word is a last resort: best fit would rather take a smaller size.
+            if (breaker.brokeWord) layout.fits = false;
         } else {
             lines.emplace_back(para);
         }
@@ -102,7 +107,7 @@ Text::Layout Lay(const std::string& text, float size, Vec2 box, TextAnchor ancho
     float widest = 0.0f;
     for (const std::string& l : lines) widest = std::max(widest, metrics.Width(l, size, bold));
     layout.size = {widest, lineHeight * static_cast<float>(lines.size())};
-    layout.fits = widest <= box.x + kSlack && layout.size.y <= box.y + kSlack;
+    layout.fits = layout.fits && widest <= box.x + kSlack && layout.size.y <= box.y + kSlack;
 
     const int column = static_cast<int>(anchor) % 3; // left, centre, right
     const int row = static_cast<int>(anchor) / 3;    // upper, middle, lower

@@ -16,7 +16,8 @@ enum class TextAnchor : uint8_t {
 
 // A label laid out in its rect: lines split at '\n' and, with wrap, at spaces (a word wider
 // than the rect breaks between letters). bestFit picks the largest whole size in
-// [minSize, maxSize] at which the text fits the rect (minSize when none does). Sizes are in
+// [minSize, maxSize] at which the text fits the rect without splitting a word (minSize
+// when none does). Sizes are in
 // design units. Layout is cached and redone only when the text, size or rect changes.
 class Text : public Graphic {
 public:
@@ -39,7 +40,7 @@ public:
         float fontSize = 0.0f;
         std::vector<Line> lines;
         Vec2 size; // extent of the laid-out block
-        bool fits = true;
+        bool fits = true; // inside the rect without splitting a word
     };
     // The layout for the current rect with the UI's metrics (or `metrics` when given).
     const Layout& GetLayout(const TextMetrics* metrics = nullptr) const;
