@@ -1,8 +1,6 @@
 #include "platform/sdl/ArtCache.h"
 
 #include <SDL.h>
-#include <cairo.h>
-#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -51,9 +49,6 @@ ArtCache::ArtCache(SDL_Renderer* renderer, std::string artDir)
 ArtCache::~ArtCache() {
     Clear();
     if (m_Placeholder.texture) SDL_DestroyTexture(m_Placeholder.texture);
-    for (auto& [name, source] : m_Sources) {
-        if (source.handle) g_object_unref(source.handle);
-    }
 }
 
 int ArtCache::BucketFor(float pixels) {
@@ -90,64 +85,28 @@ ArtCache::Source& ArtCache::Load(const std::string& name) {
     if (found != m_Sources.end()) return found->second;
     Source& source = m_Sources[name];
     const std::string path = m_ArtDir + "/" + name + ".svg";
-    GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
-    if (!handle) {
-        engine::Log::Warning("art: cannot load " + path + ": " + (error ? error->message : "unknown error") +
-                             " (drawing a placeholder)");
-        if (error) g_error_free(error);
-        return source;
-    }
-    double w = 0.0, h = 0.0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) || w <= 0.0 || h <= 0.0) {
-        // No absolute size: take the viewBox's proportions.
-        gboolean hasViewBox = FALSE;
-        RsvgRectangle viewBox{};
-        rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &hasViewBox, &viewBox);
-        w = hasViewBox ? viewBox.width : 0.0;
-        h = hasViewBox ? viewBox.height : 0.0;
-    }
-    if (w <= 0.0 || h <= 0.0) {
-        engine::Log::Warning("art: " + path + " has neither a size nor a viewBox (drawing a placeholder)");
-        g_object_unref(handle);
-        return source;
-    }
-    source.handle = handle;
-    source.width = w;
-    source.height = h;
+    std::string error;
+    source.picture = SvgPicture::Load(path, &error);
+    if (!source.picture) engine::Log::Warning("art: cannot load " + path + ": " + error + " (drawing a placeholder)");
     return source;
 }
 
 ArtTexture ArtCache::Rasterize(const Source& source, const std::string& name, int bucket) {
-    const double longest = std::max(source.width, source.height);
-    const int w = std::max(1, static_cast<int>(std::lround(bucket * source.width / longest)));
-    const int h = std::max(1, static_cast<int>(std::lround(bucket * source.height / longest)));
+    const double width = source.picture->Width(), height = source.picture->Height();
+    const double longest = std::max(width, height);
+    const int w = std::max(1, static_cast<int>(std::lround(bucket * width / longest)));
+    const int h = std::max(1, static_cast<int>(std::lround(bucket * height / longest)));
 
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(surface);
-    const RsvgRectangle viewport{0.0, 0.0, static_cast<double>(w), static_cast<double>(h)};
-    GError* error = nullptr;
-    const bool drawn = rsvg_handle_render_document(source.handle, cr, &viewport, &error);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    if (!drawn) {
-        engine::Log::Warning("art: cannot draw " + name + ".svg: " + (error ? error->message : "unknown error") +
-                             " (drawing a placeholder)");
-        if (error) g_error_free(error);
-        cairo_surface_destroy(surface);
+    std::string error;
+    if (!source.picture->Rasterize(w, h, m_Pixels, &error)) {
+        engine::Log::Warning("art: cannot draw " + name + ".svg: " + error + " (drawing a placeholder)");
         return {};
     }
-
-    // Cairo's ARGB32 is premultiplied, native-endian 0xAARRGGBB: SDL's ARGB8888 exactly.
-    const int stride = cairo_image_surface_get_stride(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    if (!m_Premultiplied) {
-        for (int y = 0; y < h; ++y) Unpremultiply(reinterpret_cast<uint32_t*>(data + y * stride), w);
-    }
+    if (!m_Premultiplied) Unpremultiply(m_Pixels.data(), w * h);
     ArtTexture art;
     art.texture = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (art.texture) {
-        SDL_UpdateTexture(art.texture, nullptr, data, stride);
+        SDL_UpdateTexture(art.texture, nullptr, m_Pixels.data(), w * 4);
         SDL_SetTextureScaleMode(art.texture, SDL_ScaleModeLinear);
         SDL_SetTextureBlendMode(art.texture, m_Premultiplied ? PremultipliedBlend() : SDL_BLENDMODE_BLEND);
         art.width = w;
@@ -157,7 +116,6 @@ ArtTexture ArtCache::Rasterize(const Source& source, const std::string& name, in
     } else {
         engine::Log::Warning("art: no texture for " + name + ": " + SDL_GetError());
     }
-    cairo_surface_destroy(surface);
     return art;
 }
 
@@ -213,12 +171,11 @@ ArtTexture ArtCache::Get(const std::string& name, float pixels) {
         }
     }
     Source& source = Load(name);
-    if (!source.handle) return Placeholder();
+    if (!source.picture) return Placeholder();
     ArtTexture art = Rasterize(source, name, bucket);
     if (!art.texture) {
         // Logged once; from now on the picture is a placeholder.
-        g_object_unref(source.handle);
-        source.handle = nullptr;
+        source.picture.reset();
         return Placeholder();
     }
 

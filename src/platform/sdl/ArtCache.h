@@ -4,11 +4,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unordered_map>
+
+#include "platform/sdl/SvgPicture.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
-typedef struct _RsvgHandle RsvgHandle;
 
 namespace sawdust {
 
@@ -46,9 +48,7 @@ public:
 
 private:
     struct Source {
-        RsvgHandle* handle = nullptr; // null: the picture failed to load
-        double width = 0.0;
-        double height = 0.0;
+        std::unique_ptr<SvgPicture> picture; // null: the picture failed to load
     };
     struct Entry {
         std::string name;
@@ -75,6 +75,7 @@ private:
     int m_Rasterizations = 0;
     float m_ViewScale = 0.0f;
     ArtTexture m_Placeholder;
+    std::vector<uint32_t> m_Pixels; // reused by every rasterization
 
     static constexpr size_t kBudgetBytes = 192u << 20;
 };

@@ -3,9 +3,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <time.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <dlfcn.h>
 #include <link.h>
-#include <time.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +20,6 @@
 #include "engine/Log.h"
 #include "engine/ui/UiSystem.h"
 #include "platform/store/AssetDir.h"
-#include "platform/store/PlayerFolder.h"
 #include "platform/sdl/ArtCache.h"
 #include "platform/sdl/Keys.h"
 #include "platform/sdl/Painter.h"
@@ -55,6 +58,7 @@ double Percentile(std::vector<double> values, double p) {
 // allocations of an unknown module, which no suppression can name. Pinned, the driver's own
 // leftovers are attributed to it (and suppressed as system leaks), and ours still show.
 void PinLoadedLibraries() {
+#ifndef __EMSCRIPTEN__ // a browser has no shared libraries to pin
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             if (info->dlpi_name && info->dlpi_name[0] != '\0') {
@@ -63,6 +67,7 @@ void PinLoadedLibraries() {
             return 0;
         },
         nullptr);
+#endif
 }
 
 // SDL's libraries, shut down in reverse order of start-up.
@@ -95,6 +100,8 @@ public:
     // Empty on success, else why the scene could not be built.
     std::string BuildScene(const SceneBuilder& buildScene);
     int RunInteractive();
+    // One frame of the interactive loop; false once the game is to end.
+    bool Frame();
     int RunScreenshot();
     int RunBench();
 
@@ -123,6 +130,8 @@ private:
     engine::Camera m_LastCamera;
     engine::Vec2 m_LastScreenSize{1080.0f, 1920.0f};
     bool m_Running = true;
+    Uint64 m_FrameStart = 0; // the interactive loop's clock at the start of the last frame
+    float m_FrameDt = 0.0f;  // the first frame starts the scene before any time passes
     bool m_MouseHeld = false;
     SDL_FingerID m_Finger = 0;
     bool m_FingerDown = false;
@@ -244,10 +253,12 @@ void DesktopWindow::HandleEvent(const SDL_Event& event) {
             if (down) ToggleFullscreen();
             break;
         }
+#ifndef __EMSCRIPTEN__ // a page is closed by the browser, not by a key
         if (key == SDLK_ESCAPE && down) {
             m_Running = false;
             break;
         }
+#endif
         const engine::Key mapped = ToEngineKey(key);
         if (mapped != engine::Key::Unknown) input.SetKey(mapped, down);
         break;
@@ -298,32 +309,46 @@ void DesktopWindow::Present() {
     }
 }
 
-int DesktopWindow::RunInteractive() {
+bool DesktopWindow::Frame() {
+    HandleEvents(true);
+    if (!m_Running || m_World->QuitRequested()) return false;
+    Step(m_FrameDt);
+    Render();
+    Present();
+    const Uint64 now = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 previous = SDL_GetPerformanceCounter();
-    double deadline = static_cast<double>(previous) / frequency;
-    float dt = 0.0f; // the first frame starts the scene before any time passes
-    while (m_Running && !m_World->QuitRequested()) {
-        HandleEvents(true);
-        if (!m_Running) break;
-        Step(dt);
-        Render();
-        Present();
+    m_FrameDt = std::min(static_cast<float>(static_cast<double>(now - m_FrameStart) / frequency), kMaxFrameSeconds);
+    m_FrameStart = now;
+    return true;
+}
 
+int DesktopWindow::RunInteractive() {
+    m_FrameStart = SDL_GetPerformanceCounter();
+#ifdef __EMSCRIPTEN__
+    // The browser calls each frame on its own display refresh, from after this returns for as
+    // long as the page lives.
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            if (!static_cast<DesktopWindow*>(self)->Frame()) emscripten_cancel_main_loop();
+        },
+        this, 0, false);
+    return 0;
+#else
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    double deadline = static_cast<double>(m_FrameStart) / frequency;
+    while (Frame()) {
         // Vsync usually holds us to the display; where it does not, sleep to 60 frames a second.
         deadline += kFrameSeconds;
-        double now = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+        const double now = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
         if (now < deadline - 0.001) {
             SDL_Delay(static_cast<Uint32>((deadline - now) * 1000.0));
         } else if (now > deadline + kFrameSeconds) {
             deadline = now; // far behind: do not try to catch up
         }
-        const Uint64 current = SDL_GetPerformanceCounter();
-        dt = std::min(static_cast<float>(static_cast<double>(current - previous) / frequency), kMaxFrameSeconds);
-        previous = current;
     }
     if (!m_World->QuitRequested()) m_World->Quit();
     return 0;
+#endif
 }
 
 int DesktopWindow::RunScreenshot() {
@@ -402,52 +427,46 @@ int DesktopWindow::RunBench() {
     return 0;
 }
 
-void PrintLog(const engine::LogEntry& entry) {
-    std::fprintf(stderr, "sawdust: [%s] %s\n", engine::ToString(entry.level), entry.message.c_str());
-}
-
 } // namespace
 
-int RunWindow(const LaunchOptions& options, const SceneBuilder& buildScene) {
-    // First in, last out: what the store logs as it closes still reaches stderr.
-    const engine::ScopedLogSink sink(PrintLog);
-    std::string folderError;
-    const std::unique_ptr<platform::PlayerFolder> folder = platform::PlayerFolder::Open(options.dataDir, &folderError);
-    if (!folder) {
-        std::fprintf(stderr, "sawdust: %s\n", folderError.c_str());
-        return 2;
-    }
+int RunWindow(const LaunchOptions& options, const SceneBuilder& buildScene, engine::IPreferenceStore& prefs) {
     // Touch arrives as finger events; the synthesized mouse copies would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 
-    int code = 1;
-    {
-        SdlLibraries libraries;
-        libraries.sdl = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-        if (!libraries.sdl) {
-            std::fprintf(stderr, "sawdust: cannot start SDL: %s\n", SDL_GetError());
-            return 1;
-        }
-        libraries.ttf = TTF_Init() == 0;
-        if (!libraries.ttf) engine::Log::Warning(std::string("text: SDL_ttf did not start: ") + TTF_GetError());
-        libraries.image = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
-
-        DesktopWindow window(options, folder->Prefs());
-        if (window.Open()) {
-            if (const std::string error = window.BuildScene(buildScene); !error.empty()) {
-                std::fprintf(stderr, "sawdust: %s\n", error.c_str());
-                code = 2;
-            } else {
-                code = options.TakesScreenshot() ? window.RunScreenshot()
-                       : options.Benchmarks()    ? window.RunBench()
-                                                 : window.RunInteractive();
-            }
-        }
-        // window (and the world in it) is destroyed here, before the libraries shut down and
-        // before the store it writes to.
+    // On the heap: in a browser the frame loop runs on after this returns, and owns them then.
+    auto libraries = std::make_unique<SdlLibraries>();
+    libraries->sdl = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!libraries->sdl) {
+        std::fprintf(stderr, "sawdust: cannot start SDL: %s\n", SDL_GetError());
+        return 1;
     }
+    libraries->ttf = TTF_Init() == 0;
+    if (!libraries->ttf) engine::Log::Warning(std::string("text: SDL_ttf did not start: ") + TTF_GetError());
+    libraries->image = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+
+    int code = 1;
+    auto window = std::make_unique<DesktopWindow>(options, prefs);
+    if (window->Open()) {
+        if (const std::string error = window->BuildScene(buildScene); !error.empty()) {
+            std::fprintf(stderr, "sawdust: %s\n", error.c_str());
+            code = 2;
+        } else if (options.TakesScreenshot()) {
+            code = window->RunScreenshot();
+        } else if (options.Benchmarks()) {
+            code = window->RunBench();
+        } else {
+            code = window->RunInteractive();
+#ifdef __EMSCRIPTEN__
+            (void)window.release(); // the page's frame loop holds them now
+            (void)libraries.release();
+#endif
+        }
+    }
+    // The window (and the world in it) goes before the libraries shut down and before the
+    // store it writes to.
+    window.reset();
     return code;
 }
 

@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/PreferenceStore.h"
 #include "engine/World.h"
 #include "platform/sdl/LaunchOptions.h"
 
@@ -30,7 +31,9 @@ struct SceneSetup {
 using SceneBuilder = std::function<SceneSetup(engine::World& world, const LaunchOptions& options)>;
 
 // Opens the window and runs the scene until it closes (or takes the screenshot, or times
-// the frames, as the options say). Returns the process exit code.
-int RunWindow(const LaunchOptions& options, const SceneBuilder& buildScene);
+// the frames, as the options say). Returns the process exit code. The player's store, opened
+// by the caller (the data folder's on the desktop, IndexedDB in a browser), outlives the
+// window; logs go wherever the caller's log sink sends them.
+int RunWindow(const LaunchOptions& options, const SceneBuilder& buildScene, engine::IPreferenceStore& prefs);
 
 } // namespace sawdust

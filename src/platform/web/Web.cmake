@@ -1,0 +1,77 @@
+# The browser build (tools/web.sh): the desktop's window, input, renderer and text from
+# platform/sdl on the page's canvas, with the browser's SVG rasterizer and an IndexedDB store in
+# place of librsvg and SQLite. SDL2 and its libraries come from the prefix tools/web.sh builds.
+find_package(SDL2 REQUIRED CONFIG)
+find_package(SDL2_ttf REQUIRED CONFIG)
+# SDL2_image's static package asks for libjpeg and libpng even when its stb backend, built in,
+# decodes both; empty stand-ins satisfy it.
+foreach(dep JPEG::JPEG PNG::PNG)
+  if(NOT TARGET ${dep})
+    add_library(${dep} INTERFACE IMPORTED)
+  endif()
+endforeach()
+find_package(SDL2_image REQUIRED CONFIG)
+find_package(Freetype REQUIRED)
+
+set(SAWDUST_WEB_SITE "${PROJECT_BINARY_DIR}/site" CACHE PATH "Where the page and the build go")
+set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/platform/web)
+
+# The level loader reports damaged files through exceptions; emscripten turns them off by default.
+target_compile_options(sawdust_engine PUBLIC -fexceptions)
+target_link_options(sawdust_engine PUBLIC -fexceptions)
+
+# Where the assets are: preloaded into the page's file system at /assets.
+add_library(sawdust_web_assets STATIC ${CMAKE_CURRENT_SOURCE_DIR}/platform/store/AssetDir.cpp)
+target_include_directories(sawdust_web_assets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(sawdust_web_assets PRIVATE SAWDUST_BUILD_ASSET_DIR="/assets" SAWDUST_BIN_TO_ASSETS="")
+
+file(GLOB SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/*.cpp)
+# The desktop's own entry point and librsvg pictures stay on the desktop.
+list(REMOVE_ITEM SDL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/SvgPictureRsvg.cpp)
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${web_dir}/*.cpp)
+
+add_executable(sawdust_web ${SDL_SOURCES} ${WEB_SOURCES})
+set_target_properties(sawdust_web PROPERTIES OUTPUT_NAME sawdust SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${SAWDUST_WEB_SITE})
+target_link_libraries(sawdust_web PRIVATE sawdust_game sawdust_web_assets
+  SDL2::SDL2-static SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static Freetype::Freetype)
+target_compile_definitions(sawdust_web PRIVATE SAWDUST_FONT_DIR="/fonts")
+
+# The two faces the text cache opens, preloaded beside the assets.
+set(font_stage ${PROJECT_BINARY_DIR}/web-fonts)
+file(MAKE_DIRECTORY ${font_stage})
+foreach(face DejaVuSans.ttf DejaVuSans-Bold.ttf)
+  configure_file(/usr/share/fonts/truetype/dejavu/${face} ${font_stage}/${face} COPYONLY)
+endforeach()
+
+target_link_options(sawdust_web PRIVATE
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=64MB
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  --pre-js ${web_dir}/prelude.js
+  "SHELL:--preload-file ${SAWDUST_ASSET_DIR}@/assets"
+  "SHELL:--exclude-file *.md"
+  "SHELL:--preload-file ${font_stage}@/fonts")
+set_property(TARGET sawdust_web APPEND PROPERTY LINK_DEPENDS ${web_dir}/prelude.js)
+
+# The page around the game: copied beside it, the large files also precompressed so a server
+# that can send gzip does.
+set(site_files index.html sw.js manifest.webmanifest)
+set(site_outputs)
+foreach(f ${site_files})
+  add_custom_command(OUTPUT ${SAWDUST_WEB_SITE}/${f}
+    COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/site/${f} ${SAWDUST_WEB_SITE}/${f}
+    DEPENDS ${web_dir}/site/${f})
+  list(APPEND site_outputs ${SAWDUST_WEB_SITE}/${f})
+endforeach()
+add_custom_command(OUTPUT ${SAWDUST_WEB_SITE}/icon.svg
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/sawdust.svg ${SAWDUST_WEB_SITE}/icon.svg
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/sawdust.svg)
+add_custom_target(sawdust_site ALL
+  DEPENDS ${site_outputs} ${SAWDUST_WEB_SITE}/icon.svg
+  COMMAND gzip -9 -k -f sawdust.wasm sawdust.js sawdust.data
+  WORKING_DIRECTORY ${SAWDUST_WEB_SITE}
+  COMMENT "Compressing the site")
+add_dependencies(sawdust_site sawdust_web)

@@ -1,0 +1,128 @@
+// The browser front end. main() reads the options the page took from its address, then hands
+// over to the page, which reads the stored preferences and decodes the art (both asynchronous);
+// once they are ready the page calls sawdust_start(), which opens the same SDL window, input,
+// renderer and text as the desktop on the page's canvas and runs the browser's frame loop.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/Log.h"
+#include "flow/GameManager.h"
+#include "platform/sdl/GameScene.h"
+#include "platform/sdl/LaunchOptions.h"
+#include "platform/sdl/Window.h"
+#include "platform/web/IndexedDbPreferenceStore.h"
+#include "progress/PlayerData.h"
+#include "worm/WormController.h"
+
+namespace {
+
+// The page's viewport in CSS pixels: the window fills it.
+EM_JS(int, sawdust_viewport_width, (), { return Math.max(1, Math.round(window.innerWidth)); });
+EM_JS(int, sawdust_viewport_height, (), { return Math.max(1, Math.round(window.innerHeight)); });
+EM_JS(void, sawdust_prepare, (), { Module.sawdustPrepare(); });
+EM_JS(void, sawdust_refused, (const char* message), { Module.sawdustRefused(UTF8ToString(message)); });
+
+sawdust::LaunchOptions g_Options;
+bool g_SizeGiven = false;
+std::unique_ptr<platform::IndexedDbPreferenceStore> g_Prefs;
+engine::World* g_World = nullptr;
+std::string g_State;
+
+void Console(const engine::LogEntry& entry) {
+    const std::string line = std::string("sawdust: [") + engine::ToString(entry.level) + "] " + entry.message;
+    if (entry.level == engine::LogLevel::Error) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    } else {
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+void Pos(std::ostringstream& out, const GridPos& p) { out << '[' << p.x << ',' << p.y << ']'; }
+
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) >= 0x20) out += c;
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+extern "C" {
+
+// Called by the page once the preferences and the art are ready.
+EMSCRIPTEN_KEEPALIVE void sawdust_start() {
+    static const engine::ScopedLogSink sink(Console); // lives as long as the page
+    g_Prefs = std::make_unique<platform::IndexedDbPreferenceStore>();
+    if (!g_SizeGiven) {
+        g_Options.windowWidth = sawdust_viewport_width();
+        g_Options.windowHeight = sawdust_viewport_height();
+    }
+    const sawdust::SceneBuilder build = [](engine::World& world, const sawdust::LaunchOptions& options) {
+        g_World = &world;
+        return sawdust::BuildGameScene(world, options);
+    };
+    const int code = sawdust::RunWindow(g_Options, build, *g_Prefs);
+    // Only a window that could not open (or a scene that could not be built) comes back here.
+    if (code != 0) sawdust_refused("The game could not start; the browser console says why.");
+}
+
+// Stops and restarts the frame loop while the page is hidden.
+EMSCRIPTEN_KEEPALIVE void sawdust_set_paused(int paused) {
+    if (paused) {
+        emscripten_pause_main_loop();
+    } else {
+        emscripten_resume_main_loop();
+    }
+}
+
+// What the game shows, as JSON, for the page's tests: read-only.
+EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
+    std::ostringstream out;
+    out << "{\"started\":" << (g_World ? "true" : "false");
+    out << ",\"saved\":" << (g_Prefs && g_Prefs->IsSaved() ? "true" : "false");
+    if (g_Prefs) {
+        out << ",\"apple\":" << Quoted(g_Prefs->GetString(PrefKey::Apple))
+            << ",\"appleHard\":" << Quoted(g_Prefs->GetString(PrefKey::AppleHard));
+    }
+    if (GameManager::HasInstance() && WormController::HasInstance()) {
+        const GameManager* game = GameManager::Instance();
+        const WormController* worm = WormController::Instance();
+        out << ",\"hard\":" << (game->hard ? "true" : "false") << ",\"won\":" << (game->win ? "true" : "false")
+            << ",\"creating\":" << (game->creating ? "true" : "false")
+            << ",\"canMove\":" << (worm->CanMove ? "true" : "false") << ",\"worm\":[";
+        Pos(out, worm->WP_Head->PosInMap);
+        out << ',';
+        Pos(out, worm->WP_Body->PosInMap);
+        out << ',';
+        Pos(out, worm->WP_Tail->PosInMap);
+        out << ']';
+    }
+    out << '}';
+    g_State = out.str();
+    return g_State.c_str();
+}
+
+} // extern "C"
+
+int main(int argc, char** argv) {
+    const sawdust::ParsedLaunch parsed = sawdust::ParseLaunchOptions(argc, argv);
+    if (!parsed.options || parsed.headless || parsed.help || parsed.version) {
+        const std::string why = !parsed.options ? parsed.error : "the page plays the game in its window only";
+        std::fprintf(stderr, "sawdust: %s\n", why.c_str());
+        sawdust_refused(("The address asks for options the game cannot take: " + why).c_str());
+        return 2;
+    }
+    g_Options = *parsed.options;
+    g_SizeGiven = std::any_of(argv, argv + argc, [](const char* a) { return std::string(a).rfind("--size", 0) == 0; });
+    sawdust_prepare();
+    return 0;
+}

@@ -1,0 +1,263 @@
+// Runs inside the game's module, before main(). Emscripten's own minifier mangles destructuring
+// in loops: plain forEach and index loops here. Two things the game needs cannot be had
+// synchronously in a browser: the stored preferences (IndexedDB) and decoded SVG pictures.
+// main() calls Module.sawdustPrepare(), which gets both and then calls _sawdust_start().
+
+// Reports the game cannot start; the page shows `message` in place of the game.
+Module.sawdustRefused = function (message) {
+  if (Module.onRefused) Module.onRefused(message);
+  else console.error(message);
+};
+
+// --- Art: every assets/art/*.svg decoded into an image before the game starts. ---------------
+Module.sawdustArt = {
+  images: [],
+  sizes: [],
+  ids: new Map(),
+  problems: new Map(),
+  canvas: null,
+  context: null,
+
+  prepare: async function (dir) {
+    let names = [];
+    try {
+      names = FS.readdir(dir).filter((n) => n.endsWith('.svg'));
+    } catch (e) {
+      return; // no art: the game draws placeholders and says so
+    }
+    await Promise.all(names.map(async (name) => {
+      const path = dir + '/' + name;
+      const url = URL.createObjectURL(new Blob([FS.readFile(path)], { type: 'image/svg+xml' }));
+      const image = new Image();
+      image.src = url;
+      try {
+        await image.decode();
+      } catch (e) {
+        this.problems.set(path, 'the browser cannot decode it');
+        URL.revokeObjectURL(url);
+        return;
+      }
+      if (!image.naturalWidth || !image.naturalHeight) {
+        this.problems.set(path, 'it has no size');
+        return;
+      }
+      this.ids.set(path, this.images.length);
+      this.images.push(image);
+      this.sizes.push([image.naturalWidth, image.naturalHeight]);
+    }));
+  },
+
+  find: function (path) {
+    const id = this.ids.get(path);
+    return id === undefined ? -1 : id;
+  },
+  problem: function (path) { return this.problems.get(path) || 'there is no such picture'; },
+  width: function (id) { return this.sizes[id][0]; },
+  height: function (id) { return this.sizes[id][1]; },
+
+  // The browser draws the vector picture at the target size (not a scaled bitmap), and the
+  // canvas hands back straight-alpha RGBA; the game wants premultiplied 0xAARRGGBB.
+  draw: function (id, w, h, out) {
+    const image = this.images[id];
+    if (!image) return false;
+    if (!this.canvas) {
+      this.canvas = document.createElement('canvas');
+      this.context = this.canvas.getContext('2d', { willReadFrequently: true });
+    }
+    if (!this.context) return false;
+    if (this.canvas.width !== w || this.canvas.height !== h) {
+      this.canvas.width = w;
+      this.canvas.height = h;
+    } else {
+      this.context.clearRect(0, 0, w, h);
+    }
+    this.context.drawImage(image, 0, 0, w, h);
+    const data = this.context.getImageData(0, 0, w, h).data;
+    const heap = HEAPU32;
+    const base = out >> 2;
+    for (let p = 0, i = 0, n = w * h; p < n; ++p, i += 4) {
+      const a = data[i + 3];
+      if (a === 0) {
+        heap[base + p] = 0;
+      } else if (a === 255) {
+        heap[base + p] = (0xFF000000 | (data[i] << 16) | (data[i + 1] << 8) | data[i + 2]) >>> 0;
+      } else {
+        const r = Math.round(data[i] * a / 255);
+        const g = Math.round(data[i + 1] * a / 255);
+        const b = Math.round(data[i + 2] * a / 255);
+        heap[base + p] = ((a << 24) | (r << 16) | (g << 8) | b) >>> 0;
+      }
+    }
+    return true;
+  },
+};
+
+// --- Preferences: IndexedDB, one record per key. ---------------------------------------------
+// Records are {k: key, t: "int" | "float" | "string", v: value}. Every change is one
+// transaction with strict durability, and counts as saved only once the browser says it has
+// completed. When one fails (quota, a database that went away), the values stay in memory and
+// the next change rewrites the whole store in one transaction, so nothing half-written stays.
+Module.sawdustPrefs = {
+  db: null,
+  values: new Map(), // what the game holds: key -> {t, v}
+  pending: 0,        // transactions not yet completed
+  dirty: false,      // a write failed: the store lags behind `values`
+  elsewhere: false,  // another tab holds the game
+  problem: '',       // why nothing can be stored, if so
+
+  DB_NAME: 'sawdust',
+  LOCK_NAME: 'sawdust-game',
+
+  validRecord: function (r) {
+    if (!r || typeof r.k !== 'string') return false;
+    if (r.t === 'int') return Number.isInteger(r.v) && r.v >= -2147483648 && r.v <= 2147483647;
+    if (r.t === 'float') return typeof r.v === 'number';
+    if (r.t === 'string') return typeof r.v === 'string';
+    return false;
+  },
+
+  // Held for as long as the page lives; the browser drops it when the tab closes or dies.
+  takeLock: function () {
+    if (!navigator.locks) return Promise.resolve(true);
+    return new Promise((resolve) => {
+      navigator.locks.request(this.LOCK_NAME, { ifAvailable: true }, (lock) => {
+        resolve(lock !== null);
+        return lock ? new Promise(() => {}) : undefined;
+      }).catch(() => resolve(true));
+    });
+  },
+
+  openDb: function () {
+    return new Promise((resolve, reject) => {
+      const request = indexedDB.open(this.DB_NAME, 1);
+      request.onupgradeneeded = () => {
+        const db = request.result;
+        if (!db.objectStoreNames.contains('prefs')) db.createObjectStore('prefs', { keyPath: 'k' });
+        if (!db.objectStoreNames.contains('aside')) db.createObjectStore('aside', { autoIncrement: true });
+      };
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+      request.onblocked = () => reject(new Error('the database is held open by an older page'));
+    });
+  },
+
+  // Damaged records go to "aside" with the time they were found, so nothing is lost.
+  readAll: function (db) {
+    return new Promise((resolve, reject) => {
+      const tx = db.transaction(['prefs', 'aside'], 'readwrite', { durability: 'strict' });
+      const prefs = tx.objectStore('prefs');
+      const found = [];
+      const cursor = prefs.openCursor();
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) return;
+        if (this.validRecord(c.value)) {
+          found.push(c.value);
+        } else {
+          console.warn('prefs: a damaged record (' + JSON.stringify(c.key) + ') was moved aside; its key starts from its default');
+          tx.objectStore('aside').add({ when: new Date().toISOString(), key: c.key, record: c.value });
+          c.delete();
+        }
+        c.continue();
+      };
+      tx.oncomplete = () => resolve(found);
+      tx.onerror = tx.onabort = () => reject(tx.error || new Error('reading the preferences failed'));
+    });
+  },
+
+  open: async function () {
+    if (!(await this.takeLock())) {
+      this.elsewhere = true;
+      return;
+    }
+    if (typeof indexedDB === 'undefined' || !indexedDB) {
+      this.problem = 'this browser has no IndexedDB';
+      return;
+    }
+    try {
+      this.db = await this.openDb();
+      this.db.onversionchange = () => this.db.close();
+      for (const r of await this.readAll(this.db)) this.values.set(r.k, { t: r.t, v: r.v });
+    } catch (e) {
+      this.db = null;
+      this.problem = 'the browser would not open its storage (' + (e && e.message ? e.message : e) + ')';
+      console.warn('prefs: ' + this.problem + '; progress is kept only while the page is open');
+    }
+  },
+
+  loaded: function () {
+    const out = [];
+    this.values.forEach((r, k) => out.push([k, r.t, r.v]));
+    return out;
+  },
+
+  write: function (apply) {
+    if (!this.db) {
+      this.dirty = true;
+      return;
+    }
+    const rewrite = this.dirty;
+    this.dirty = false;
+    let tx;
+    try {
+      tx = this.db.transaction('prefs', 'readwrite', { durability: 'strict' });
+    } catch (e) {
+      this.failed(e);
+      return;
+    }
+    const store = tx.objectStore('prefs');
+    if (rewrite) {
+      // Everything the game holds, in one go: whatever had failed is saved with this change.
+      store.clear();
+      this.values.forEach((r, k) => store.put({ k: k, t: r.t, v: r.v }));
+    } else {
+      apply(store);
+    }
+    ++this.pending;
+    tx.oncomplete = () => { --this.pending; };
+    tx.onabort = () => {
+      --this.pending;
+      this.failed(tx.error);
+    };
+  },
+
+  failed: function (error) {
+    if (!this.dirty) {
+      console.warn('prefs: the browser did not save a change (' + (error && error.name ? error.name : error) +
+                   '); the game keeps its values and saves them with the next change');
+    }
+    this.dirty = true;
+  },
+
+  put: function (k, t, v) {
+    this.values.set(k, { t: t, v: v });
+    this.write((store) => store.put({ k: k, t: t, v: v }));
+  },
+  remove: function (k) {
+    this.values.delete(k);
+    this.write((store) => store.delete(k));
+  },
+  clear: function () {
+    this.values.clear();
+    this.write((store) => store.clear());
+  },
+  saved: function () { return this.db !== null && this.pending === 0 && !this.dirty; },
+};
+
+Module.sawdustPrepare = function () {
+  Promise.all([Module.sawdustPrefs.open(), Module.sawdustArt.prepare('/assets/art')]).then(() => {
+    if (Module.sawdustPrefs.elsewhere) {
+      Module.sawdustRefused('Sawdust is already open in another tab or window. Play there, or close it and reload this page.');
+      return;
+    }
+    if (Module.sawdustPrefs.problem && Module.onNotice) {
+      Module.onNotice('Progress cannot be kept in this browser: ' + Module.sawdustPrefs.problem + '.');
+    }
+    _sawdust_start();
+    if (Module.onStarted) Module.onStarted();
+  });
+};
+
+// For the page and its tests: what the game shows, read-only.
+Module.sawdustState = function () { return JSON.parse(UTF8ToString(_sawdust_state())); };
+Module.sawdustSetPaused = function (paused) { _sawdust_set_paused(paused ? 1 : 0); };
