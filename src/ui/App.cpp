@@ -8,6 +8,7 @@
 #include "ui/CurveConfig.h"
 #include "ui/Gameplay.h"
 #include "ui/Registry.h"
+#include "ui/Swipe.h"
 #include "ui/UIManager.h"
 
 using namespace engine;
@@ -29,6 +30,7 @@ App BuildApp(World& world, std::vector<LevelConfig> normal, std::vector<LevelCon
     world.Tick(0.0f);
     app.facade->InitializeScreens = nullptr; // `out` points into this frame
     app.error = app.facade->StartError;
+    if (app.error.empty() && app.ui && app.ui->pfb_Gameplay) InstallSwipes(*app.ui->pfb_Gameplay);
     return app;
 }
 

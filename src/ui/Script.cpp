@@ -11,7 +11,22 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+#include "flow/GameManager.h"
+#include "flow/LevelScene.h"
+#include "progress/PlayerData.h"
+#include "ui/App.h"
+#include "ui/ButtonEffect.h"
+#include "ui/Gameplay.h"
+#include "ui/GameplayButton.h"
+#include "ui/Home.h"
+#include "ui/LevelList.h"
+#include "ui/Panels.h"
 #include "ui/Swipe.h"
+#include "ui/UIBehavior.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -375,6 +390,7 @@ void ScriptRunner::FeedMoves(engine::World& world, const ScriptStep& step) {
     }
     m_StepStart = world.UnscaledTime(); // each letter has its own patience
     m_App.Command(step.moves[m_Letter]);
+    ++m_Commands;
     if (++m_Letter >= step.moves.size()) Next();
 }
 
@@ -442,4 +458,134 @@ void ScriptRunner::FeedTapList(engine::World& world, const ScriptStep& step) {
     m_Dragging = true;
     m_Frame = 0;
     Drag(world, m_From, m_To, kListDragFrames);
+}
+
+// ---- the app --------------------------------------------------------------------------------
+
+namespace {
+
+bool Shown(const UIBehavior& screen) {
+    if (!screen.IsVisible()) return false;
+    // The tutorial keeps its group up and shows its steps one panel at a time.
+    if (const auto* tutorial = dynamic_cast<const pfb_TutorialPanel*>(&screen)) {
+        for (const engine::Node* panel : tutorial->tutorial) {
+            if (panel && panel->ActiveInHierarchy()) return true;
+        }
+        return false;
+    }
+    return true;
+}
+
+std::string Names(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+} // namespace
+
+engine::Node* AppScript::FindControl(const std::string& screen, const std::string& field, std::string& why) const {
+    const UIManager* ui = m_App.ui;
+    const UIBehavior* found = ui ? ui->Find(screen) : nullptr;
+    if (!found) {
+        why = "there is no screen " + Quoted(screen) + " (the screens are " + Names(UIManager::ScreenNames()) + ")";
+        return nullptr;
+    }
+    if (engine::Node* node = found->Control(field)) return node;
+    std::vector<std::string> fields;
+    for (const auto& entry : found->Controls()) fields.push_back(entry.first);
+    why = screen + " has no control " + Quoted(field) + " (it has " + (fields.empty() ? "none" : Names(fields)) + ")";
+    return nullptr;
+}
+
+bool AppScript::CanTap(const engine::Node& control) const {
+    if (!control.ActiveInHierarchy()) return false;
+    const auto* screen = control.GetComponentInParent<UIBehavior>();
+    if (screen && (!Shown(*screen) || !screen->IsInteractable())) return false;
+    if (const auto* b = control.GetComponent<ButtonEffect>(); b && !b->interactable) return false;
+    if (const auto* b = control.GetComponent<Gameplay_Button>(); b && !b->interactable) return false;
+    if (const auto* s = control.GetComponent<engine::Selectable>(); s && !s->IsInteractable()) return false;
+    return true;
+}
+
+bool AppScript::OnGameplay(const engine::Node& control) const {
+    const UIManager* ui = m_App.ui;
+    if (!ui || !ui->pfb_Gameplay) return false;
+    const engine::Node* screen = &ui->pfb_Gameplay->GetNode();
+    return &control == screen || control.IsChildOf(screen);
+}
+
+bool AppScript::PlayBusy() const {
+    const UIManager* ui = m_App.ui;
+    return ui && ui->pfb_Gameplay && ui->pfb_Gameplay->IsVisible() && !SceneAtRest(m_App.scene);
+}
+
+bool AppScript::Playing() const {
+    const UIManager* ui = m_App.ui;
+    const GameManager* game = m_App.scene.game;
+    return ui && ui->pfb_Gameplay && ui->pfb_Gameplay->IsVisible() && ui->pfb_Gameplay->IsInteractable() && game &&
+           !game->win;
+}
+
+void AppScript::Command(char letter) {
+    pfb_Gameplay* screen = m_App.ui ? m_App.ui->pfb_Gameplay : nullptr;
+    if (!screen) return;
+    switch (letter) {
+    case 'U': screen->OnUp(); break;
+    case 'D': screen->OnDown(); break;
+    case 'L': screen->OnLeft(); break;
+    case 'R': screen->OnRight(); break;
+    case 'Z': screen->OnUndo(); break;
+    default: break;
+    }
+}
+
+IScriptApp::ListProbe AppScript::ProbeList(int32_t level) const {
+    ListProbe probe;
+    const UIManager* ui = m_App.ui;
+    const pfb_Home* home = ui ? ui->pfb_Home : nullptr;
+    const MenuZone* zone = home ? home->MenuZone : nullptr;
+    if (!zone || !zone->scrollView) return probe;
+    probe.shown = Shown(*home) && home->IsInteractable() && zone->GetNode().ActiveInHierarchy();
+    probe.content = zone->Content;
+    probe.viewport = zone->scrollView->viewport ? zone->scrollView->viewport
+                                                : zone->scrollView->GetComponent<engine::RectTransform>();
+    for (const MenuZone::PackMenuItem* row : zone->BigData) {
+        probe.count += (row->LevelConfig01 ? 1 : 0) + (row->LevelConfig02 ? 1 : 0);
+    }
+    const bool hard = !zone->BigData.empty() && zone->BigData.front()->LevelConfig01 &&
+                      zone->BigData.front()->LevelConfig01->LevelData.hard;
+    for (const Menu_HorItem* row : zone->ListUIItems) {
+        if (!row || !row->GetNode().ActiveInHierarchy()) continue;
+        for (const Menu_Item* cell : {row->Menu_Item01, row->Menu_Item02}) {
+            if (!cell || !cell->GetNode().ActiveInHierarchy() || cell->LevelData.hard != hard) continue;
+            const int32_t n = cell->LevelData.Level;
+            if (probe.firstBound < 0 || n < probe.firstBound) probe.firstBound = n;
+            probe.lastBound = std::max(probe.lastBound, n);
+            if (n != level) continue;
+            const engine::Node& target = cell->btnClick ? cell->btnClick->GetNode() : cell->GetNode();
+            probe.cell = target.GetComponent<engine::RectTransform>();
+        }
+    }
+    return probe;
+}
+
+std::vector<std::string> AppScript::VisibleScreens() const {
+    std::vector<std::string> names;
+    if (!m_App.ui) return names;
+    for (const UIBehavior* screen : m_App.ui->listPopup) {
+        if (Shown(*screen)) names.push_back(screen->GetNode().Name());
+    }
+    return names;
+}
+
+std::string AppScript::StateJson() const {
+    std::string out = "\"screens\":[";
+    const std::vector<std::string> names = VisibleScreens();
+    for (size_t i = 0; i < names.size(); ++i) out += (i ? ",\"" : "\"") + names[i] + "\"";
+    out += "],\"lists\":{";
+    if (const PlayerData* data = m_App.scene.playerData) {
+        out += "\"normal\":" + std::to_string(data->CurrentLevel()) + ",\"hard\":" + std::to_string(data->CurrentHardLevel());
+    }
+    return out + "}";
 }

@@ -113,6 +113,8 @@ public:
     const std::string& Error() const { return m_Error; }
     // 2 when the script asked for something that is not there, 1 when the app never got there.
     int ErrorCode() const { return m_ErrorCode; }
+    // Letters of `moves` steps handed to the game so far.
+    int Commands() const { return m_Commands; }
 
 private:
     void Next();
@@ -135,6 +137,7 @@ private:
     size_t m_Index = 0;
     std::string m_Error;
     int m_ErrorCode = 0;
+    int m_Commands = 0;
     float m_PixelsPerPoint = 1.0f;
     float m_HeightPixels = 1920.0f;
 
@@ -148,4 +151,30 @@ private:
     engine::Vec2 m_From, m_To;
     int m_Drags = 0;
     bool m_Dragging = false;
+};
+
+struct App;
+
+// The runner's view of the real app: screens by their template names, their controls by
+// template field, the home screen's level list and the gameplay screen's handlers.
+class AppScript : public IScriptApp {
+public:
+    explicit AppScript(App& app) : m_App(app) {}
+
+    engine::Node* FindControl(const std::string& screen, const std::string& field, std::string& why) const override;
+    bool CanTap(const engine::Node& control) const override;
+    bool OnGameplay(const engine::Node& control) const override;
+    bool PlayBusy() const override;
+    bool Playing() const override;
+    void Command(char letter) override;
+    ListProbe ProbeList(int32_t level) const override;
+
+    // The screens shown now, in the manager's order.
+    std::vector<std::string> VisibleScreens() const;
+    // `"screens":[...],"lists":{"normal":N,"hard":M}`: what is shown and the current level of
+    // each list, for the closing line of a headless run.
+    std::string StateJson() const;
+
+private:
+    App& m_App;
 };

@@ -5,7 +5,9 @@
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
+#include "engine/World.h"
 #include "engine/ui/UiSystem.h"
+#include "ui/Gameplay.h"
 
 float SwipeDetector::Threshold() const { return m_Rules.minDistance * std::min(m_Window.x, m_Window.y); }
 
@@ -48,4 +50,63 @@ bool IsOnControl(const engine::UiSystem& ui, engine::Vec2 screenPoint) {
         }
     }
     return false;
+}
+
+bool SwipeControl::Active() const { return screen && screen->IsVisible() && screen->IsInteractable(); }
+
+void SwipeControl::Send(MOVE_DIRECTION direction) {
+    switch (direction) {
+    case MOVE_DIRECTION::UP: screen->OnUp(); break;
+    case MOVE_DIRECTION::DOWN: screen->OnDown(); break;
+    case MOVE_DIRECTION::LEFT: screen->OnLeft(); break;
+    case MOVE_DIRECTION::RIGHT: screen->OnRight(); break;
+    }
+}
+
+void SwipeControl::Update() {
+    engine::World& world = GetWorld();
+    const engine::Input& input = world.GetInput();
+    const engine::UiSystem& ui = world.Ui();
+    const double now = world.UnscaledTime();
+    m_Detector.SetWindowSize(ui.ScreenSize());
+
+    engine::Vec2 position;
+    bool lifted = false;
+    if (m_Pointer == kNone) {
+        if (input.PointerDown()) {
+            m_Pointer = kMouse;
+        } else {
+            for (const engine::Touch& t : input.Touches()) {
+                if (t.down) {
+                    m_Pointer = t.id;
+                    break;
+                }
+            }
+        }
+        if (m_Pointer == kNone) return;
+        position = m_Pointer == kMouse ? input.PointerPosition() : input.FindTouch(m_Pointer)->position;
+        // A press on a control is the control's, whatever the finger does next.
+        m_Detector.Press(position, now, Active() && !IsOnControl(ui, position));
+    }
+    if (m_Pointer == kMouse) {
+        position = input.PointerPosition();
+        lifted = !input.PointerHeld();
+    } else if (const engine::Touch* t = input.FindTouch(m_Pointer)) {
+        position = t->position;
+        lifted = !t->held;
+    } else {
+        lifted = true;
+    }
+    if (!Active()) m_Detector.Cancel();
+    if (const std::optional<MOVE_DIRECTION> d = m_Detector.Move(position, now)) Send(*d);
+    if (lifted) {
+        m_Detector.Release();
+        m_Pointer = kNone;
+    }
+}
+
+SwipeControl* InstallSwipes(pfb_Gameplay& screen) {
+    auto* swipes = screen.GetNode().AddComponent<SwipeControl>();
+    swipes->screen = &screen;
+    return swipes;
 }

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "engine/Math.h"
+#include "engine/Scene.h"
 #include "worm/WormController.h"
 
 namespace engine {
@@ -51,3 +52,31 @@ private:
 // parent of it, handles pointer presses, clicks or drags. A plain picture (a backdrop) is not
 // a control, so a swipe may start on it.
 bool IsOnControl(const engine::UiSystem& ui, engine::Vec2 screenPoint);
+
+class pfb_Gameplay;
+
+// Swipes on the play area steer the worm through the gameplay screen's own handlers, so they
+// obey the same gates as the pad. It sits on the gameplay screen's node and listens to the
+// mouse and to the first finger down, only while that screen is shown and interactable.
+class SwipeControl : public engine::Component {
+public:
+    ::pfb_Gameplay* screen = nullptr;
+
+    const SwipeDetector& Detector() const { return m_Detector; }
+
+protected:
+    void Update() override;
+
+private:
+    bool Active() const;
+    void Send(MOVE_DIRECTION direction);
+
+    SwipeDetector m_Detector;
+    // Who owns the gesture: the mouse, or a finger by its id.
+    static constexpr int kNone = -2;
+    static constexpr int kMouse = -1;
+    int m_Pointer = kNone;
+};
+
+// Puts swipes on the gameplay screen.
+SwipeControl* InstallSwipes(pfb_Gameplay& screen);

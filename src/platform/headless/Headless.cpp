@@ -6,6 +6,7 @@
 
 #include "board/LevelData.h"
 #include "engine/Log.h"
+#include "platform/headless/AppRun.h"
 #include "platform/headless/Replay.h"
 #include "platform/store/AssetDir.h"
 #include "platform/store/PlayerFolder.h"
@@ -18,10 +19,18 @@ using engine::Quoted;
 
 constexpr const char* kUsage =
     "usage: sawdust --headless --level PATH [--moves STRING] [--data-dir DIR]\n"
+    "       sawdust --headless --script \"STEP; STEP; ...\" [--data-dir DIR] [--size WxH]\n"
     "  plays the level in simulated time, one command of STRING (U, D, L, R; Z undoes) each time\n"
     "  the board is at rest, and prints the outcome as one JSON line. With --data-dir the level\n"
     "  is played in its place in the level pack (its hard and Level fields) as the player's own,\n"
-    "  and a win marks it in DIR; only one copy of the game runs on a data folder at a time.\n";
+    "  and a win marks it in DIR; only one copy of the game runs on a data folder at a time.\n"
+    "  With --script the whole app runs from its home screen, driven by the steps (tap\n"
+    "  SCREEN/FIELD, tap list N, tap X,Y, swipe left|right|up|down, key NAME, moves STRING,\n"
+    "  wait SECONDS) on a simulated screen of WxH pixels (1080x1920); the line also names the\n"
+    "  screens shown and the current level of each list.\n";
+
+constexpr int kMinSide = 64;
+constexpr int kMaxSide = 8192;
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "sawdust: %s\n%s", message.c_str(), kUsage);
@@ -52,11 +61,59 @@ int Play(GameReplay& replay, const std::string& moves) {
     return 0;
 }
 
+bool ParseSize(const std::string& text, int& w, int& h) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size() || x > 5 || text.size() - x - 1 > 5) return false;
+    const std::string a = text.substr(0, x), b = text.substr(x + 1);
+    if (a.find_first_not_of("0123456789") != std::string::npos || b.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    w = std::stoi(a);
+    h = std::stoi(b);
+    return w >= kMinSide && h >= kMinSide && w <= kMaxSide && h <= kMaxSide;
+}
+
+int RunScript(const std::string& text, const std::string& size, const std::string* dataDir) {
+    int width = 1080, height = 1920;
+    if (!size.empty() && !ParseSize(size, width, height))
+        return Fail("--size wants WIDTHxHEIGHT, each from 64 to 8192, not " + Quoted(size));
+    ParsedScript parsed = ParseScript(text);
+    if (!parsed.error.empty()) return Fail("--script: " + parsed.error);
+    LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
+    if (!pack.error.empty()) {
+        std::fprintf(stderr, "sawdust: the level pack is damaged: %s\n", pack.error.c_str());
+        return 1;
+    }
+    const engine::ScopedLogSink sink(PrintStoreProblems);
+    std::unique_ptr<platform::PlayerFolder> folder;
+    if (dataDir) {
+        std::string error;
+        folder = platform::PlayerFolder::Open(*dataDir, &error);
+        if (!folder) {
+            std::fprintf(stderr, "sawdust: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    ScriptedApp app(std::move(pack.normal), std::move(pack.hard), folder ? &folder->Prefs() : nullptr, width, height);
+    if (!app.StartError().empty()) {
+        std::fprintf(stderr, "sawdust: %s\n", app.StartError().c_str());
+        return 1;
+    }
+    std::string error;
+    const int code = app.Run(std::move(parsed.steps), error);
+    if (code != 0) {
+        if (code == 2) return Fail("--script: " + error);
+        std::fprintf(stderr, "sawdust: --script: %s\n", error.c_str());
+        return code;
+    }
+    std::printf("%s\n", app.ResultJson().c_str());
+    return 0;
+}
+
 } // namespace
 
 int RunHeadless(int argc, char** argv) {
-    std::string level, moves, dataDir;
-    bool dataDirGiven = false;
+    std::string level, moves, dataDir, script, size;
+    bool dataDirGiven = false, movesGiven = false, scriptGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--headless") continue;
@@ -64,17 +121,25 @@ int RunHeadless(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (arg == "--level" || arg == "--moves" || arg == "--data-dir") {
+        if (arg == "--level" || arg == "--moves" || arg == "--data-dir" || arg == "--script" || arg == "--size") {
             if (i + 1 >= argc) return Fail(arg + " needs a value");
             const std::string value = argv[++i];
             if (value.empty() && arg != "--moves") return Fail(arg + " needs a value, not an empty one");
             if (arg == "--data-dir") dataDirGiven = true;
-            (arg == "--level" ? level : arg == "--moves" ? moves : dataDir) = value;
+            if (arg == "--moves") movesGiven = true;
+            if (arg == "--script") scriptGiven = true;
+            (arg == "--level" ? level : arg == "--moves" ? moves : arg == "--script" ? script : arg == "--size" ? size : dataDir) = value;
             continue;
         }
         return Fail("unknown option " + Quoted(arg) + " for --headless");
     }
-    if (level.empty()) return Fail("--headless needs --level PATH");
+    if (scriptGiven) {
+        if (!level.empty() || movesGiven)
+            return Fail("--script runs the whole app from its home screen: it takes no --level or --moves (use a moves step)");
+        return RunScript(script, size, dataDirGiven ? &dataDir : nullptr);
+    }
+    if (!size.empty()) return Fail("--size goes with --script");
+    if (level.empty()) return Fail("--headless needs --level PATH or --script STEPS");
     int position = 0;
     for (size_t i = 0; i < moves.size(); i += engine::Utf8Length(moves, i)) {
         ++position; // counted in characters, as the player typed them

@@ -13,15 +13,11 @@
 
 namespace sawdust {
 
-namespace {
-
 void CleanProcessState() {
     SingletonRegistry::ResetAll();
     EventHandler::ResetForTests();
     PlayerData::ResetStatics();
 }
-
-} // namespace
 
 GameReplay::GameReplay(const LevelConfig& level, bool waitForRest, engine::IPreferenceStore* store) {
     Build({level}, {level}, store);
@@ -98,19 +94,27 @@ bool GameReplay::Won() const { return m_Scene.game->win; }
 
 double GameReplay::SimSeconds() const { return m_World->UnscaledTime(); }
 
-std::array<GridPos, 3> GameReplay::Worm() const {
-    const WormController* w = m_Scene.worm;
+namespace {
+
+std::array<GridPos, 3> WormOf(const LevelScene& scene) {
+    const WormController* w = scene.worm;
     return {w->WP_Head->PosInMap, w->WP_Body->PosInMap, w->WP_Tail->PosInMap};
 }
 
-std::vector<GridPos> GameReplay::Cells() const {
+std::vector<GridPos> CellsOf(const LevelScene& scene) {
     std::vector<GridPos> cells;
-    for (const RawBlock* cell : m_Scene.wood->ListRaw) {
+    for (const RawBlock* cell : scene.wood->ListRaw) {
         if (cell->IsAvailable) cells.push_back(cell->Position);
     }
     std::sort(cells.begin(), cells.end(), [](GridPos a, GridPos b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
     return cells;
 }
+
+} // namespace
+
+std::array<GridPos, 3> GameReplay::Worm() const { return WormOf(m_Scene); }
+
+std::vector<GridPos> GameReplay::Cells() const { return CellsOf(m_Scene); }
 
 std::vector<bool> GameReplay::EatenInBuildOrder() const {
     std::vector<bool> eaten;
@@ -118,25 +122,27 @@ std::vector<bool> GameReplay::EatenInBuildOrder() const {
     return eaten;
 }
 
-std::string GameReplay::ResultJson() const {
+std::string PlayJsonFields(const LevelScene& scene, int commands, double simSeconds) {
     std::ostringstream out;
     auto pos = [&out](GridPos p) { out << '[' << p.x << ',' << p.y << ']'; };
-    out << "{\"won\":" << (Won() ? "true" : "false") << ",\"commands\":" << m_Commands << ",\"sim_seconds\":";
+    out << "\"won\":" << (scene.game->win ? "true" : "false") << ",\"commands\":" << commands << ",\"sim_seconds\":";
     out.precision(6);
-    out << std::fixed << SimSeconds() << ",\"worm\":[";
-    const auto worm = Worm();
+    out << std::fixed << simSeconds << ",\"worm\":[";
+    const auto worm = WormOf(scene);
     for (size_t i = 0; i < worm.size(); ++i) {
         if (i) out << ',';
         pos(worm[i]);
     }
     out << "],\"cells\":[";
-    const auto cells = Cells();
+    const auto cells = CellsOf(scene);
     for (size_t i = 0; i < cells.size(); ++i) {
         if (i) out << ',';
         pos(cells[i]);
     }
-    out << "]}";
+    out << "]";
     return out.str();
 }
+
+std::string GameReplay::ResultJson() const { return "{" + PlayJsonFields(m_Scene, m_Commands, SimSeconds()) + "}"; }
 
 } // namespace sawdust

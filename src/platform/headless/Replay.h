@@ -14,6 +14,13 @@ namespace sawdust {
 // The whole game on one level in simulated time, driven the way a player would: each command
 // goes in once the scene has come to rest. Only one replay may exist at a time (the game's
 // managers are singletons).
+// `"won":...,"commands":N,"sim_seconds":S,"worm":[...],"cells":[...]`: the state of the play,
+// the fields of every headless run's closing line.
+std::string PlayJsonFields(const LevelScene& scene, int commands, double simSeconds);
+
+// Clears what the game's singletons, event bus and player data keep between worlds.
+void CleanProcessState();
+
 class GameReplay {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;

@@ -1,0 +1,63 @@
+#include "platform/headless/AppRun.h"
+
+#include "engine/ui/UiSystem.h"
+#include "flow/GameManager.h"
+#include "platform/headless/Replay.h"
+#include "platform/store/AssetDir.h"
+
+namespace sawdust {
+
+ScriptedApp::ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard,
+                         engine::IPreferenceStore* store, int width, int height)
+    : m_Width(width), m_Height(height) {
+    CleanProcessState();
+    m_World = std::make_unique<engine::World>();
+    if (store) m_World->SetPrefs(store);
+    m_World->Ui().SetScreenSize(width, height);
+    AppOptions options;
+    options.screensDir = platform::AssetDir() + "/screens";
+    m_App = BuildApp(*m_World, std::move(normal), std::move(hard), options);
+    m_Target = std::make_unique<AppScript>(m_App);
+}
+
+ScriptedApp::~ScriptedApp() {
+    m_Target.reset();
+    m_World.reset();
+    CleanProcessState();
+}
+
+void ScriptedApp::Advance(double seconds) {
+    const double until = m_World->UnscaledTime() + seconds - 1e-9;
+    while (m_World->UnscaledTime() < until) m_World->Tick(kFrame);
+}
+
+int ScriptedApp::Run(std::vector<ScriptStep> steps, std::string& error) {
+    ScriptRunner runner(std::move(steps), *m_Target);
+    runner.SetPointScale(1.0f, static_cast<float>(m_Height));
+    error = runner.Check();
+    if (!error.empty()) return 2;
+    while (!runner.Done()) {
+        runner.Feed(*m_World);
+        m_World->Tick(kFrame);
+    }
+    m_Commands += runner.Commands();
+    if (runner.Failed()) {
+        error = runner.Error();
+        return runner.ErrorCode();
+    }
+    // What the last step set going plays out: the board comes to rest, a win reaches its
+    // result screen.
+    const double giveUp = m_World->UnscaledTime() + kSettleSeconds;
+    auto settling = [this] {
+        const GameManager* game = m_App.scene.game;
+        return m_Target->PlayBusy() || (game && game->win && game->Stage() < GameManager::WinStage::Result);
+    };
+    while (settling() && m_World->UnscaledTime() < giveUp) m_World->Tick(kFrame);
+    return 0;
+}
+
+std::string ScriptedApp::ResultJson() const {
+    return "{" + PlayJsonFields(m_App.scene, m_Commands, m_World->UnscaledTime()) + "," + m_Target->StateJson() + "}";
+}
+
+} // namespace sawdust

@@ -1,0 +1,56 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/LevelData.h"
+#include "engine/PreferenceStore.h"
+#include "engine/World.h"
+#include "ui/App.h"
+#include "ui/Script.h"
+
+namespace sawdust {
+
+// The whole app (home, list, levels, result and the rest) in simulated time, driven by a
+// script as a finger would drive it. Only one may exist at a time (the game's managers are
+// singletons).
+class ScriptedApp {
+public:
+    static constexpr float kFrame = 1.0f / 60.0f;
+    // After the script, how long the app may take to come to rest before the line is printed.
+    static constexpr double kSettleSeconds = 30.0;
+
+    // Progress goes to `store` when given (not owned), else to an in-memory store. The window
+    // size is the simulated screen, in pixels.
+    ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, engine::IPreferenceStore* store,
+                int width = 1080, int height = 1920);
+    ~ScriptedApp();
+    ScriptedApp(const ScriptedApp&) = delete;
+    ScriptedApp& operator=(const ScriptedApp&) = delete;
+
+    // Not empty: the app could not start (a screen template missing or broken).
+    const std::string& StartError() const { return m_App.error; }
+
+    // Plays the steps to the end, then lets the board come to rest. 0 when done; otherwise
+    // the exit code (2: the script names what the app has not, 1: it never got there) and
+    // `error` says why.
+    int Run(std::vector<ScriptStep> steps, std::string& error);
+    // Runs frames for this many simulated seconds.
+    void Advance(double seconds);
+
+    // The closing line: the play, the screens shown and each list's current level.
+    std::string ResultJson() const;
+
+    engine::World& World() { return *m_World; }
+    App& GetApp() { return m_App; }
+    AppScript& Target() { return *m_Target; }
+
+private:
+    std::unique_ptr<engine::World> m_World;
+    App m_App;
+    std::unique_ptr<AppScript> m_Target;
+    int m_Width, m_Height;
+    int m_Commands = 0;
+};
+
+} // namespace sawdust
