@@ -265,9 +265,9 @@ void ScriptRunner::Fail(int code, const std::string& message) {
     m_ErrorCode = code;
 }
 
-bool ScriptRunner::Waited(engine::World& world) {
+bool ScriptRunner::Waited(engine::World& world, const char* what) {
     if (world.UnscaledTime() - m_StepStart <= kPatience) return false;
-    Fail(1, "gave up after " + std::to_string(static_cast<int>(kPatience)) + " s of waiting");
+    Fail(1, std::string("gave up after ") + std::to_string(static_cast<int>(kPatience)) + " s waiting for " + what);
     return true;
 }
 
@@ -325,7 +325,9 @@ void ScriptRunner::FeedTapControl(engine::World& world, const ScriptStep& step) 
         m_Still = ready && centre == m_Last ? m_Still + 1 : 0;
         m_Last = centre;
         if (m_Still < 2) {
-            Waited(world);
+            Waited(world, m_App.OnGameplay(*control) && m_App.PlayBusy()
+                              ? "the board to come to rest"
+                              : "the control to be shown, interactable, uncovered and still");
             return;
         }
         m_From = centre;
@@ -341,7 +343,7 @@ void ScriptRunner::FeedTapPoint(engine::World& world, const ScriptStep& step) {
 void ScriptRunner::FeedSwipe(engine::World& world, const ScriptStep& step) {
     if (m_Frame == 0) {
         if (m_App.PlayBusy()) {
-            Waited(world);
+            Waited(world, "the board to come to rest");
             return;
         }
         const engine::UiSystem& ui = world.Ui();
@@ -375,7 +377,7 @@ void ScriptRunner::FeedSwipe(engine::World& world, const ScriptStep& step) {
 
 void ScriptRunner::FeedKey(engine::World& world, const ScriptStep& step) {
     if (m_Frame == 0 && m_App.PlayBusy()) {
-        Waited(world);
+        Waited(world, "the board to come to rest");
         return;
     }
     world.GetInput().SetKey(step.key, m_Frame == 0);
@@ -385,7 +387,7 @@ void ScriptRunner::FeedKey(engine::World& world, const ScriptStep& step) {
 void ScriptRunner::FeedMoves(engine::World& world, const ScriptStep& step) {
     // A move after a win waits for the next level, as a player's would.
     if (!m_App.Playing() || m_App.PlayBusy()) {
-        if (Waited(world)) return;
+        Waited(world, m_App.Playing() ? "the board to come to rest" : "a level to play");
         return;
     }
     m_StepStart = world.UnscaledTime(); // each letter has its own patience
@@ -402,6 +404,7 @@ void ScriptRunner::FeedTapList(engine::World& world, const ScriptStep& step) {
     if (m_Dragging) {
         if (Drag(world, m_From, m_To, kListDragFrames)) {
             m_Dragging = false;
+            m_StepStart = world.UnscaledTime(); // each drag has its own patience; the count bounds them
             m_Frame = 0;
             m_Still = 0;
             m_Last = {-1.0f, -1.0f};
@@ -414,7 +417,7 @@ void ScriptRunner::FeedTapList(engine::World& world, const ScriptStep& step) {
     }
     const IScriptApp::ListProbe probe = m_App.ProbeList(step.level);
     if (!probe.shown || !probe.viewport || !probe.content) {
-        Waited(world);
+        Waited(world, "the level list to be shown");
         return;
     }
     if (step.level >= probe.count)
@@ -425,7 +428,7 @@ void ScriptRunner::FeedTapList(engine::World& world, const ScriptStep& step) {
     m_Still = contentAt == m_Last ? m_Still + 1 : 0;
     m_Last = contentAt;
     if (m_Still < 2) {
-        Waited(world);
+        Waited(world, "the level list to stop moving");
         return;
     }
     const PixelRect view = PixelsOf(ui, *probe.viewport);
@@ -434,7 +437,7 @@ void ScriptRunner::FeedTapList(engine::World& world, const ScriptStep& step) {
         const PixelRect cell = PixelsOf(ui, *probe.cell);
         if (view.Holds(cell, 1.0f)) {
             if (!m_App.CanTap(probe.cell->GetNode()) || !Covers(ui, cell.Centre(), probe.cell->GetNode())) {
-                Waited(world);
+                Waited(world, "the level's cell to be interactable and uncovered");
                 return;
             }
             m_From = cell.Centre();

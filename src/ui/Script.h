@@ -119,7 +119,8 @@ public:
 private:
     void Next();
     void Fail(int code, const std::string& message);
-    bool Waited(engine::World& world);
+    // Fails the step once it has waited too long for `what`; true then.
+    bool Waited(engine::World& world, const char* what);
     void FeedTapControl(engine::World& world, const ScriptStep& step);
     void FeedTapList(engine::World& world, const ScriptStep& step);
     void FeedTapPoint(engine::World& world, const ScriptStep& step);

@@ -101,7 +101,6 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
     std::string error;
     const int code = app.Run(std::move(parsed.steps), error);
     if (code != 0) {
-        if (code == 2) return Fail("--script: " + error);
         std::fprintf(stderr, "sawdust: --script: %s\n", error.c_str());
         return code;
     }
