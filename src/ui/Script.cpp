@@ -416,7 +416,7 @@ void ScriptRunner::FeedTapList(engine::World& world, const ScriptStep& step) {
         return;
     }
     const IScriptApp::ListProbe probe = m_App.ProbeList(step.level);
-    if (!probe.shown || !probe.viewport || !probe.content) {
+    if (!probe.shown || !probe.viewport || !probe.content || probe.count == 0) {
         Waited(world, "the level list to be shown");
         return;
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/Log.h"
+#include "ui/Script.h"
 
 namespace sawdust {
 
@@ -44,6 +45,7 @@ bool ParseSize(std::string_view text, int& w, int& h) {
 const char* LaunchUsage() {
     return "usage: sawdust [--data-dir DIR] [--size WxH] [--level PATH] [--moves UDLRZ...]\n"
            "       sawdust --screenshot FILE.png [--after SECONDS] [--level PATH] [--moves UDLRZ...]\n"
+           "       sawdust --script \"STEP; STEP; ...\" [--screenshot FILE.png [--after SECONDS]]\n"
            "       sawdust --bench-frames N [--level PATH] [--moves UDLRZ...]\n"
            "       sawdust --headless ...\n"
            "       sawdust --version | --help\n"
@@ -52,6 +54,10 @@ const char* LaunchUsage() {
            "  --moves UDLRZ       play these commands, one each time the board is at rest (Z undoes)\n"
            "  --screenshot FILE   write a PNG of the window after SECONDS of simulated time (1; at most\n"
            "                      3600), then exit\n"
+           "  --script STEPS      drive the app: tap SCREEN/FIELD, tap list N, tap X,Y (window points\n"
+           "                      from the top-left), swipe left|right|up|down, key NAME, moves UDLRZ,\n"
+           "                      wait SECONDS, separated by ';'. With --screenshot, --after counts\n"
+           "                      from the script's end (0 unless given)\n"
            "  --bench-frames N    time N frames (1 to 100000) without vsync and print the figures as JSON\n"
            "  --size WxH          window size in points (540x960; each side 64 to 8192)\n"
            "Only one copy of the game runs on a data folder at a time.\n";
@@ -84,7 +90,7 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
         }
         const bool takesValue = arg == "--data-dir" || arg == "--screenshot" || arg == "--after" ||
                                 arg == "--level" || arg == "--moves" || arg == "--bench-frames" ||
-                                arg == "--size";
+                                arg == "--size" || arg == "--script";
         if (!takesValue) return fail("unknown option " + Quoted(arg));
         if (i + 1 >= argc) return fail(arg + " needs a value");
         const std::string value = argv[++i];
@@ -108,6 +114,10 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
                 return fail("--moves takes the letters U, D, L, R and Z, not " + Quoted(letter) + " in " + Quoted(value));
             }
             options.moves = value;
+        } else if (arg == "--script") {
+            const ParsedScript parsed = ParseScript(value);
+            if (!parsed.error.empty()) return fail("--script: " + parsed.error);
+            options.script = value;
         } else if (arg == "--bench-frames") {
             if (!ParseInt(value, options.benchFrames) || options.benchFrames < 1 ||
                 options.benchFrames > LaunchOptions::kMaxBenchFrames)
@@ -119,6 +129,11 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
     }
     if (options.screenshotPath.empty() && afterGiven) return fail("--after goes with --screenshot");
     if (options.TakesScreenshot() && options.Benchmarks()) return fail("--screenshot and --bench-frames do not mix");
+    if (!options.script.empty() && !options.moves.empty())
+        return fail("--script and --moves do not mix (a script plays moves with a step: moves UDLRZ)");
+    if (!options.script.empty() && options.Benchmarks()) return fail("--script and --bench-frames do not mix");
+    // With a script the screenshot waits for its end; --after is the time after that.
+    if (!options.script.empty() && !afterGiven) options.screenshotAfter = 0.0;
     result.options = options;
     return result;
 }

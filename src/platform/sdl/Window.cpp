@@ -88,6 +88,8 @@ public:
 
     ~DesktopWindow() {
         // The scene goes first, while everything it might touch still exists.
+        m_Script.reset();
+        m_ScriptApp.reset();
         m_World.reset();
         m_Painter.reset();
         m_Text.reset();
@@ -103,6 +105,8 @@ public:
     // One frame of the interactive loop; false once the game is to end.
     bool Frame();
     int RunScreenshot();
+    // A script that stopped on a step it could not do; says why on stderr.
+    bool ScriptFailed() const;
     int RunBench();
 
 private:
@@ -118,6 +122,9 @@ private:
     engine::IPreferenceStore& m_Prefs;
     std::function<void(engine::World&)> m_BeforeTick;
     std::function<bool()> m_Settled;
+    std::shared_ptr<IScriptApp> m_ScriptApp;
+    std::unique_ptr<ScriptRunner> m_Script;
+    int m_ExitCode = 0; // of the interactive loop: a script that failed ends it with its code
     std::function<void(engine::Vec2)> m_CanvasChanged;
     engine::Vec2 m_Canvas{0.0f, 0.0f};
     SDL_Window* m_Window = nullptr;
@@ -184,7 +191,20 @@ std::string DesktopWindow::BuildScene(const SceneBuilder& buildScene) {
     m_BeforeTick = std::move(setup.beforeTick);
     m_Settled = std::move(setup.settled);
     m_CanvasChanged = std::move(setup.canvasChanged);
-    return setup.error;
+    if (!setup.error.empty()) return setup.error;
+    if (!m_Options.script.empty()) {
+        if (!setup.script) return "--script: this scene takes no scripted input";
+        m_ScriptApp = std::move(setup.script);
+        m_Script = std::make_unique<ScriptRunner>(ParseScript(m_Options.script).steps, *m_ScriptApp);
+        if (std::string error = m_Script->Check(); !error.empty()) return "--script: " + error;
+    }
+    return {};
+}
+
+bool DesktopWindow::ScriptFailed() const {
+    if (!m_Script || !m_Script->Failed()) return false;
+    std::fprintf(stderr, "sawdust: --script: %s\n", m_Script->Error().c_str());
+    return true;
 }
 
 void DesktopWindow::Step(float dt) {
@@ -196,6 +216,15 @@ void DesktopWindow::Step(float dt) {
             m_Canvas = canvas;
             m_CanvasChanged(canvas);
         }
+    }
+    if (m_Script && !m_Script->Done()) {
+        // Window points (as `tap X,Y` gives them) to the drawable's pixels.
+        int winW = 1, winH = 1, pixW = 1, pixH = 1;
+        SDL_GetWindowSize(m_Window, &winW, &winH);
+        SDL_GetRendererOutputSize(m_Renderer, &pixW, &pixH);
+        m_Script->SetPointScale(static_cast<float>(pixW) / static_cast<float>(std::max(winW, 1)),
+                                static_cast<float>(pixH));
+        m_Script->Feed(*m_World);
     }
     if (m_BeforeTick) m_BeforeTick(*m_World);
     {
@@ -313,6 +342,10 @@ bool DesktopWindow::Frame() {
     HandleEvents(true);
     if (!m_Running || m_World->QuitRequested()) return false;
     Step(m_FrameDt);
+    if (ScriptFailed()) {
+        m_ExitCode = m_Script->ErrorCode();
+        return false;
+    }
     Render();
     Present();
     const Uint64 now = SDL_GetPerformanceCounter();
@@ -321,6 +354,7 @@ bool DesktopWindow::Frame() {
     m_FrameStart = now;
     return true;
 }
+
 
 int DesktopWindow::RunInteractive() {
     m_FrameStart = SDL_GetPerformanceCounter();
@@ -347,7 +381,7 @@ int DesktopWindow::RunInteractive() {
         }
     }
     if (!m_World->QuitRequested()) m_World->Quit();
-    return 0;
+    return m_ExitCode;
 #endif
 }
 
@@ -355,6 +389,16 @@ int DesktopWindow::RunScreenshot() {
     // Simulated time at fixed steps, so the same command always yields the same picture.
     const int steps = static_cast<int>(std::lround(m_Options.screenshotAfter / kFrameSeconds));
     Step(0.0f);
+    // A script plays to its end first; --after counts from there. Each step has its own
+    // patience, so this ends.
+    while (m_Script && !m_Script->Done() && m_Running && !m_World->QuitRequested()) {
+        HandleEvents(false);
+        Step(static_cast<float>(kFrameSeconds));
+    }
+    if (ScriptFailed()) {
+        m_World->Quit();
+        return m_Script->ErrorCode();
+    }
     for (int i = 0; i < steps && m_Running && !m_World->QuitRequested(); ++i) {
         HandleEvents(false);
         Step(static_cast<float>(kFrameSeconds));

@@ -1,10 +1,12 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/PreferenceStore.h"
 #include "engine/World.h"
 #include "platform/sdl/LaunchOptions.h"
+#include "ui/Script.h"
 
 namespace sawdust {
 
@@ -24,6 +26,9 @@ struct SceneSetup {
     // Not empty: the scene could not be built (a level that cannot be read, say). The window
     // prints it and exits with 2, as for any other bad command line.
     std::string error;
+    // The app as --script steps see it (its screens, controls and list). Empty: the scene
+    // cannot be scripted, and --script is refused.
+    std::shared_ptr<IScriptApp> script;
 };
 
 // Fills a fresh world with the scene to show; the window owns the world and the loop. The

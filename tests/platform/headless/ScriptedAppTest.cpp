@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/LevelData.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "platform/headless/AppRun.h"
+#include "platform/store/AssetDir.h"
+#include "progress/PlayerData.h"
+#include "ui/Gameplay.h"
+#include "ui/GameplayButton.h"
+#include "ui/LevelList.h"
+#include "ui/UIManager.h"
+#include "worm/WormController.h"
+
+namespace {
+
+using sawdust::ScriptedApp;
+
+LevelLists Pack() {
+    LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
+    EXPECT_EQ(pack.error, "");
+    return pack;
+}
+
+// A player who has been through the tutorial once.
+engine::MemoryPreferenceStore ReturningPlayer() {
+    engine::MemoryPreferenceStore store;
+    store.SetInt(PrefKey::FirstOpen, 1);
+    return store;
+}
+
+int Play(ScriptedApp& app, const std::string& script, std::string& error) {
+    const ParsedScript parsed = ParseScript(script);
+    EXPECT_EQ(parsed.error, "") << script;
+    return app.Run(parsed.steps, error);
+}
+
+// Swipes go through the gameplay screen's own gates: one move per stroke, none from a stroke
+// that starts on a control, none while the screen is not interactable.
+TEST(ScriptedApp, SwipesMoveTheWormOnlyOnThePlayArea) {
+    LevelLists pack = Pack();
+    engine::MemoryPreferenceStore store = ReturningPlayer();
+    ScriptedApp app(pack.normal, pack.hard, &store);
+    std::string error;
+    StartLevel(app.GetApp(), false);
+    ASSERT_EQ(Play(app, "wait 0.5", error), 0) << error;
+    const WormController* worm = app.GetApp().scene.worm;
+    const GridPos start = worm->WP_Head->PosInMap;
+
+    ASSERT_EQ(Play(app, "swipe right", error), 0) << error;
+    EXPECT_EQ(worm->WP_Head->PosInMap.x, start.x + 1); // one cell, however long the stroke
+
+    // A stroke from the undo button is the button's, not a swipe, even when the button is
+    // locked and does nothing with it.
+    engine::UiSystem& ui = app.World().Ui();
+    pfb_Gameplay* screen = app.GetApp().ui->pfb_Gameplay;
+    const engine::Vec2 from = ui.ScreenPointOf(*screen->Control("btnUndo")->GetComponent<engine::RectTransform>());
+    screen->btnUndo->interactable = false;
+    engine::Input& input = app.World().GetInput();
+    const GridPos before = worm->WP_Head->PosInMap;
+    for (int i = 0; i <= 6; ++i) {
+        input.SetPointer(from + engine::Vec2{60.0f * static_cast<float>(i), 0.0f}, i < 6);
+        app.World().Tick(ScriptedApp::kFrame);
+    }
+    app.Advance(1.0);
+    EXPECT_EQ(worm->WP_Head->PosInMap, before) << "the stroke from undo moved the worm";
+
+    screen->SetInteractable(false);
+    const GridPos locked = worm->WP_Head->PosInMap;
+    ASSERT_EQ(Play(app, "swipe left", error), 0) << error;
+    EXPECT_EQ(worm->WP_Head->PosInMap, locked);
+}
+
+TEST(ScriptedApp, AScriptThatCannotBeDoneSaysWhichStepAndWhy) {
+    LevelLists pack = Pack();
+    engine::MemoryPreferenceStore store = ReturningPlayer();
+    ScriptedApp app(pack.normal, pack.hard, &store);
+    struct Case {
+        const char* script;
+        int code;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"wait 1; tap pfb_Home/btnNope", 2, "step 2 'tap pfb_Home/btnNope': pfb_Home has no control 'btnNope' (it has "},
+        {"tap pfb_Away/btnSettings", 2, "step 1 'tap pfb_Away/btnSettings': there is no screen 'pfb_Away'"},
+        {"tap list 999", 2, "step 1 'tap list 999': the list shown has levels 0 to "},
+        // The result screen's next button is not up on the home screen.
+        {"tap pfb_Result/btnNext", 1, "step 1 'tap pfb_Result/btnNext': gave up after 60 s waiting for the control"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(Play(app, c.script, error), c.code) << c.script;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.script << "\n  gave: " << error;
+    }
+}
+
+} // namespace
