@@ -226,6 +226,49 @@ TEST_F(WindowTest, AWinPlaysOutAndTheNextLevelComesIn) {
     EXPECT_EQ(DifferentPixels(fresh, next), 0);
 }
 
+TEST_F(WindowTest, TheWoodsBorderRunsWithoutLightSeamsBetweenCells) {
+    // Eight cells of wood side by side, at window sizes where a cell is not a whole number
+    // of pixels: along the bottom border no pixel between two cells shows much lighter.
+    const std::string level = std::string(SAWDUST_ASSET_DIR) + "/levels/normal/016.json";
+    for (const char* size : {"540x960", "700x1100", "1080x1920"}) {
+        SCOPED_TRACE(size);
+        const Picture shot = Shoot(std::string("wood_") + size + ".png", "4", {"--level", level, "--size", size});
+        ASSERT_FALSE(shot.pixels.empty());
+        auto red = [&](int x, int y) { return static_cast<int>((shot.pixels[static_cast<size_t>(y * shot.width + x)] >> 16) & 0xFF); };
+        // The block's fill, then the darkest row just under it: the border.
+        int left = shot.width, right = -1, bottom = -1;
+        for (int y = 0; y < shot.height; ++y) {
+            for (int x = 0; x < shot.width; ++x) {
+                const uint32_t px = shot.pixels[static_cast<size_t>(y * shot.width + x)];
+                const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+                if (r > 185 && g > 100 && r - b > 75 && r > g) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ASSERT_GT(right - left, 100);
+        const int cell = (right - left) / 8;
+        int border = -1;
+        long darkest = 1L << 40;
+        for (int y = bottom + 1; y <= bottom + 5 && y < shot.height; ++y) {
+            long sum = 0;
+            for (int x = left + cell / 2; x < right - cell / 2; ++x) sum += red(x, y);
+            if (sum < darkest) darkest = sum, border = y;
+        }
+        ASSERT_GE(border, 0);
+        std::vector<int> row;
+        for (int x = left + cell / 2; x < right - cell / 2; ++x) row.push_back(red(x, border));
+        std::vector<int> sorted = row;
+        std::sort(sorted.begin(), sorted.end());
+        const int median = sorted[sorted.size() / 2];
+        for (size_t i = 0; i < row.size(); ++i) {
+            EXPECT_LE(row[i], median + 12) << "a light seam at x " << left + cell / 2 + static_cast<int>(i);
+        }
+    }
+}
+
 TEST_F(WindowTest, ScreenshotsFollowSimulatedTimeOnly) {
     // The same command yields the same picture; a different moment yields another. The
     // moment is mid-carry, when nearly everything on screen is moving.
