@@ -26,8 +26,9 @@ struct Run {
         PlayerData::totalLevel = normal;
         PlayerData::totalHardLevel = hard;
         world.SetPrefs(&store);
-        world.CreateNode("PlayerData")->AddComponent<PlayerData>();
+        PlayerData* data = world.CreateNode("PlayerData")->AddComponent<PlayerData>();
         marks = world.CreateNode("LevelManager")->AddComponent<LevelManager>();
+        marks->SetPlayerData(data);
         world.Tick(1.0f / 60.0f);
     }
     engine::World world;

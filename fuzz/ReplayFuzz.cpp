@@ -50,7 +50,8 @@ char Command(uint8_t byte) {
 
 } // namespace
 
-// Input: a mode byte. Even: the next byte picks a shipped level. Odd: two bytes of width and
+// Input: a mode byte. Its bits 1 and 2 pick the frame length (the outcome must not depend on
+// it; longer frames play more commands per second). Even: the next byte picks a shipped level. Odd: two bytes of width and
 // height (1 to 8) and one byte per eight cells of blueprint follow. The remaining bytes are the
 // commands: U, D, L, R, Z as letters, any other byte as one of them.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -74,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at = 3 + have;
     }
 
-    sawdust::GameReplay game(level);
+    static constexpr float kFrames[] = {0.1f, 0.05f, 1.0f / 30.0f, 1.0f / 60.0f}; // 0.1 s: the longest frame the window lets through
+    sawdust::GameReplay game(level, false);
+    game.SetFrame(kFrames[(data[0] >> 1) & 3]);
     Require(game.WaitForRest(), level.source + ": the level never came to rest after it was built");
     playcheck::Player player(game, level.LevelData);
     std::string played;

@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev librsvg2-dev libcairo2-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils
+  clang-14 libclang-rt-14-dev libc++-14-dev libc++abi-14-dev
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (window tests under a virtual display).
-# Usage: tools/test.sh [preset]   presets: default (the default), ci, sanitize
+# Usage: tools/test.sh [preset]   presets: default (the default), ci, clang, sanitize
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"

@@ -61,7 +61,7 @@ private:
     };
     mutable Key m_Key;
     mutable Layout m_Layout;
-    mutable bool m_HasLayout = false;
+    [[maybe_unused]] mutable bool m_HasLayout = false;
 };
 
 } // namespace engine

@@ -340,11 +340,13 @@ SqlitePreferenceStore::Attempt SqlitePreferenceStore::Read(sqlite3* db, int rc, 
     // While reading our own table, SQLITE_ERROR means it is not our table: another program's file.
     auto failed = [&](int code) { return Attempt{Message(db, code, m_Dir), IsDamage(code) || (code & 0xff) == SQLITE_ERROR}; };
     Stmt query;
-    if ((rc = Prepare(db, "PRAGMA quick_check", query)) != SQLITE_OK || (rc = sqlite3_step(query.get())) != SQLITE_ROW)
+    // The full check, not quick_check: that one misses rows out of key order, and a lookup in
+    // such a table misses the row, so a saved change would be shadowed by a stale copy.
+    if ((rc = Prepare(db, "PRAGMA integrity_check", query)) != SQLITE_OK || (rc = sqlite3_step(query.get())) != SQLITE_ROW)
         return failed(rc);
     if (std::string verdict = Text(query.get(), 0); verdict != "ok") {
         std::replace(verdict.begin(), verdict.end(), '\n', ' ');
-        return {"quick_check: " + verdict, true};
+        return {"integrity_check: " + verdict, true};
     }
     if (!load) return {};
     if ((rc = Prepare(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", query)) != SQLITE_OK ||

@@ -126,6 +126,14 @@ TEST(SqlitePreferenceStore, DamagedFileIsMovedAsideAndStoreStartsOver) {
              bytes[kPage] ^= 0xff; // page 2's b-tree page type
              WriteFile(p, bytes);
          }},
+        {"keys out of order", // every page sound, so quick_check passes; a lookup misses the row
+         [](const std::string& p) {
+             std::string bytes = ReadFile(p);
+             const size_t at = bytes.find("Key0");
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + 1] = 'z'; // "Kzy0" sorts after its neighbours
+             WriteFile(p, bytes);
+         }},
         {"truncated mid-page",
          [](const std::string& p) {
              std::string bytes = ReadFile(p);
