@@ -19,7 +19,7 @@ namespace {
 constexpr size_t kMaxCommands = 64; // keeps one input quick; depth comes from the corpus
 
 const LevelLists& Pack() {
-    static const LevelLists lists = LoadLevelLists();
+    static const LevelLists lists = LoadLevelLists(SAWDUST_ASSET_DIR "/levels");
     return lists;
 }
 

@@ -47,7 +47,7 @@ void Soak(const LevelConfig& level, uint64_t commands, std::mt19937_64& random) 
 }
 
 TEST(Soak, RandomPlayWithUndosKeepsEveryShippedLevelSound) {
-    const LevelLists lists = LoadLevelLists();
+    const LevelLists lists = LoadLevelLists(SAWDUST_ASSET_DIR "/levels");
     ASSERT_EQ(lists.error, "");
     ASSERT_FALSE(lists.normal.empty());
     const uint64_t perLevel = EnvNumber("SAWDUST_SOAK_COMMANDS", 60);
