@@ -140,7 +140,7 @@ private:
     Uint64 m_FrameStart = 0; // the interactive loop's clock at the start of the last frame
     float m_FrameDt = 0.0f;  // the first frame starts the scene before any time passes
     bool m_MouseHeld = false;
-    SDL_FingerID m_Finger = 0;
+    [[maybe_unused]] SDL_FingerID m_Finger = 0;
     bool m_FingerDown = false;
     bool m_Presented = false;
     double m_FirstPresentSeconds = 0.0;
