@@ -103,6 +103,13 @@ std::string ParseStep(std::string_view text, ScriptStep& step) {
         }
         return "tap wants SCREEN/FIELD, list N or X,Y, not " + Quoted(arg);
     }
+    if (verb == "scroll") {
+        step.kind = ScriptStep::Kind::ScrollList;
+        if (arg != "list" && !arg.starts_with("list ")) return "scroll wants list N, not " + Quoted(arg);
+        const std::string_view n = Trim(arg.substr(4));
+        if (!ParseCount(n, step.level)) return "scroll list wants a level number from 0, not " + Quoted(n);
+        return {};
+    }
     if (verb == "swipe") {
         static const std::array<std::pair<const char*, MOVE_DIRECTION>, 4> kDirections{{
             {"left", MOVE_DIRECTION::LEFT},
@@ -143,7 +150,7 @@ std::string ParseStep(std::string_view text, ScriptStep& step) {
             return "wait wants seconds from 0 to 3600 (like 2 or 0.5), not " + Quoted(arg);
         return {};
     }
-    return "unknown step " + Quoted(verb) + " (the steps are tap, swipe, key, moves and wait)";
+    return "unknown step " + Quoted(verb) + " (the steps are tap, scroll, swipe, key, moves and wait)";
 }
 
 } // namespace
@@ -277,7 +284,8 @@ void ScriptRunner::Feed(engine::World& world) {
     const ScriptStep& step = m_Steps[m_Index];
     switch (step.kind) {
     case ScriptStep::Kind::TapControl: FeedTapControl(world, step); break;
-    case ScriptStep::Kind::TapList: FeedTapList(world, step); break;
+    case ScriptStep::Kind::TapList:
+    case ScriptStep::Kind::ScrollList: FeedTapList(world, step); break;
     case ScriptStep::Kind::TapPoint: FeedTapPoint(world, step); break;
     case ScriptStep::Kind::Swipe: FeedSwipe(world, step); break;
     case ScriptStep::Kind::Key: FeedKey(world, step); break;
@@ -440,6 +448,7 @@ void ScriptRunner::FeedTapList(engine::World& world, const ScriptStep& step) {
                 Waited(world, "the level's cell to be interactable and uncovered");
                 return;
             }
+            if (step.kind == ScriptStep::Kind::ScrollList) return Next();
             m_From = cell.Centre();
             Tap(world, m_From);
             return;

@@ -19,13 +19,14 @@ class World;
 // for tests, screenshots and replays. Steps:
 //   tap SCREEN/FIELD     the control a screen's template names (tap pfb_Home/btnSettings)
 //   tap list N           the cell of level N (from 0) of the list shown, dragged into view first
+//   scroll list N        the same drags, without the tap
 //   tap X,Y              a window point (from the top-left corner, in window points)
 //   swipe DIRECTION      left, right, up or down on the play area
 //   key NAME             a key pressed and let go (Left, Space, Enter, Escape, A, F1, ...)
 //   moves STRING         U, D, L, R (Z undoes), one each time the board is at rest
 //   wait SECONDS         simulated seconds
 struct ScriptStep {
-    enum class Kind : uint8_t { TapControl, TapList, TapPoint, Swipe, Key, Moves, Wait };
+    enum class Kind : uint8_t { TapControl, TapList, ScrollList, TapPoint, Swipe, Key, Moves, Wait };
     Kind kind = Kind::Wait;
     int position = 0; // 1-based place in the script
     std::string text; // as written, for messages

@@ -13,9 +13,9 @@ using Kind = ScriptStep::Kind;
 TEST(ScriptParse, ReadsEveryKindOfStep) {
     const ParsedScript s = ParseScript(
         "  tap pfb_Home/btnSettings; tap list 12;tap 540,960.5 ; swipe Left; key space; key F11; key q; "
-        "moves RRUZ; wait 0.25;");
+        "moves RRUZ; wait 0.25; scroll list 7");
     ASSERT_EQ(s.error, "");
-    ASSERT_EQ(s.steps.size(), 9u);
+    ASSERT_EQ(s.steps.size(), 10u);
     EXPECT_EQ(s.steps[0].kind, Kind::TapControl);
     EXPECT_EQ(s.steps[0].screen, "pfb_Home");
     EXPECT_EQ(s.steps[0].field, "btnSettings");
@@ -32,6 +32,8 @@ TEST(ScriptParse, ReadsEveryKindOfStep) {
     EXPECT_DOUBLE_EQ(s.steps[8].seconds, 0.25);
     EXPECT_EQ(s.steps[8].position, 9);
     EXPECT_EQ(s.steps[8].text, "wait 0.25");
+    EXPECT_EQ(s.steps[9].kind, Kind::ScrollList);
+    EXPECT_EQ(s.steps[9].level, 7);
 }
 
 TEST(ScriptParse, NamesTheFirstBadStepAndItsPlace) {
@@ -45,6 +47,7 @@ TEST(ScriptParse, NamesTheFirstBadStepAndItsPlace) {
         {"tap pfb_Home/", "step 1 'tap pfb_Home/': tap wants SCREEN/FIELD"},
         {"tap list -1", "step 1 'tap list -1': tap list wants a level number"},
         {"tap list", "step 1 'tap list': tap list wants a level number"},
+        {"scroll up", "step 1 'scroll up': scroll wants list N"},
         {"tap 10,x", "step 1 'tap 10,x': tap X,Y wants"},
         {"swipe sideways", "step 1 'swipe sideways': swipe wants left, right, up or down"},
         {"key Meta", "step 1 'key Meta': key wants a key name"},
