@@ -1,4 +1,8 @@
 // The untimed model against the rules of a move, the wood's fall, the worm's fall and the fetch-back.
+#include <random>
+#include <set>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "Fixture.h"
@@ -162,6 +166,61 @@ TEST(ModelWin, FallingWoodWinsAtTheCellItPasses) {
         EXPECT_EQ(r.won, c.won);
         EXPECT_EQ(r.state, rest);
     }
+}
+
+TEST(ModelNext, AgreesWithTheTimelineOnEveryStateASearchReaches) {
+    // Random boards explored breadth first: each state is met the way the search meets it, and
+    // both ways of settling a command must end alike, falls, fetch-backs and wins included.
+    std::mt19937 rng(4711);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int falls = 0, wins = 0;
+    for (int n = 0; n < 40; ++n) {
+        Level level = Board(pick(1, 6), pick(1, 6));
+        const int keep = pick(10, 70);
+        for (int y = 1; y <= level.height; ++y)
+            for (int x = 1; x <= level.width; ++x)
+                if (pick(0, 99) < keep) level.blueprint.push_back({x, y});
+        const Model model(level);
+        std::set<State> seen{model.Start()};
+        std::vector<State> todo{model.Start()};
+        for (size_t i = 0; i < todo.size() && todo.size() < 4000; ++i) {
+            for (Command c : kCommands) {
+                const StepResult full = model.Apply(todo[i], c);
+                const Successor next = model.Next(todo[i], c);
+                ASSERT_EQ(next.outcome, full.outcome) << Draw(todo[i], level.width, level.height) << ToChar(c);
+                ASSERT_EQ(next.state, full.state) << Draw(todo[i], level.width, level.height) << ToChar(c);
+                ASSERT_EQ(next.won, full.won) << Draw(todo[i], level.width, level.height) << ToChar(c);
+                const Wood bitten = full.eatenBit >= 0 ? Wood{1} << full.eatenBit : 0;
+                falls += full.state.wood != (todo[i].wood & ~bitten);
+                wins += full.won;
+                if (seen.insert(full.state).second) todo.push_back(full.state);
+            }
+        }
+    }
+    EXPECT_GT(falls, 1000);
+    EXPECT_GT(wins, 20);
+}
+
+TEST(ModelCanStillWin, EachColumnMustKeepEnoughWoodAtOrAboveEachBlueprintCell) {
+    // Blueprint: the top of the left column and the bottom of the right one.
+    const Model model(Board(2, 3, {{1, 3}, {2, 1}}));
+    struct Case {
+        const char* what;
+        State board;
+        bool canWin;
+    } cases[] = {
+        {"the full board", Picture(1, {"##", "##", "##"}), true},
+        {"the blueprint itself", Picture(1, {"#.", "..", ".#"}), true},
+        {"wood above a blueprint cell can still fall onto it", Picture(1, {"##", "..", ".."}), true},
+        {"enough wood in the column, but all of it below the cell", Picture(1, {".#", "##", "##"}), false},
+        {"a column emptied", Picture(1, {"#.", "#.", "#."}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(model.CanStillWin(c.board.wood), c.canWin);
+    }
+    // A blueprint cell off the board is never met.
+    EXPECT_FALSE(Model(Board(2, 2, {{3, 1}})).CanStillWin(FullBoard(2, 2)));
 }
 
 TEST(ModelPacking, RestingWormsRoundTrip) {

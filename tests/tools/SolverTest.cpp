@@ -1,4 +1,9 @@
 // Shortest solutions of small hand-made levels, and a level that cannot be won.
+#include <map>
+#include <optional>
+#include <random>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "Fixture.h"
@@ -80,6 +85,69 @@ TEST(Solver, GivesUpAtItsLimitsAndSaysHowFarItGot) {
     budget.Give(size_t{16} << 20);
     EXPECT_TRUE(Solve(wide, {.shared = &budget}).memoryLimit);
     EXPECT_TRUE(budget.Take(size_t{16} << 20));
+}
+
+// The plain breadth-first search: every resting state, no pruning, no sharing out. The length
+// of a shortest win, or none when nothing wins; unset when it passes the cap.
+std::optional<std::optional<size_t>> PlainShortest(const Model& model, size_t cap, size_t& visited) {
+    std::map<State, size_t> depth{{model.Start(), 0}};
+    std::vector<State> layer{model.Start()};
+    for (size_t d = 1; !layer.empty(); ++d) {
+        std::vector<State> next;
+        for (const State& s : layer)
+            for (Command c : kCommands) {
+                const StepResult r = model.Apply(s, c);
+                if (r.won) return std::optional<size_t>(d);
+                if (depth.emplace(r.state, d).second) next.push_back(r.state);
+            }
+        if (depth.size() > cap) return std::nullopt;
+        layer.swap(next);
+        visited = depth.size();
+    }
+    return std::optional<size_t>();
+}
+
+TEST(Solver, MatchesThePlainSearchOnRandomLevels) {
+    // Dropping boards that can no longer win must change neither the shortest length nor the
+    // verdict on levels that nothing wins, and the thread count must not change the answer.
+    std::mt19937 rng(1234);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int solved = 0, unsolvable = 0;
+    size_t plainStates = 0, searched = 0;
+    for (int n = 0; n < 120; ++n) {
+        Level level = Board(pick(1, 4), pick(1, 4));
+        const int keep = pick(10, 90);
+        for (int y = 1; y <= level.height; ++y)
+            for (int x = 1; x <= level.width; ++x)
+                if (pick(0, 99) < keep) level.blueprint.push_back({x, y});
+        const Model model(level);
+        size_t visited = 0;
+        const auto plain = PlainShortest(model, 60'000, visited);
+        if (!plain) continue;
+        const SolveResult one = Solve(model, {.threads = 1});
+        const SolveResult many = Solve(model, {.threads = 4});
+        SCOPED_TRACE(Draw({FullBoard(level.width, level.height) & ~model.Blueprint(), kStartWorm}, level.width,
+                          level.height));
+        ASSERT_EQ(one.solved, plain->has_value());
+        EXPECT_FALSE(one.gaveUp);
+        EXPECT_EQ(many.solution, one.solution);
+        EXPECT_EQ(many.visited, one.visited);
+        if (one.solved) {
+            ++solved;
+            EXPECT_EQ(one.solution.size(), **plain);
+            const Replay replay = ReplaySolution(level, one.solution);
+            EXPECT_TRUE(replay.won);
+            EXPECT_EQ(replay.winAt + 1, static_cast<int>(one.solution.size()));
+        } else {
+            ++unsolvable;
+            plainStates += visited;
+            searched += one.visited;
+        }
+    }
+    EXPECT_GT(solved, 30);
+    EXPECT_GT(unsolvable, 5);
+    // The pruning did take part: the levels that nothing wins were settled on fewer states.
+    EXPECT_LT(searched, plainStates);
 }
 
 TEST(Replay, HintMaskFollowsCellsThroughTheirFall) {

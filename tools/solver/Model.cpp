@@ -52,6 +52,29 @@ Wood WormBits(const Worm& w) {
     return CellBit(w.head.x, w.head.y) | CellBit(w.body.x, w.body.y) | CellBit(w.tail.x, w.tail.y);
 }
 
+// The wood whose connected group reaches row 1.
+Wood Grounded(Wood wood) { return Fill(wood & kRow1, wood); }
+
+// The worm's fall check: a segment is held in row 1 or beside grounded wood.
+bool IsHeld(const Worm& w, Wood grounded) {
+    for (const Cell& c : {w.head, w.tail, w.body}) {
+        if (c.y == 1) return true;
+        if ((CellBit(c.x, c.y + 1) | CellBit(c.x, c.y - 1) | CellBit(c.x + 1, c.y) | CellBit(c.x - 1, c.y)) & grounded)
+            return true;
+    }
+    return false;
+}
+
+// One byte per column: bit x of a row's byte becomes the count 1 in column x's byte.
+constexpr std::array<uint64_t, 256> kColumnCounts = [] {
+    std::array<uint64_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int x = 0; x < kMaxSide; ++x)
+            if (b >> x & 1) t[static_cast<size_t>(b)] |= uint64_t{1} << (8 * x);
+    return t;
+}();
+constexpr uint64_t kCountHigh = 0x8080808080808080ULL;
+
 enum class Event : uint8_t { Chain, FallCheck, WinCheck, Fetch };
 
 // One command's timeline from the moment the worm steps until nothing is pending.
@@ -198,17 +221,7 @@ private:
         Schedule(kWormFall, Event::FallCheck);
     }
 
-    // A segment is held in row 1 or beside wood whose connected group reaches row 1.
-    bool TouchesGround() const {
-        const Wood grounded = Fill(m_Wood & kRow1, m_Wood);
-        for (const Cell& c : {m_Worm.head, m_Worm.tail, m_Worm.body}) {
-            if (c.y == 1) return true;
-            if ((CellBit(c.x, c.y + 1) | CellBit(c.x, c.y - 1) | CellBit(c.x + 1, c.y) | CellBit(c.x - 1, c.y)) &
-                grounded)
-                return true;
-        }
-        return false;
-    }
+    bool TouchesGround() const { return IsHeld(m_Worm, Grounded(m_Wood)); }
 
     const Model& m_Model;
     const StepOptions& m_Options;
@@ -283,11 +296,14 @@ Model::Model(const Level& level) : m_Width(level.width), m_Height(level.height) 
         if (c.x < 1 || c.x > m_Width || c.y < 1 || c.y > m_Height) m_Reachable = false;
         else m_Blueprint |= CellBit(c.x, c.y);
     }
+    uint64_t need = 0;
+    for (int y = kMaxSide; y >= 1; --y) {
+        need += kColumnCounts[(m_Blueprint >> (8 * (y - 1))) & 0xFF];
+        m_Need[static_cast<size_t>(y - 1)] = need;
+    }
 }
 
-StepResult Model::Apply(const State& s, Command c, const StepOptions& options) const {
-    StepResult r;
-    r.state = s;
+bool Model::Begin(const State& s, Command c, Successor& r, Cell& target, bool& eats) const {
     const Cell h = s.worm.head, b = s.worm.body, t = s.worm.tail;
     bool reverse = false, refuse = false;
     switch (c) {
@@ -311,21 +327,69 @@ StepResult Model::Apply(const State& s, Command c, const StepOptions& options) c
     if (reverse) {
         r.state.worm = {t, b, h};
         r.outcome = Outcome::Reversed;
-        return r;
+        return false;
     }
     if (refuse) {
         r.outcome = Outcome::Refused;
-        return r;
+        return false;
     }
-    const Cell target = h + Offset(c);
-    const bool eats = (CellBit(target.x, target.y) & s.wood) != 0;
+    target = h + Offset(c);
+    eats = (CellBit(target.x, target.y) & s.wood) != 0;
     if (!eats && target.y <= 0) {
         r.outcome = Outcome::Blocked;
-        return r;
+        return false;
     }
     r.outcome = Outcome::Stepped;
-    Timeline(*this, s, options, r).Step(target, eats);
+    return true;
+}
+
+StepResult Model::Apply(const State& s, Command c, const StepOptions& options) const {
+    Successor begun{s};
+    Cell target;
+    bool eats = false;
+    StepResult r;
+    const bool steps = Begin(s, c, begun, target, eats);
+    r.state = begun.state;
+    r.outcome = begun.outcome;
+    if (steps) Timeline(*this, s, options, r).Step(target, eats);
     return r;
+}
+
+Successor Model::Next(const State& s, Command c) const {
+    Successor r{s};
+    Cell target;
+    bool eats = false;
+    if (!Begin(s, c, r, target, eats)) return r;
+    // Most steps move nothing but the worm: every group of wood still has the floor or the worm
+    // beneath it, and the worm is held where it stands. The timeline would only find that
+    // nothing moves, so the step's result is known at once.
+    const Worm worm{target, s.worm.head, s.worm.body};
+    const Wood wood = eats ? s.wood & ~CellBit(target.x, target.y) : s.wood;
+    if (InPlayArea(worm.head) || InPlayArea(worm.body) || InPlayArea(worm.tail)) {
+        const Wood grounded = Grounded(wood);
+        const Wood onWorm = wood & ((WormBits(worm) & ~wood) << 8);
+        if (Fill(grounded | onWorm, wood) == wood && IsHeld(worm, grounded)) {
+            r.state = {wood, worm};
+            r.won = eats && IsWin(wood);
+            return r;
+        }
+    }
+    StepResult full;
+    full.outcome = Outcome::Stepped;
+    Timeline(*this, s, {}, full).Step(target, eats);
+    return {full.state, full.outcome, full.won};
+}
+
+bool Model::CanStillWin(Wood wood) const {
+    if (!m_Reachable) return false;
+    // Counts per column from the top row down. A column's byte of have below its byte of need
+    // borrows that byte's high bit away; counts are at most 8, so no borrow crosses columns.
+    uint64_t have = 0;
+    for (int y = kMaxSide; y >= 1; --y) {
+        have += kColumnCounts[(wood >> (8 * (y - 1))) & 0xFF];
+        if ((((have | kCountHigh) - m_Need[static_cast<size_t>(y - 1)]) & kCountHigh) != kCountHigh) return false;
+    }
+    return true;
 }
 
 std::string Draw(const State& s, int width, int height) {

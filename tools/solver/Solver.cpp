@@ -4,9 +4,13 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace sawdust::solver {
@@ -81,19 +85,89 @@ private:
     size_t m_Count = 0;
 };
 
-// Runs work(i) for i in 0..n-1; inline when there is little to share.
-void ParallelFor(unsigned threads, size_t n, const std::function<void(size_t)>& work) {
-    if (threads <= 1 || n <= 1) {
-        for (size_t i = 0; i < n; ++i) work(i);
-        return;
+// Helper threads kept for the whole search, so that a layer is shared out without starting
+// threads for it; a search whose layers are all small never starts any.
+class Workers {
+public:
+    explicit Workers(unsigned threads) : m_Threads(threads) {}
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    ~Workers() {
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Quit = true;
+        }
+        m_Wake.notify_all();
     }
-    std::atomic<size_t> next{0};
-    std::vector<std::jthread> pool;
-    for (unsigned t = 0; t < std::min<size_t>(threads, n); ++t)
-        pool.emplace_back([&] {
-            for (size_t i; (i = next++) < n;) work(i);
-        });
-}
+
+    // Runs work(i) for i in 0..n-1, on the caller and the helpers when share is set. The first
+    // exception thrown by work is rethrown here once every thread has let go of it.
+    void Run(size_t n, bool share, const std::function<void(size_t)>& work) {
+        if (!share || m_Threads <= 1 || n <= 1) {
+            for (size_t i = 0; i < n; ++i) work(i);
+            return;
+        }
+        if (m_Pool.empty())
+            for (unsigned t = 1; t < m_Threads; ++t) m_Pool.emplace_back([this] { Serve(); });
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Work = &work;
+            m_Count = n;
+            m_Next = 0;
+            m_Busy = m_Pool.size();
+            ++m_Round;
+        }
+        m_Wake.notify_all();
+        Drain(work, n);
+        std::unique_lock lock(m_Mutex);
+        m_Done.wait(lock, [&] { return m_Busy == 0; });
+        m_Work = nullptr;
+        if (m_Error) std::rethrow_exception(std::exchange(m_Error, nullptr));
+    }
+
+private:
+    void Drain(const std::function<void(size_t)>& work, size_t n) {
+        try {
+            for (size_t i; (i = m_Next++) < n;) work(i);
+        } catch (...) {
+            m_Next = n;
+            std::lock_guard lock(m_Mutex);
+            if (!m_Error) m_Error = std::current_exception();
+        }
+    }
+
+    void Serve() {
+        uint64_t seen = 0;
+        for (;;) {
+            const std::function<void(size_t)>* work = nullptr;
+            size_t n = 0;
+            {
+                std::unique_lock lock(m_Mutex);
+                m_Wake.wait(lock, [&] { return m_Quit || m_Round != seen; });
+                if (m_Quit) return;
+                seen = m_Round;
+                work = m_Work;
+                n = m_Count;
+            }
+            Drain(*work, n);
+            std::lock_guard lock(m_Mutex);
+            if (--m_Busy == 0) m_Done.notify_one();
+        }
+    }
+
+    const unsigned m_Threads;
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::condition_variable m_Done;
+    const std::function<void(size_t)>* m_Work = nullptr;
+    size_t m_Count = 0;
+    std::atomic<size_t> m_Next{0};
+    size_t m_Busy = 0;
+    uint64_t m_Round = 0;
+    bool m_Quit = false;
+    std::exception_ptr m_Error;
+    std::vector<std::jthread> m_Pool; // last, so that the helpers are joined first
+};
 
 // Children of one chunk of the frontier, sorted by shard.
 struct Batch {
@@ -153,6 +227,7 @@ SolveResult Solve(const Model& model, const SolveLimits& limits) {
     MemoryBudget own(limits.maxMemoryMib > SIZE_MAX >> 20 ? SIZE_MAX : static_cast<size_t>(limits.maxMemoryMib) << 20);
     Holding memory(limits.shared ? *limits.shared : own);
     SolveResult result;
+    Workers workers(threads);
     std::vector<Node> nodes;
     std::vector<Shard> shards(kShards);
     const State start = model.Start();
@@ -186,7 +261,7 @@ SolveResult Solve(const Model& model, const SolveLimits& limits) {
 
         std::vector<Batch> batches(chunks);
         std::atomic<bool> stop{false};
-        ParallelFor(threads, chunks, [&](size_t k) {
+        workers.Run(chunks, true, [&](size_t k) {
             if (stop) return;
             Batch& b = batches[k];
             std::vector<Node> found;
@@ -194,12 +269,15 @@ SolveResult Solve(const Model& model, const SolveLimits& limits) {
             for (size_t i = from; i < to && b.win == UINT64_MAX; ++i) {
                 const State s{nodes[i].wood, UnpackWorm(nodes[i].worm)};
                 for (Command c : kCommands) {
-                    const StepResult r = model.Apply(s, c);
+                    const Successor r = model.Next(s, c);
                     if (r.outcome == Outcome::Refused || r.outcome == Outcome::Blocked) continue;
                     if (r.won) {
                         b.win = uint64_t{i} << 2 | static_cast<uint64_t>(c);
                         break;
                     }
+                    // Nothing that follows a board that can no longer win can win: dropping it
+                    // leaves every other state, its parent and its place in the order as they were.
+                    if (!model.CanStillWin(r.state.wood)) continue;
                     found.push_back({r.state.wood, static_cast<uint32_t>(i), PackWorm(r.state.worm),
                                      static_cast<uint8_t>(c)});
                 }
@@ -257,7 +335,7 @@ SolveResult Solve(const Model& model, const SolveLimits& limits) {
 
         // Each shard takes its children in chunk order, so the next layer's order is fixed.
         std::vector<std::vector<Node>> fresh(kShards);
-        ParallelFor(threads, kShards, [&](size_t s) {
+        workers.Run(kShards, children > kChunk, [&](size_t s) {
             fresh[s].reserve(incoming[s]);
             for (const Batch& b : batches)
                 for (uint32_t j = b.begin[s]; j < b.begin[s + 1]; ++j)

@@ -95,12 +95,26 @@ struct StepResult {
     bool overlap = false; // the worm ended up inside wood at some point
 };
 
+// Where one command leads, without the replay's details: what the search needs.
+struct Successor {
+    State state;
+    Outcome outcome = Outcome::Refused;
+    bool won = false;
+};
+
 class Model {
 public:
     explicit Model(const Level& level);
 
     State Start() const { return {FullBoard(m_Width, m_Height), kStartWorm}; }
     StepResult Apply(const State& s, Command c, const StepOptions& options = {}) const;
+    // The same state, outcome and win as Apply; a step after which nothing falls skips the timeline.
+    Successor Next(const State& s, Command c) const;
+
+    // False once the wood can never be the blueprint again. Wood only falls straight down and is
+    // only ever taken away, so each column must still hold, at or above every height, at least as
+    // many cells as the blueprint has there. Exact for pruning: it never rejects a winnable board.
+    bool CanStillWin(Wood wood) const;
 
     // The win rule: the wood present is exactly the blueprint.
     bool IsWin(Wood wood) const { return m_Reachable && wood == m_Blueprint; }
@@ -109,9 +123,15 @@ public:
     int Height() const { return m_Height; }
 
 private:
+    // How a command starts: a reversal, a refusal or a block end it at once (result set), else
+    // the head steps to target.
+    bool Begin(const State& s, Command c, Successor& result, Cell& target, bool& eats) const;
+
     int m_Width;
     int m_Height;
     Wood m_Blueprint = 0;
+    // Per row from the top, the blueprint's cells at or above it, one byte per column.
+    std::array<uint64_t, kMaxSide> m_Need{};
     bool m_Reachable = true; // false when a blueprint cell lies outside the board
 };
 
