@@ -407,7 +407,11 @@ void WormSkin::Emit(engine::DrawList& list) const {
         Affine stretched = drawn;
         if (echoSprite && echoSprite->color.a > 0.0f) {
             const Vec2 off = Planar(echoSprite->GetNode().Position()) - tailAt;
-            const float lag = std::clamp(-(off.x * tailTo.x + off.y * tailTo.y), 0.0f, kEchoLag);
+            // Only as far as the copy lags along the tail: a copy left beside it as the tail
+            // rounds a corner does not pull it out sideways (into the bench, say).
+            const float behind = -(off.x * tailTo.x + off.y * tailTo.y);
+            const float inLine = Len(off) > kNear ? std::max(behind / Len(off), 0.0f) : 0.0f;
+            const float lag = std::clamp(behind * inLine * inLine, 0.0f, kEchoLag);
             // Along the picture's own x: x -> 0.5 + (x - 0.5) (1 + lag), in cells.
             const Affine along{1.0f + lag, 0.0f, 0.0f, 1.0f, -0.5f * lag, 0.0f};
             stretched = drawn * along;
