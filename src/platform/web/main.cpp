@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -32,6 +33,7 @@ sawdust::LaunchOptions g_Options;
 bool g_SizeGiven = false;
 std::unique_ptr<platform::IndexedDbPreferenceStore> g_Prefs;
 engine::World* g_World = nullptr;
+std::function<bool()> g_Settled; // the scene's own "at rest, a command may go in"
 std::string g_State;
 
 void Console(const engine::LogEntry& entry) {
@@ -68,7 +70,9 @@ EMSCRIPTEN_KEEPALIVE void sawdust_start() {
     }
     const sawdust::SceneBuilder build = [](engine::World& world, const sawdust::LaunchOptions& options) {
         g_World = &world;
-        return sawdust::BuildGameScene(world, options);
+        sawdust::SceneSetup setup = sawdust::BuildGameScene(world, options);
+        g_Settled = setup.settled;
+        return setup;
     };
     const int code = sawdust::RunWindow(g_Options, build, *g_Prefs);
     // Only a window that could not open (or a scene that could not be built) comes back here.
@@ -88,6 +92,7 @@ EMSCRIPTEN_KEEPALIVE void sawdust_set_paused(int paused) {
 EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
     std::ostringstream out;
     out << "{\"started\":" << (g_World ? "true" : "false");
+    out << ",\"ready\":" << (g_Settled && g_Settled() ? "true" : "false");
     out << ",\"saved\":" << (g_Prefs && g_Prefs->IsSaved() ? "true" : "false");
     if (g_Prefs) {
         out << ",\"apple\":" << Quoted(g_Prefs->GetString(PrefKey::Apple))
@@ -96,6 +101,10 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
     if (GameManager::HasInstance() && WormController::HasInstance()) {
         const GameManager* game = GameManager::Instance();
         const WormController* worm = WormController::Instance();
+        if (g_Prefs) {
+            // The stored index: reading it through the player data would rewrite the caption.
+            out << ",\"level\":" << g_Prefs->GetInt(game->hard ? PrefKey::CurrentHardLevel : PrefKey::CurrentLevel);
+        }
         out << ",\"hard\":" << (game->hard ? "true" : "false") << ",\"won\":" << (game->win ? "true" : "false")
             << ",\"creating\":" << (game->creating ? "true" : "false")
             << ",\"canMove\":" << (worm->CanMove ? "true" : "false") << ",\"worm\":[";
