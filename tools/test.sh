@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (window tests under a virtual display).
-# Usage: tools/test.sh [preset]   presets: default (the default), ci, clang, sanitize
+# Usage: tools/test.sh [preset]   presets: default (the default), ci, clang, sanitize;
+#        tools/test.sh web        the browser build played in chromium (tools/web.sh test)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
+if [ "$preset" = web ]; then
+  exec ./tools/web.sh test
+fi
 
 ./tools/setup.sh
 cmake --preset "$preset" >/dev/null
