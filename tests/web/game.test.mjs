@@ -115,3 +115,14 @@ test('a level won by its stored solution stays won after the browser is killed; 
     await closePhone(phone);
   }
 });
+
+test('options in the address that the game cannot take are refused on the page', async () => {
+  const phone = await openPhone(join(profiles, 'options'), origin + '/index.html?args=--after+soon');
+  try {
+    await phone.page.waitForSelector('#refused:not([hidden])', { timeout: 30000 });
+    assert.match(await phone.page.textContent('#message'), /--after/);
+    assert.equal(await phone.page.evaluate(() => window.sawdust), undefined);
+  } finally {
+    await closePhone(phone);
+  }
+});
