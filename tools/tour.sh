@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# A screenshot of every screen at every window shape, driven by --script:
+#   tools/tour.sh DIR [PROGRAM]
+# writes DIR/WxH-SCREEN.png (home with each tab, the list scrolled, gameplay, result, loading
+# half-way, settings, shop, popup, tutorial) for phone, tablet and desktop shapes. It runs on
+# a virtual display of its own, large enough for every shape. SAWDUST_TOUR_JOBS (4) copies
+# run at once; SAWDUST_TOUR_SHAPES and SAWDUST_TOUR_SHOTS pick a subset (space-separated).
+set -euo pipefail
+
+out=${1:?usage: tools/tour.sh DIR [PROGRAM]}
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=${2:-$root/build/default/src/sawdust}
+if [ ! -x "$bin" ]; then
+    echo "tour: no program at $bin (build it first: cmake --build --preset default)" >&2
+    exit 2
+fi
+bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
+
+# The desktop shapes are wider and the tall phones taller than a test display: run on one
+# that holds them all.
+if [ -z "${SAWDUST_TOUR_INNER:-}" ]; then
+    if ! command -v xvfb-run >/dev/null; then
+        echo "tour: xvfb-run is needed (tools/setup.sh installs it)" >&2
+        exit 2
+    fi
+    SAWDUST_TOUR_INNER=1 exec xvfb-run -a -s "-screen 0 2400x2400x24" "$0" "$out" "$bin"
+fi
+
+shapes=${SAWDUST_TOUR_SHAPES:-"360x640 360x780 1080x1920 1080x2340 900x500 800x600 1280x720"}
+jobs=${SAWDUST_TOUR_JOBS:-4}
+
+# name | progress to start from | script
+shots=(
+    "tutorial|new|wait 2"
+    "home|player|wait 2"
+    "home-hard|player|wait 2; tap pfb_Home/btnHard; wait 1"
+    "home-scrolled|player|wait 2; scroll list 30; wait 0.5"
+    "loading|player|wait 2; tap list 1; wait 0.25"
+    "gameplay|player|wait 2; tap list 1; wait 4"
+    "result|player|wait 2; tap list 0; moves RRR; wait 4"
+    "settings|player|wait 2; tap pfb_Home/btnSettings; wait 1"
+    "shop|player|wait 2; tap pfb_Home/btnShop; wait 1"
+    "popup|player|wait 2; tap pfb_Home/btnShop; wait 1; tap pfb_Shop/hint_Ads; wait 6"
+)
+if [ -n "${SAWDUST_TOUR_SHOTS:-}" ]; then
+    picked=()
+    for shot in "${shots[@]}"; do
+        for want in $SAWDUST_TOUR_SHOTS; do [ "${shot%%|*}" = "$want" ] && picked+=("$shot"); done
+    done
+    shots=("${picked[@]}")
+fi
+
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A player who has been through the tutorial once: every shot but the tutorial starts there.
+if ! "$bin" --headless --data-dir "$work/player" --script \
+    "tap pfb_TutorialPanel/button1; wait 5; tap pfb_TutorialPanel/btnSkip; tap pfb_Gameplay/btnHome; wait 2" \
+    >/dev/null 2>"$work/player.err"; then
+    echo "tour: could not make a returning player:" >&2
+    cat "$work/player.err" >&2
+    exit 1
+fi
+rm -f "$work/player/sawdust.lock"
+
+shoot() { # shape name progress script
+    local shape=$1 name=$2 progress=$3 script=$4
+    local dir="$work/run-$shape-$name"
+    mkdir -p "$dir"
+    [ "$progress" = player ] && cp -r "$work/player/." "$dir/"
+    if "$bin" --size "$shape" --data-dir "$dir" --script "$script" --screenshot "$out/$shape-$name.png" \
+        >"$dir.log" 2>&1; then
+        echo "tour: $shape-$name.png"
+    else
+        echo "tour: $shape-$name failed:" >&2
+        cat "$dir.log" >&2
+        return 1
+    fi
+}
+
+status=0
+running=0
+for shape in $shapes; do
+    for shot in "${shots[@]}"; do
+        IFS='|' read -r name progress script <<<"$shot"
+        shoot "$shape" "$name" "$progress" "$script" &
+        running=$((running + 1))
+        if [ "$running" -ge "$jobs" ]; then
+            wait -n || status=1
+            running=$((running - 1))
+        fi
+    done
+done
+while [ "$running" -gt 0 ]; do
+    wait -n || status=1
+    running=$((running - 1))
+done
+exit $status
