@@ -2,7 +2,7 @@
 # A screenshot of every screen at every window shape, driven by --script:
 #   tools/tour.sh DIR [PROGRAM]
 # writes DIR/WxH-SCREEN.png (home with each tab, the list scrolled, gameplay, result, loading
-# half-way, settings, shop, popup, tutorial) for phone, tablet and desktop shapes. It runs on
+# half-way, settings, shop, tutorial) for phone, tablet and desktop shapes. It runs on
 # a virtual display of its own, large enough for every shape. SAWDUST_TOUR_JOBS (4) copies
 # run at once; SAWDUST_TOUR_SHAPES and SAWDUST_TOUR_SHOTS pick a subset (space-separated).
 set -euo pipefail
@@ -40,7 +40,6 @@ shots=(
     "result|player|wait 2; tap list 0; moves RRR; wait 4"
     "settings|player|wait 2; tap pfb_Home/btnSettings; wait 1"
     "shop|player|wait 2; tap pfb_Home/btnShop; wait 1"
-    "popup|player|wait 2; tap pfb_Home/btnShop; wait 1; tap pfb_Shop/hint_Ads; wait 6"
 )
 if [ -n "${SAWDUST_TOUR_SHOTS:-}" ]; then
     picked=()
