@@ -54,7 +54,7 @@ const char* LaunchUsage() {
            "  --moves UDLRZ       play these commands, one each time the board is at rest (Z undoes)\n"
            "  --screenshot FILE   write a PNG of the window after SECONDS of simulated time (1; at most\n"
            "                      3600), then exit\n"
-           "  --script STEPS      drive the app: tap SCREEN/FIELD, tap list N, tap X,Y (window points\n"
+           "  --script STEPS      drive the app: tap SCREEN/FIELD, tap list N, scroll list N, tap X,Y (window points\n"
            "                      from the top-left), swipe left|right|up|down, key NAME, moves UDLRZ,\n"
            "                      wait SECONDS, separated by ';'. With --screenshot, --after counts\n"
            "                      from the script's end (0 unless given)\n"
