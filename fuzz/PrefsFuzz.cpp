@@ -64,7 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         store.SetInt("FuzzProbe", 417);
         store.SetString("Apple", "0110");
         if (flags & 2) store.DeleteKey("LevelPassed");
-        if (flags & 4) store.DeleteAll(), store.SetInt("FuzzProbe", 417), store.SetString("Apple", "0110");
+        if (flags & 4) {
+            store.DeleteAll();
+            store.SetInt("FuzzProbe", 417);
+            store.SetString("Apple", "0110");
+        }
         saved = store.IsSaved();
     }
     {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "board/LevelData.h"
@@ -48,12 +49,29 @@ char Command(uint8_t byte) {
     return kLetters[byte % 5];
 }
 
+// Plays the commands, checking each outcome; the board before the first command and after each
+// one, until a win.
+std::vector<playcheck::Board> Play(const LevelConfig& level, const std::string& commands, float frame) {
+    sawdust::GameReplay game(level, false);
+    game.SetFrame(frame);
+    Require(game.WaitForRest(), level.source + ": the level never came to rest after it was built");
+    playcheck::Player player(game, level.LevelData);
+    std::vector<playcheck::Board> boards{playcheck::Snapshot(game)};
+    for (size_t i = 0; i < commands.size() && !game.Won(); ++i) {
+        const std::string problem = player.Play(commands[i]);
+        Require(problem.empty(), level.source + " after " + commands.substr(0, i + 1) + ": " + problem);
+        boards.push_back(playcheck::Snapshot(game));
+    }
+    return boards;
+}
+
 } // namespace
 
-// Input: a mode byte. Its bits 1 and 2 pick the frame length (the outcome must not depend on
-// it; longer frames play more commands per second). Even: the next byte picks a shipped level. Odd: two bytes of width and
-// height (1 to 8) and one byte per eight cells of blueprint follow. The remaining bytes are the
-// commands: U, D, L, R, Z as letters, any other byte as one of them.
+// Input: a mode byte. With its bit 0 clear the next byte picks a shipped level; with it set,
+// two bytes of width and height (1 to 8) and one byte per eight cells of blueprint follow. Bits
+// 1 and 2 pick the frame length; with bit 3 set the play is repeated at another frame length and
+// must rest on the same boards. The remaining bytes are the commands: U, D, L, R, Z as letters,
+// any other byte as one of them.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const LevelLists& pack = Pack();
@@ -75,16 +93,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at = 3 + have;
     }
 
-    static constexpr float kFrames[] = {0.1f, 0.05f, 1.0f / 30.0f, 1.0f / 60.0f}; // 0.1 s: the longest frame the window lets through
-    sawdust::GameReplay game(level, false);
-    game.SetFrame(kFrames[(data[0] >> 1) & 3]);
-    Require(game.WaitForRest(), level.source + ": the level never came to rest after it was built");
-    playcheck::Player player(game, level.LevelData);
-    std::string played;
-    for (size_t i = at; i < size && played.size() < kMaxCommands && !game.Won(); ++i) {
-        played += Command(data[i]);
-        const std::string problem = player.Play(played.back());
-        Require(problem.empty(), level.source + " after " + played + ": " + problem);
+    std::string commands;
+    for (size_t i = at; i < size && commands.size() < kMaxCommands; ++i) commands += Command(data[i]);
+
+    // 0.1 s: the longest frame the window lets through.
+    static constexpr float kFrames[] = {0.1f, 0.05f, 1.0f / 30.0f, 1.0f / 60.0f};
+    const float frame = kFrames[(data[0] >> 1) & 3];
+    const std::vector<playcheck::Board> boards = Play(level, commands, frame);
+    // The same play at another frame rate rests on the same boards.
+    if (data[0] & 8) {
+        const float other = frame == kFrames[3] ? kFrames[0] : kFrames[3];
+        const std::vector<playcheck::Board> again = Play(level, commands, other);
+        for (size_t i = 0; i < boards.size() && i < again.size(); ++i)
+            Require(boards[i] == again[i], level.source + " after " + commands.substr(0, i) + ": " +
+                                               std::to_string(frame) + " s frames rest on " + playcheck::Str(boards[i]) +
+                                               ", " + std::to_string(other) + " s frames on " + playcheck::Str(again[i]));
+        Require(boards.size() == again.size(), level.source + " after " + commands + ": the win came at another command");
     }
     return 0;
 }
