@@ -51,6 +51,7 @@ const char* LaunchUsage() {
            "       sawdust --version | --help\n"
            "  --data-dir DIR      where progress and settings are kept\n"
            "  --level PATH        play this level file (progress is left alone)\n"
+           "  --screens DIR       read the screen templates from DIR\n"
            "  --moves UDLRZ       play these commands, one each time the board is at rest (Z undoes)\n"
            "  --screenshot FILE   write a PNG of the window after SECONDS of simulated time (1; at most\n"
            "                      3600), then exit\n"
@@ -90,7 +91,7 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
         }
         const bool takesValue = arg == "--data-dir" || arg == "--screenshot" || arg == "--after" ||
                                 arg == "--level" || arg == "--moves" || arg == "--bench-frames" ||
-                                arg == "--size" || arg == "--script";
+                                arg == "--size" || arg == "--script" || arg == "--screens";
         if (!takesValue) return fail("unknown option " + Quoted(arg));
         if (i + 1 >= argc) return fail(arg + " needs a value");
         const std::string value = argv[++i];
@@ -105,6 +106,8 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
             if (!ParseSeconds(value, options.screenshotAfter))
                 return fail("--after wants seconds from 0 to 3600 (like 2 or 0.5), not " + Quoted(value));
             afterGiven = true;
+        } else if (arg == "--screens") {
+            options.screensDir = value;
         } else if (arg == "--level") {
             options.levelPath = value;
         } else if (arg == "--moves") {

@@ -15,6 +15,7 @@ struct LaunchOptions {
     std::string dataDir;         // --data-dir: where progress and settings live (empty: the default)
     std::string screenshotPath;  // --screenshot: write one PNG of the window and exit
     double screenshotAfter = 1.0; // --after: simulated seconds before the screenshot
+    std::string screensDir;      // --screens: the folder of the screen templates (empty: the shipped ones)
     std::string levelPath;       // --level: a level record to open straight away
     std::string moves;           // --moves: U, D, L, R (Z undoes), one each time the scene rests
     std::string script;          // --script: steps of scripted input, checked when parsed
