@@ -37,7 +37,13 @@ Rect ScrollRect::ViewBounds() const {
 Rect ScrollRect::ContentBounds() const {
     const RectTransform* view = View();
     if (!content || !view) return {};
-    const Affine m = view->CanvasMatrix().Inverse() * content->CanvasMatrix();
+    // Through the nodes between the two, not through the canvas: a scale above the view (a
+    // list growing in from nothing) must not change where the content stands in the view.
+    content->ForceUpdate();
+    Affine m;
+    const Node* n = &content->GetNode();
+    for (; n && n != &view->GetNode(); n = n->Parent()) m = n->LocalMatrix() * m;
+    if (!n) m = view->CanvasMatrix().Inverse() * content->CanvasMatrix();
     const Rect r = content->LastRect();
     const Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x + r.w, r.y + r.h}),
                        m.Apply({r.x, r.y + r.h})};
