@@ -51,6 +51,7 @@ DrawItem& Push(DrawList& list, const Renderer& r, DrawItem::Kind kind) {
     DrawItem& item = list.items.emplace_back();
     item.kind = kind;
     item.space = r.space;
+    item.layer = r.layer;
     item.sortingOrder = r.sortingOrder;
     item.sequence = static_cast<uint32_t>(list.items.size());
     return item;

@@ -106,6 +106,9 @@ struct DrawList {
 // Components that contribute to the draw list.
 class Renderer : public Component {
 public:
+    // The world draws at layer 0 between the canvases; scenery may sit lower, under the
+    // canvases that must stay behind the board but in front of the room around it.
+    int layer = 0;
     int sortingOrder = 0;
     DrawSpace space = DrawSpace::World;
     virtual void Emit(DrawList& list) const = 0;

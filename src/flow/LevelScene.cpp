@@ -322,6 +322,7 @@ void AddScenery(World& world) {
     constexpr Vec2 kWallScale{9.0f, 3.6f};
     SpriteRenderer* wall = AddSprite(world, nullptr, "Background", "background", LevelDrawOrder::kBackground);
     const Vec2 art{Art("background")->size.x * kWallScale.x, Art("background")->size.y * kWallScale.y};
+    wall->layer = LevelDrawOrder::kSceneryLayer;
     wall->GetNode().SetLocalScale({kWallScale.x, kWallScale.y, 1.0f});
     wall->GetNode().SetPosition({0.0f, LevelLayout::kWoodOrigin.y + 0.5f * art.y - 0.45f * art.y, 0.0f});
 
@@ -332,7 +333,8 @@ void AddScenery(World& world) {
     for (int column = -36; column < 36; ++column) {
         for (int row = 0; row < 3; ++row) {
             AddSprite(world, floor, "plank", "floor", LevelDrawOrder::kFloor,
-                      {static_cast<float>(column) + 0.5f, top - 0.5f - static_cast<float>(row), 0.0f});
+                      {static_cast<float>(column) + 0.5f, top - 0.5f - static_cast<float>(row), 0.0f})
+                ->layer = LevelDrawOrder::kSceneryLayer;
         }
     }
     Node* under = world.CreateNode("BenchFront", floor);
@@ -341,6 +343,7 @@ void AddScenery(World& world) {
     front->size = {72.0f, 40.0f};
     front->color = Color::Rgb(0x583720);
     front->sortingOrder = LevelDrawOrder::kFloor - 1;
+    front->layer = LevelDrawOrder::kSceneryLayer;
     under->SetPosition({0.0f, top - 3.0f - 0.5f * front->size.y + 0.05f, 0.0f});
 
     // Row 0 is ground across everything the worm can reach.

@@ -67,6 +67,9 @@ void FitCamera(engine::Camera& camera, const LevelData& d);
 
 // Sort orders, back to front.
 struct LevelDrawOrder {
+    // The room (wall and bench) draws under every canvas, so a screen's backdrop at a
+    // negative sort order dims the room and still leaves the board in front of it.
+    static constexpr int kSceneryLayer = -1000;
     static constexpr int kBackground = -100;
     static constexpr int kBlueprintFill = -20;
     static constexpr int kBlueprintEdge = -19;
