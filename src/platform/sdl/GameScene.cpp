@@ -72,8 +72,13 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
         setup.error = "a screen cannot be built: " + app->error;
         return setup;
     }
-    // A level file opened on its own goes straight to the gameplay screen on it.
-    if (singleLevel) StartLevel(*app, startHard);
+    // A level file opened on its own goes straight to the gameplay screen on it; so do scripted
+    // moves, on the player's current level, since moves are made on a board.
+    if (singleLevel) {
+        StartLevel(*app, startHard);
+    } else if (!options.moves.empty()) {
+        StartLevel(*app, app->scene.game->hard);
+    }
     setup.settled = [app] { return ReadyForScript(*app); };
     if (!options.moves.empty()) {
         // Scripted commands press the keys a player would, for one frame each, one command

@@ -4,9 +4,9 @@
 
 namespace sawdust {
 
-// The game as the desktop window plays it until the real screens arrive: the player's current
-// level (or the --level file), steered from the keyboard, with a level caption and a line of
-// key help, and the next level once a win has played out. --moves plays scripted commands.
+// The app in the desktop window: the home screen first; a --level file, or --moves on the
+// player's current level, goes straight to the gameplay screen. --moves plays scripted
+// commands, one each time the board is at rest.
 SceneSetup BuildGameScene(engine::World& world, const LaunchOptions& options);
 
 } // namespace sawdust

@@ -163,13 +163,13 @@ protected:
 constexpr const char* kSmallLevel = R"({"hard": false, "Level": 0, "Width": 4, "Height": 3,
   "ListPosBluePrintBlock": [[1,1],[2,1],[3,1],[4,1],[1,2],[2,2],[3,2],[4,2]]})";
 
-TEST_F(WindowTest, FirstLaunchShowsTheLevelWithBothBoardsAndTheWorm) {
-    // Once the boards have been carried in and the worm has appeared.
+TEST_F(WindowTest, FirstLaunchOpensOnTheHomeScreenWithItsLevelList) {
+    // Once the list has grown in.
     const Picture shot = Shoot("start.png", "3.6");
     ASSERT_EQ(shot.width, 540);
     ASSERT_EQ(shot.height, 960);
 
-    // A drawn scene has many colours and no colour that floods the window.
+    // A drawn screen has many colours and no colour that floods the window.
     std::unordered_map<uint32_t, int> counts;
     for (uint32_t p : shot.pixels) ++counts[p];
     int largest = 0;
@@ -177,14 +177,13 @@ TEST_F(WindowTest, FirstLaunchShowsTheLevelWithBothBoardsAndTheWorm) {
     EXPECT_GT(counts.size(), 200u);
     EXPECT_LT(largest, static_cast<int>(shot.pixels.size()) / 2);
 
-    // The blueprint above, the wood and the worm on the bench below it (a cell is about 30
-    // pixels square here; whichever level comes first has a few).
-    const Palette seen = Count(shot);
-    EXPECT_GT(seen.blueprint, 400) << "no blueprint";
-    EXPECT_GT(seen.wood, 1000) << "no wood";
-    EXPECT_GT(seen.worm, 300) << "no worm";
-    EXPECT_LT(seen.blueprintRow, seen.woodRow) << "the blueprint is not above the wood";
-    EXPECT_LT(seen.woodRow, seen.wormRow + 0.02) << "the worm is not at the foot of the wood";
+    // Below the logo and the tabs the list's cards show their levels: blueprint cells and wood.
+    const Palette list = Count(shot, shot.height * 35 / 100, shot.height);
+    EXPECT_GT(list.blueprint, 4000) << "no thumbnails in the list";
+    EXPECT_GT(list.wood, 2000) << "no wood in the thumbnails";
+    // No level is being played: the bench of the play area is nowhere.
+    const Picture playing = Shoot("playing.png", "3.6", {"--moves", "U"});
+    EXPECT_GT(DifferentPixels(shot, playing), static_cast<int>(shot.pixels.size()) / 3);
 }
 
 TEST_F(WindowTest, ScriptedMovesPlayThroughTheKeysAndUndoPutsTheBoardBack) {
@@ -205,25 +204,26 @@ TEST_F(WindowTest, ScriptedMovesPlayThroughTheKeysAndUndoPutsTheBoardBack) {
     EXPECT_EQ(DifferentPixels(still, undone), 0);
 }
 
-TEST_F(WindowTest, AWinPlaysOutAndTheNextLevelComesIn) {
+TEST_F(WindowTest, AWinPlaysOutIntoTheResultScreenAndWaitsThere) {
     // One column of three; eaten from below, it drops onto the bench and the shape is done.
     const std::string level = WriteFile("column.json", R"({"hard": false, "Level": 0, "Width": 1, "Height": 3,
       "ListPosBluePrintBlock": [[1,1],[1,2]]})");
     const Picture fresh = Shoot("fresh.png", "4", {"--level", level});
-    const Picture result = Shoot("result.png", "6", {"--level", level, "--moves", "RRRR"});
-    // A file played on its own is its own next level: the whole column is back, the worm on its start.
-    const Picture next = Shoot("next.png", "12", {"--level", level, "--moves", "RRRR"});
+    const Picture result = Shoot("result.png", "9", {"--level", level, "--moves", "RRRR"});
+    // Nothing moves on by itself: the result screen's Next does.
+    const Picture later = Shoot("later.png", "14", {"--level", level, "--moves", "RRRR"});
     ASSERT_FALSE(fresh.pixels.empty());
 
-    // On the result the board has slid up off the bench onto its blueprint, in the middle
-    // of the window.
-    const Palette before = Count(fresh), after = Count(result);
+    // On the result the board has slid up off the bench onto its blueprint, in front of the
+    // dimmed room (counted between the bars of buttons, which are wood too, and below the title).
+    const int top = fresh.height * 20 / 100, bottom = fresh.height * 70 / 100;
+    const Palette before = Count(fresh, top, bottom), after = Count(result, top, bottom);
     ASSERT_GT(before.wood, 1000);
     ASSERT_GT(after.wood, 1000);
     EXPECT_LT(after.woodRow, before.woodRow - 0.05);
     EXPECT_NEAR(after.woodRow, after.blueprintRow, 0.03);
     EXPECT_LT(after.blueprint, before.blueprint / 2) << "the finished wood does not cover its blueprint";
-    EXPECT_EQ(DifferentPixels(fresh, next), 0);
+    EXPECT_EQ(DifferentPixels(result, later), 0);
 }
 
 TEST_F(WindowTest, TheWoodsBorderRunsWithoutLightSeamsBetweenCells) {
@@ -271,10 +271,10 @@ TEST_F(WindowTest, TheWoodsBorderRunsWithoutLightSeamsBetweenCells) {
 
 TEST_F(WindowTest, ScreenshotsFollowSimulatedTimeOnly) {
     // The same command yields the same picture; a different moment yields another. The
-    // moment is mid-carry, when nearly everything on screen is moving.
-    const Picture first = Shoot("a.png", "1");
-    const Picture again = Shoot("b.png", "1");
-    const Picture earlier = Shoot("c.png", "0.5");
+    // moment is while the home screen's list grows in.
+    const Picture first = Shoot("a.png", "1.2");
+    const Picture again = Shoot("b.png", "1.2");
+    const Picture earlier = Shoot("c.png", "1.1");
     ASSERT_FALSE(first.pixels.empty());
     EXPECT_TRUE(first.pixels == again.pixels);
     EXPECT_FALSE(first.pixels == earlier.pixels);
