@@ -235,9 +235,10 @@ TEST_F(WindowTest, TheWoodsBorderRunsWithoutLightSeamsBetweenCells) {
         const Picture shot = Shoot(std::string("wood_") + size + ".png", "4", {"--level", level, "--size", size});
         ASSERT_FALSE(shot.pixels.empty());
         auto red = [&](int x, int y) { return static_cast<int>((shot.pixels[static_cast<size_t>(y * shot.width + x)] >> 16) & 0xFF); };
-        // The block's fill, then the darkest row just under it: the border.
+        // The block's fill, then the darkest row just under it: the border. Between the top
+        // bar and the pad, whose buttons are wood too.
         int left = shot.width, right = -1, bottom = -1;
-        for (int y = 0; y < shot.height; ++y) {
+        for (int y = shot.height / 10; y < shot.height * 65 / 100; ++y) {
             for (int x = 0; x < shot.width; ++x) {
                 const uint32_t px = shot.pixels[static_cast<size_t>(y * shot.width + x)];
                 const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
