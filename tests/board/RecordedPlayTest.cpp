@@ -1,0 +1,273 @@
+// Every shipped level played twice through the real game: once with quick random input that
+// does not wait for the board to rest (moves, undos and restarts land while wood is still
+// falling), once with its stored solution. The state after every frame is folded into one
+// digest per level, and the digests must equal those recorded from the plain implementation
+// (point queries over the whole scene, cell lookups by scanning the board). Any change to what
+// the rules decide, to when they decide it, or to where things are drawn shows here.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+
+#include "board/Blocks.h"
+#include "board/LevelData.h"
+#include "board/RawBlockManager.h"
+#include "engine/Physics.h"
+#include "flow/GameManager.h"
+#include "flow/LevelScene.h"
+#include "platform/headless/Replay.h"
+#include "worm/UndoManager.h"
+#include "worm/WormController.h"
+
+namespace {
+
+using sawdust::GameReplay;
+
+class Digest {
+public:
+    void Add(const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) {
+            m_Hash ^= bytes[i];
+            m_Hash *= 1099511628211ull;
+        }
+    }
+    template <class T>
+    void Add(T value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Add(&value, sizeof value);
+    }
+    void Add(bool value) { Add(static_cast<uint8_t>(value ? 1 : 0)); }
+    void Add(GridPos p) {
+        Add(p.x);
+        Add(p.y);
+    }
+    void Add(engine::Vec3 v) { // bit patterns: exact, and -0 differs from 0
+        Add(v.x);
+        Add(v.y);
+        Add(v.z);
+    }
+    void Add(const engine::Sprite* s) {
+        if (s) Add(s->name.data(), s->name.size());
+        Add(static_cast<uint8_t>(0));
+    }
+    uint64_t Value() const { return m_Hash; }
+
+private:
+    uint64_t m_Hash = 14695981039346656037ull;
+};
+
+// Which cell of the board a collider answer names: its place in the build order, -1 for none,
+// -2 for a collider that is no cell of the board.
+int32_t CellIndex(const RawBlockManager& wood, const engine::Collider2D* hit) {
+    if (!hit) return -1;
+    const RawBlock* cell = hit->GetComponent<RawBlock>();
+    for (size_t i = 0; i < wood.ListRaw.size(); ++i) {
+        if (wood.ListRaw[i] == cell) return static_cast<int32_t>(i);
+    }
+    return -2;
+}
+
+void AddFrame(Digest& d, GameReplay& game) {
+    const LevelScene& s = game.Scene();
+    engine::World& world = game.World();
+    const WormController& worm = *s.worm;
+    d.Add(world.UnscaledTime());
+    d.Add(s.game->win);
+    d.Add(s.game->creating);
+    d.Add(worm.CanMove);
+    d.Add(worm.waitingToMove);
+    d.Add(worm.IsFallCheckPending());
+    d.Add(worm.direction.x);
+    d.Add(worm.direction.y);
+    d.Add(static_cast<uint32_t>(s.undo->movementDatas.size()));
+    for (const WormPiece* piece : {worm.WP_Head, worm.WP_Body, worm.WP_Tail}) d.Add(piece->PosInMap);
+    for (const engine::Node* node : {worm.Head, worm.Body, worm.Tail}) d.Add(node->Position());
+    d.Add(s.wood->GetNode().Position());
+    for (const RawBlock* cell : s.wood->ListRaw) {
+        d.Add(cell->Position);
+        d.Add(cell->IsAvailable);
+        d.Add(cell->Checked);
+        d.Add(cell->CanEat);
+        d.Add(cell->GetNode().ActiveSelf());
+        d.Add(cell->GetNode().LocalPosition());
+        d.Add(cell->visual->LocalPosition());
+        d.Add(cell->outLine->sprite);
+    }
+    for (const BluePrint_Block* cell : s.blueprint->ListBlock) d.Add(cell->outLine->sprite);
+    // What the worm's next step would find, in each direction.
+    const engine::Vec3 head = worm.Head->Position();
+    for (MOVE_DIRECTION dir : {MOVE_DIRECTION::UP, MOVE_DIRECTION::DOWN, MOVE_DIRECTION::LEFT, MOVE_DIRECTION::RIGHT}) {
+        const GridPos step = StepOf(dir);
+        const engine::Vec2 at{head.x + static_cast<float>(step.x), head.y + static_cast<float>(step.y)};
+        d.Add(CellIndex(*s.wood, world.OverlapPoint(at, worm.LayerRawBlock)));
+        d.Add(world.OverlapPoint(at, worm.LayerGround) != nullptr);
+    }
+}
+
+void Tick(Digest& d, GameReplay& game) {
+    game.World().Tick(GameReplay::kFrame);
+    AddFrame(d, game);
+}
+
+// As the gameplay screen's buttons would: moves go to the worm, which gates them itself;
+// undo only while the worm takes commands and the level is not won.
+void Command(GameReplay& game, char letter) {
+    WormController& worm = *game.Scene().worm;
+    switch (letter) {
+    case 'U': worm.Move(MOVE_DIRECTION::UP); break;
+    case 'D': worm.Move(MOVE_DIRECTION::DOWN); break;
+    case 'L': worm.Move(MOVE_DIRECTION::LEFT); break;
+    case 'R': worm.Move(MOVE_DIRECTION::RIGHT); break;
+    case 'Z':
+        if (worm.CanMove && !game.Scene().game->win) worm.UndoMovement();
+        break;
+    default: break;
+    }
+}
+
+constexpr int kRandomFrames = 900;
+
+uint64_t LevelHash(const LevelConfig& level) {
+    Digest d;
+    d.Add(level.LevelData.Width);
+    d.Add(level.LevelData.Height);
+    for (GridPos p : level.LevelData.ListPosBluePrintBlock) d.Add(p);
+    d.Add(level.Solution.data(), level.Solution.size());
+    return d.Value();
+}
+
+uint64_t PlayLevel(const LevelConfig& level, bool& won) {
+    Digest d;
+    const auto seed = static_cast<uint32_t>(LevelHash(level));
+    {
+        GameReplay game(level, false);
+        std::mt19937 rng(seed);
+        for (int frame = 0; frame < kRandomFrames; ++frame) {
+            const uint32_t roll = rng() % 64;
+            if (roll < 20) {
+                Command(game, "UDLRRLUZZD"[roll % 10]);
+            } else if (roll == 20 && rng() % 8 == 0) {
+                game.Scene().game->CreateLevel(level.LevelData.hard); // a restart mid-play
+            }
+            Tick(d, game);
+        }
+    }
+    {
+        GameReplay game(level, false);
+        for (char c : level.Solution) {
+            for (int guard = 0; !SceneAtRest(game.Scene()) && guard < 2000; ++guard) Tick(d, game);
+            Command(game, c);
+            d.Add(static_cast<uint8_t>(c));
+        }
+        // The win and its slide onto the blueprint.
+        for (int frame = 0; frame < 240; ++frame) Tick(d, game);
+        won = game.Won();
+        d.Add(won);
+    }
+    return d.Value();
+}
+
+struct Recording {
+    uint64_t level;  // the level file's content when recorded; a level changed since is not compared
+    uint64_t digest; // its play
+};
+
+// Recorded from the plain implementation, one entry per level file.
+const std::map<std::string, Recording>& Recorded() {
+    static const std::map<std::string, Recording> recorded = {
+        {"normal/000.json", {0x0440bb5cd1c40535ull, 0xd2c46754abf0eb72ull}},
+        {"normal/001.json", {0x3a1367bcc5306001ull, 0x7b8ef98073ed2100ull}},
+        {"normal/002.json", {0xbbd0011fdc548bfeull, 0xf5e238d0956501c4ull}},
+        {"normal/003.json", {0x094cfe3bac90915aull, 0xf2fef2fc3f6f70eaull}},
+        {"normal/004.json", {0xb26133f315a9d371ull, 0x7b2af0b11278f29aull}},
+        {"normal/005.json", {0xeee761aae6146297ull, 0xd0373a7ea889c2c0ull}},
+        {"normal/006.json", {0x2e7a32e3a6d15701ull, 0x765f8ae41e8ae826ull}},
+        {"normal/007.json", {0x6f39f743fc4a8d03ull, 0x68224dc43fa41cfeull}},
+        {"normal/008.json", {0x6d7a0b93fbe41abeull, 0xeec23303ddd99c4bull}},
+        {"normal/009.json", {0x2e8bb8839036667cull, 0x1f7722fe05b46343ull}},
+        {"normal/010.json", {0x90f5e78997c6488bull, 0x654d81fac919add2ull}},
+        {"normal/011.json", {0xb34cd6c71281de84ull, 0x4336c5574292eff6ull}},
+        {"normal/012.json", {0x7fbeca65fd2bf445ull, 0x45954b3f04a83147ull}},
+        {"normal/013.json", {0x51e54bcd9dc5e957ull, 0x25308372bb1d6ad7ull}},
+        {"normal/014.json", {0x0dbeb534fc103d87ull, 0x12c5ac4e09f5458full}},
+        {"normal/015.json", {0x3281418293f40a6bull, 0xf387e300e0516551ull}},
+        {"normal/016.json", {0x64f33f9d92fe46c8ull, 0x27439253212608c2ull}},
+        {"normal/017.json", {0x376bffef14f42507ull, 0xf1fc921f5dc7bcecull}},
+        {"normal/018.json", {0xd3e8eb700ffc2561ull, 0x135daf941a4a47efull}},
+        {"normal/019.json", {0x5ad4cfbe83a3c1beull, 0x3ee50234dfd53224ull}},
+        {"normal/020.json", {0x6b20a68779f5491aull, 0xdc851ade28390e98ull}},
+        {"normal/021.json", {0xe4a01c545cade142ull, 0xb24d64b5ed714a01ull}},
+        {"normal/022.json", {0x86b1cc8a836c23deull, 0xdf5285be0f5fd6c5ull}},
+        {"normal/023.json", {0x03226af3a2f2e0eeull, 0x8b963745a9ed2b31ull}},
+        {"normal/024.json", {0xa263beeb559ac75dull, 0x50a4ec4501e4d746ull}},
+        {"normal/025.json", {0x435f027b714f104dull, 0xda4ce25449b36909ull}},
+        {"normal/026.json", {0x2280e9e90a68caa3ull, 0x0ceafcc9693c296bull}},
+        {"normal/027.json", {0x05ad9e5853d8e40eull, 0x74a0252bf3e58c7full}},
+        {"normal/028.json", {0x0bdddf1e02104fc5ull, 0xb189470480f82815ull}},
+        {"normal/029.json", {0x38eea3b373bb8144ull, 0x2f8873bef17d79a4ull}},
+        {"normal/030.json", {0xd635729d65e29a05ull, 0xce73eee4e5598fdcull}},
+        {"normal/031.json", {0xb1779018d3bf2a85ull, 0xd892809802266333ull}},
+        {"normal/032.json", {0xe8f31891c6793f7bull, 0xff119ac8939f852aull}},
+        {"normal/033.json", {0xaf97cd44ff4fc490ull, 0x2844dfdf7b61b8aaull}},
+        {"normal/034.json", {0x798fdd6c61e7fabbull, 0x7711b884b9df8383ull}},
+        {"normal/035.json", {0x299546fbda1ca9a6ull, 0xb6db63348f1de6c3ull}},
+        {"normal/036.json", {0xa0010161238c21a9ull, 0x9cbec67c2bcba52dull}},
+        {"normal/037.json", {0x7bc3d5ac9c7d37adull, 0x164742481b0e9e23ull}},
+        {"normal/038.json", {0x96ffadde98b2eafcull, 0xff6a16373f0248bfull}},
+        {"normal/039.json", {0x2c0679ab163ecc82ull, 0x6af2e76d3cf3aba9ull}},
+        {"normal/040.json", {0x3e5c7b549c62107full, 0xe4a6dbbe9b6640bcull}},
+        {"normal/041.json", {0xd5a2d2c05ad3ae7aull, 0xa398840b93686eeaull}},
+        {"normal/042.json", {0x1f15ea8258fb6bd1ull, 0x2fc66dc2b4a7b8e0ull}},
+        {"normal/043.json", {0x17f6aec29659e318ull, 0xc7f81a8bd81443ffull}},
+        {"normal/044.json", {0x6e2a04240b905284ull, 0xfe7ae5a59c4c2201ull}},
+        {"normal/045.json", {0xcf827ae4ff5a9c00ull, 0x09a4be1279fb2c7eull}},
+        {"normal/046.json", {0x52a573c6c0750771ull, 0x8d847fe119968729ull}},
+        {"normal/047.json", {0x210e0055c6c35264ull, 0xf3d829b12bc74085ull}},
+        {"hard/000.json", {0xbf334ce90b34e8e8ull, 0xd05ccd21c7e30b56ull}},
+        {"hard/001.json", {0x77411e56c17fbbc3ull, 0x9f5c519e908ba24aull}},
+        {"hard/002.json", {0xa6bbfdebb398eb07ull, 0x558e009829eed72eull}},
+        {"hard/003.json", {0x6689dcf4dff0056dull, 0x841b3eaaa1811341ull}},
+        {"hard/004.json", {0x77badeadbdec2a4aull, 0x113eeede39121e5eull}},
+        {"hard/005.json", {0xc431778709d5ac6eull, 0x661d8958913e775eull}},
+        {"hard/006.json", {0x7f793f35a0a3d786ull, 0x51bafcdf6e47e44cull}},
+        {"hard/007.json", {0xb7ac690fe295e5e2ull, 0x33ecde00d0586a24ull}},
+        {"hard/008.json", {0xac9a294625a28bddull, 0x4588337d5cc36186ull}},
+        {"hard/009.json", {0xe4d9493ba705d6a6ull, 0xa042af2cae3023f6ull}},
+        {"hard/010.json", {0x4e2a543f65cfef87ull, 0x250c850f6f8cecd7ull}},
+        {"hard/011.json", {0x65f64e33bd715a3bull, 0xb18960c7c3766b8dull}},
+    };
+    return recorded;
+}
+
+TEST(RecordedPlay, EveryLevelPlaysFrameForFrameAsRecorded) {
+    const LevelLists lists = LoadLevelLists(SAWDUST_ASSET_DIR "/levels");
+    ASSERT_TRUE(lists.error.empty()) << lists.error;
+    std::string fresh; // the table as it comes out now, to compare or to record
+    int compared = 0;
+    for (const auto* list : {&lists.normal, &lists.hard}) {
+        for (const LevelConfig& level : *list) {
+            const std::string name = (level.LevelData.hard ? "hard/" : "normal/") +
+                                     level.source.substr(level.source.find_last_of('/') + 1);
+            const uint64_t levelHash = LevelHash(level);
+            bool won = false;
+            const uint64_t digest = PlayLevel(level, won);
+            EXPECT_TRUE(won) << name << ": the stored solution does not win";
+            char line[128];
+            std::snprintf(line, sizeof line, "        {\"%s\", {0x%016llxull, 0x%016llxull}},\n", name.c_str(),
+                          static_cast<unsigned long long>(levelHash), static_cast<unsigned long long>(digest));
+            fresh += line;
+            auto it = Recorded().find(name);
+            if (it == Recorded().end() || it->second.level != levelHash) continue;
+            ++compared;
+            EXPECT_EQ(it->second.digest, digest) << name << " plays differently from the recording";
+        }
+    }
+    EXPECT_GT(compared, 0) << "no level of the pack is as recorded";
+    if (HasFailure()) std::printf("digests now:\n%s", fresh.c_str());
+}
+
+} // namespace
