@@ -1,11 +1,44 @@
 // The cost of one command of the real game (the step, its grouping pass and every fall until
-// the board rests, driven frame by frame through Tick) and how fast a replay runs.
+// the board rests, driven frame by frame through Tick) and how fast a replay runs. Heap
+// allocations are counted by the operator new of this program. At the end a summary compares,
+// in the same run, the game's command with the solver model's step for the same command.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "board/LevelData.h"
 #include "platform/headless/Replay.h"
+#include "solver/Model.h"
 
 namespace {
+std::atomic<uint64_t> g_Allocations{0};
+}
+
+// The replacements pair malloc with free on purpose; gcc cannot see that through inlining.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size) {
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
 
 LevelConfig Board(int side) {
     LevelConfig level;
@@ -16,16 +49,38 @@ LevelConfig Board(int side) {
 }
 
 // A bite into the bottom row that lets the column above settle on the head, then its undo.
+void CommandPair(sawdust::GameReplay& game) {
+    game.Apply('R');
+    game.Apply('Z');
+}
+
+// Past the first commands every buffer has its size: what is left is the steady state.
+constexpr int kWarmUp = 8;
+
 void BM_CommandUntilRest(benchmark::State& state) {
     sawdust::GameReplay game(Board(static_cast<int>(state.range(0))));
-    for (auto _ : state) {
-        game.Apply('R');
-        game.Apply('Z');
-    }
+    for (int i = 0; i < kWarmUp; ++i) CommandPair(game);
+    const uint64_t allocationsBefore = g_Allocations.load();
+    for (auto _ : state) CommandPair(game);
+    const double commands = 2.0 * static_cast<double>(state.iterations());
     state.SetItemsProcessed(2 * static_cast<int64_t>(state.iterations()));
-    state.SetLabel("items = commands");
+    state.counters["per_command"] = benchmark::Counter(commands, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_command"] = static_cast<double>(g_Allocations.load() - allocationsBefore) / commands;
 }
 BENCHMARK(BM_CommandUntilRest)->Arg(5)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// The solver model's untimed step for the same bite, from the full 8 x 8 board.
+void BM_ModelStep(benchmark::State& state) {
+    sawdust::solver::Level level;
+    level.width = level.height = 8;
+    level.blueprint = {{1, 1}};
+    const sawdust::solver::Model model(level);
+    const sawdust::solver::State start = model.Start();
+    for (auto _ : state) benchmark::DoNotOptimize(model.Apply(start, sawdust::solver::Command::Right));
+    state.counters["per_step"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ModelStep);
 
 // A walk that eats up a column, climbs off the side, falls and is fetched back, replayed
 // from a fresh scene each time: simulated seconds per wall-clock second.
@@ -42,6 +97,54 @@ void BM_ReplaySpeed(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaySpeed)->Unit(benchmark::kMillisecond);
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Game and model timed in alternating rounds, so that both see the same load on the machine.
+void PrintSummary() {
+    constexpr int kRounds = 9;
+    constexpr int kPairs = 300;
+    constexpr int kSteps = 200000;
+    sawdust::GameReplay game(Board(8));
+    for (int i = 0; i < kWarmUp; ++i) CommandPair(game);
+    sawdust::solver::Level level;
+    level.width = level.height = 8;
+    level.blueprint = {{1, 1}};
+    const sawdust::solver::Model model(level);
+    const sawdust::solver::State start = model.Start();
+
+    std::vector<double> game_us, model_us;
+    uint64_t allocations = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const uint64_t before = g_Allocations.load();
+        auto t0 = Clock::now();
+        for (int i = 0; i < kPairs; ++i) CommandPair(game);
+        auto t1 = Clock::now();
+        allocations += g_Allocations.load() - before;
+        game_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / (2.0 * kPairs));
+        t0 = Clock::now();
+        for (int i = 0; i < kSteps; ++i) benchmark::DoNotOptimize(model.Apply(start, sawdust::solver::Command::Right));
+        t1 = Clock::now();
+        model_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / kSteps);
+    }
+    const double perCommand = Median(game_us);
+    const double perStep = Median(model_us);
+    std::printf("== rules on 8 x 8 (median of %d alternating rounds)\n", kRounds);
+    std::printf("  per command until rest: %.2f us (budget 20 us); allocations per command: %.2f\n", perCommand,
+                static_cast<double>(allocations) / (2.0 * kPairs * kRounds));
+    std::printf("  solver model's step: %.3f us; the game's command takes %.0fx the model's step\n", perStep,
+                perCommand / perStep);
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    return 0;
+}
