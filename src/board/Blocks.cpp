@@ -43,7 +43,9 @@ void RawBlock::IDead() {
 
 void RawBlock::OnReset() {
     if (bodyRenderer) bodyRenderer->color = engine::Color::White();
+    const bool was = IsAvailable;
     IsAvailable = true;
+    if (RawBlockManager* board = Board()) board->OnCellChanged(this, Position, was);
     Checked = false;
     CanEat = true;
     SnapToCell();
@@ -51,8 +53,11 @@ void RawBlock::OnReset() {
 
 void RawBlock::BeEat() {
     GetNode().SetActive(false);
+    const bool was = IsAvailable;
     IsAvailable = false;
-    if (RawBlockManager* board = Board()) board->CheckWin();
+    RawBlockManager* board = Board();
+    if (board) board->OnCellChanged(this, Position, was);
+    if (board) board->CheckWin();
 }
 
 void RawBlock::CheckForAddingCompareBlock(CompareBlockProcessor& group) {
@@ -79,7 +84,9 @@ bool RawBlock::HasExistBlockDown() const {
 }
 
 void RawBlock::MoveDown() {
+    const GridPos from = Position;
     Position.y -= 1;
+    if (RawBlockManager* board = Board()) board->OnCellChanged(this, from, IsAvailable);
     engine::Node& node = GetNode();
     node.SetLocalPosition(CellCentre(Position));
     if (!visual) return;
@@ -111,24 +118,12 @@ void RawBlock::SnapToCell() {
     if (visual) visual->SetLocalPosition({});
 }
 
-namespace {
-template <class Block, class List>
-bool HasNeighbour(const List& list, GridPos at) {
-    for (const Block* b : list) {
-        if (b->Position != at) continue;
-        if constexpr (requires { b->IsAvailable; }) {
-            if (!b->IsAvailable) continue; // an eaten cell never hides a present one
-        }
-        return true;
-    }
-    return false;
-}
-} // namespace
 
-bool RawBlock::CheckUp() const { return Board() && HasNeighbour<RawBlock>(Board()->ListRaw, {Position.x, Position.y + 1}); }
-bool RawBlock::CheckDown() const { return Board() && HasNeighbour<RawBlock>(Board()->ListRaw, {Position.x, Position.y - 1}); }
-bool RawBlock::CheckLeft() const { return Board() && HasNeighbour<RawBlock>(Board()->ListRaw, {Position.x - 1, Position.y}); }
-bool RawBlock::CheckRight() const { return Board() && HasNeighbour<RawBlock>(Board()->ListRaw, {Position.x + 1, Position.y}); }
+// An eaten cell never hides a present one: the index holds present cells only.
+bool RawBlock::CheckUp() const { return Board() && Board()->GetRawBlockAvailableByPosition({Position.x, Position.y + 1}); }
+bool RawBlock::CheckDown() const { return Board() && Board()->GetRawBlockAvailableByPosition({Position.x, Position.y - 1}); }
+bool RawBlock::CheckLeft() const { return Board() && Board()->GetRawBlockAvailableByPosition({Position.x - 1, Position.y}); }
+bool RawBlock::CheckRight() const { return Board() && Board()->GetRawBlockAvailableByPosition({Position.x + 1, Position.y}); }
 
 void RawBlock::CheckSpriteState() {
     RawBlockManager* board = Board();
@@ -145,10 +140,10 @@ void BluePrint_Block::Start() {
     if (!fillRenderer) fillRenderer = GetNode().GetComponent<engine::SpriteRenderer>();
 }
 
-bool BluePrint_Block::CheckUp() const { return ParentObject && HasNeighbour<BluePrint_Block>(ParentObject->ListBlock, {Position.x, Position.y + 1}); }
-bool BluePrint_Block::CheckDown() const { return ParentObject && HasNeighbour<BluePrint_Block>(ParentObject->ListBlock, {Position.x, Position.y - 1}); }
-bool BluePrint_Block::CheckLeft() const { return ParentObject && HasNeighbour<BluePrint_Block>(ParentObject->ListBlock, {Position.x - 1, Position.y}); }
-bool BluePrint_Block::CheckRight() const { return ParentObject && HasNeighbour<BluePrint_Block>(ParentObject->ListBlock, {Position.x + 1, Position.y}); }
+bool BluePrint_Block::CheckUp() const { return ParentObject && ParentObject->HasCell({Position.x, Position.y + 1}); }
+bool BluePrint_Block::CheckDown() const { return ParentObject && ParentObject->HasCell({Position.x, Position.y - 1}); }
+bool BluePrint_Block::CheckLeft() const { return ParentObject && ParentObject->HasCell({Position.x - 1, Position.y}); }
+bool BluePrint_Block::CheckRight() const { return ParentObject && ParentObject->HasCell({Position.x + 1, Position.y}); }
 
 void BluePrint_Block::CheckSpriteState() {
     if (!ParentObject || !outLine) return;

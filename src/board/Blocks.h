@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "board/Grid.h"
+#include "engine/Physics.h"
 #include "engine/Render.h"
 #include "engine/Scene.h"
 
@@ -38,6 +39,7 @@ public:
     engine::SpriteRenderer* outLine = nullptr;      // edge picture
     engine::SpriteRenderer* bodyRenderer = nullptr; // the wood itself
     engine::Node* visual = nullptr;
+    engine::Collider2D* collider = nullptr; // found when the board takes the cell
     bool IsAvailable = true;
     bool Checked = false;
 

@@ -1,10 +1,13 @@
 #include "board/RawBlockManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "board/Blocks.h"
 #include "board/CreateController.h"
 #include "engine/Log.h"
+#include "engine/Physics.h"
 #include "engine/World.h"
 
 // ---- building ----------------------------------------------------------------------------
@@ -72,6 +75,9 @@ void RawBlockManager::Init(const LevelData& data) {
     engine::Node& node = GetNode();
     m_Arrival.GoHome(node, defaultPosition);
     ListRaw.clear();
+    m_Width = data.Width;
+    m_Height = data.Height;
+    RebuildIndex();
     // A fall step still pending from the previous level must not move the new level's cells,
     // which are the same objects taken back from the pool.
     for (auto& record : ListToCompare) record->Reset();
@@ -85,7 +91,9 @@ void RawBlockManager::Init(const LevelData& data) {
             cell->SnapToCell();
             if (cell->fillRenderer) cell->fillRenderer->color = engine::Color{1.0f, 1.0f, 1.0f, 0.0f};
             cell->GetNode().SetActive(true);
+            if (!cell->collider) cell->collider = cell->GetComponent<engine::Collider2D>();
             ListRaw.push_back(cell);
+            if (cell->IsAvailable) Claim(cell, cell->Position);
         }
     }
 
@@ -94,11 +102,93 @@ void RawBlockManager::Init(const LevelData& data) {
     m_Arrival.Ride(node, *grabPosition, offset, kCarryTime, kSlideTime, [this] { return defaultPosition; });
 }
 
-RawBlock* RawBlockManager::GetRawBlockAvailableByPosition(GridPos pos) const {
+// ---- the cell index ----------------------------------------------------------------------
+
+int32_t RawBlockManager::Slot(GridPos pos) const {
+    if (pos.x < 1 || pos.x > m_Width || pos.y < 1 || pos.y > m_Height) return -1;
+    return (pos.x - 1) + (pos.y - 1) * m_Width;
+}
+
+void RawBlockManager::RebuildIndex() {
+    const size_t slots = static_cast<size_t>(std::max(0, m_Width) * std::max(0, m_Height));
+    m_Index.assign(slots, nullptr);
+    m_Claims.assign(slots, 0);
+    m_Strays = 0;
+    for (RawBlock* cell : ListRaw) {
+        if (cell->IsAvailable) Claim(cell, cell->Position);
+    }
+}
+
+void RawBlockManager::Claim(RawBlock* cell, GridPos pos) {
+    const int32_t slot = Slot(pos);
+    if (slot < 0) {
+        ++m_Strays;
+        return;
+    }
+    const auto s = static_cast<size_t>(slot);
+    if (m_Claims[s] < 255) ++m_Claims[s];
+    m_Index[s] = cell;
+}
+
+void RawBlockManager::Release(RawBlock* cell, GridPos pos) {
+    const int32_t slot = Slot(pos);
+    if (slot < 0) {
+        if (m_Strays > 0) --m_Strays;
+        return;
+    }
+    const auto s = static_cast<size_t>(slot);
+    if (m_Claims[s] > 0) --m_Claims[s];
+    if (m_Claims[s] == 0) {
+        m_Index[s] = nullptr;
+    } else if (m_Index[s] == cell) {
+        m_Index[s] = Scan(pos); // another claimant remains; whichever the scan finds first
+    }
+}
+
+void RawBlockManager::OnCellChanged(RawBlock* cell, GridPos from, bool wasAvailable) {
+    if (wasAvailable == cell->IsAvailable && from == cell->Position) return;
+    if (wasAvailable) Release(cell, from);
+    if (cell->IsAvailable) Claim(cell, cell->Position);
+}
+
+RawBlock* RawBlockManager::Scan(GridPos pos) const {
     for (RawBlock* cell : ListRaw) {
         if (cell->IsAvailable && cell->Position == pos) return cell;
     }
     return nullptr;
+}
+
+RawBlock* RawBlockManager::GetRawBlockAvailableByPosition(GridPos pos) const {
+    const int32_t slot = Slot(pos);
+    if (slot < 0) return m_Strays > 0 ? Scan(pos) : nullptr;
+    const auto s = static_cast<size_t>(slot);
+    if (m_Claims[s] > 1) return Scan(pos);
+    RawBlock* cell = m_Index[s];
+    // A cell taken away by hand (not through the board) no longer counts.
+    return cell && cell->IsAvailable && cell->Position == pos ? cell : nullptr;
+}
+
+RawBlock* RawBlockManager::CellAtPoint(engine::Vec2 world, uint32_t layerMask) const {
+    // Cell (x, y) spans [x - 1, x] x [y - 1, y] on the board; its collider is smaller and
+    // centred in it, so no other cell's collider can cover a point of that span.
+    const engine::Affine toBoard = GetNode().WorldMatrix().Inverse();
+    if (toBoard.Determinant() == 0.0f) return nullptr;
+    const engine::Vec2 local = toBoard.Apply(world);
+    const float fx = std::floor(local.x) + 1.0f;
+    const float fy = std::floor(local.y) + 1.0f;
+    const bool onBoard = fx >= 1.0f && fx <= static_cast<float>(m_Width) && fy >= 1.0f && fy <= static_cast<float>(m_Height);
+    if (!onBoard && m_Strays == 0) return nullptr;
+    const int32_t slot = onBoard ? Slot({static_cast<int32_t>(fx), static_cast<int32_t>(fy)}) : -1;
+    if (slot < 0 || m_Claims[static_cast<size_t>(slot)] > 1) {
+        // Not answerable from the index alone: the scene decides, as it always has.
+        engine::Collider2D* hit = GetWorld().OverlapPoint(world, layerMask);
+        return hit ? hit->GetComponent<RawBlock>() : nullptr;
+    }
+    RawBlock* cell = GetRawBlockAvailableByPosition({static_cast<int32_t>(fx), static_cast<int32_t>(fy)});
+    if (!cell || !cell->collider || !cell->collider->IsActiveAndEnabled()) return nullptr;
+    const int layer = cell->GetNode().Layer();
+    if (layer < 0 || layer > 31 || !(layerMask & (1u << layer))) return nullptr;
+    return cell->collider->OverlapPoint(world) ? cell : nullptr;
 }
 
 int32_t RawBlockManager::GetCountAvailable() const {
@@ -227,6 +317,7 @@ void BluePrintManager::Init(const LevelData& data) {
     engine::Node& node = GetNode();
     m_Arrival.GoHome(node, defaultPosition);
     ListBlock.clear();
+    IndexCells();
 
     for (GridPos p : data.ListPosBluePrintBlock) {
         BluePrint_Block* cell = TakeCell<BluePrint_Block>(PoolEnum::Blueprint_Block, node, "blueprint cell");
@@ -237,11 +328,45 @@ void BluePrintManager::Init(const LevelData& data) {
         cell->GetNode().SetActive(true);
         ListBlock.push_back(cell);
     }
+    IndexCells();
 
     if (!grabPosition) return;
     const engine::Vec3 mid = GetMidPoint();
     m_Arrival.Ride(node, *grabPosition, {-mid.x * 0.5f, -mid.y * 0.5f, 0.0f}, kCarryTime, kSlideTime,
                    [this] { return defaultPosition; });
+}
+
+void BluePrintManager::IndexCells() {
+    m_Indexed = static_cast<size_t>(-1);
+    m_Occupied.clear();
+    if (ListBlock.empty()) return;
+    GridPos lo = ListBlock.front()->Position, hi = lo;
+    for (const BluePrint_Block* cell : ListBlock) {
+        lo = {std::min(lo.x, cell->Position.x), std::min(lo.y, cell->Position.y)};
+        hi = {std::max(hi.x, cell->Position.x), std::max(hi.y, cell->Position.y)};
+    }
+    const int64_t spanX = static_cast<int64_t>(hi.x) - lo.x + 1, spanY = static_cast<int64_t>(hi.y) - lo.y + 1;
+    if (spanX * spanY > 4096) return; // not a real board: the list is scanned
+    m_Min = lo;
+    m_SpanX = static_cast<int32_t>(spanX);
+    m_SpanY = static_cast<int32_t>(spanY);
+    m_Occupied.assign(static_cast<size_t>(spanX * spanY), 0);
+    for (const BluePrint_Block* cell : ListBlock) {
+        m_Occupied[static_cast<size_t>((cell->Position.x - lo.x) + (cell->Position.y - lo.y) * m_SpanX)] = 1;
+    }
+    m_Indexed = ListBlock.size();
+}
+
+bool BluePrintManager::HasCell(GridPos p) const {
+    if (m_Indexed != ListBlock.size()) {
+        for (const BluePrint_Block* cell : ListBlock) {
+            if (cell->Position == p) return true;
+        }
+        return false;
+    }
+    const int64_t x = static_cast<int64_t>(p.x) - m_Min.x, y = static_cast<int64_t>(p.y) - m_Min.y;
+    if (x < 0 || y < 0 || x >= m_SpanX || y >= m_SpanY) return false;
+    return m_Occupied[static_cast<size_t>(x + y * m_SpanX)] != 0;
 }
 
 void BluePrintManager::ChangeSpriteState() {

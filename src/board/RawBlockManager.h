@@ -61,7 +61,16 @@ public:
     // A cell was eaten or has landed: the level checks for a win.
     void CheckWin() const;
 
+    // Lookups go through a cell index over the board's Width x Height. Position and IsAvailable
+    // change on the board's own paths (build, bite, fall) and after an undo, which call
+    // RebuildIndex; the answers are those of a scan of ListRaw in build order.
     RawBlock* GetRawBlockAvailableByPosition(GridPos pos) const;
+    // The wood cell whose collider covers a world point on the layers in the mask: what the
+    // scene's point query answers there, without asking the whole scene.
+    RawBlock* CellAtPoint(engine::Vec2 world, uint32_t layerMask) const;
+    void RebuildIndex();
+    // A cell of this board has moved from `from` or changed IsAvailable (wasAvailable before).
+    void OnCellChanged(RawBlock* cell, GridPos from, bool wasAvailable);
     int32_t GetCountAvailable() const;
 
     // Grouping pass; the falls it starts run in delayed calls. Returns at once.
@@ -87,6 +96,19 @@ protected:
 private:
     void Capture();
     CompareBlockProcessor* TakeRecord();
+    // The index slot of a cell, or -1 outside the board.
+    int32_t Slot(GridPos pos) const;
+    void Claim(RawBlock* cell, GridPos pos);
+    void Release(RawBlock* cell, GridPos pos);
+    RawBlock* Scan(GridPos pos) const;
+
+    // Per slot, the available cell standing there and how many claim it. Two at once never
+    // happens in play; should it, that slot is answered by the scan, as before the index.
+    std::vector<RawBlock*> m_Index;
+    std::vector<uint8_t> m_Claims;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    int32_t m_Strays = 0; // available cells indexed outside the board (none in play)
 
     int m_PendingSteps = 0;
     BoardArrival m_Arrival;
@@ -107,6 +129,8 @@ public:
 
     void Init(const LevelData& data);
     void ChangeSpriteState();
+    // A cell of the blueprint stands at p (through an index built with the board).
+    bool HasCell(GridPos p) const;
     // (largest x, largest y, 0) over the cells, each maximum starting from 0.
     engine::Vec3 GetMidPoint() const;
     bool IsArriving() const;
@@ -116,6 +140,15 @@ protected:
 
 private:
     void Capture();
+    void IndexCells();
+
+    // Occupancy over the cells' bounding box; used while ListBlock still has the cells it was
+    // built from, otherwise the list is scanned.
+    std::vector<uint8_t> m_Occupied;
+    GridPos m_Min;
+    int32_t m_SpanX = 0;
+    int32_t m_SpanY = 0;
+    size_t m_Indexed = static_cast<size_t>(-1);
 
     BoardArrival m_Arrival;
     bool m_Captured = false;

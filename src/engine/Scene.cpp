@@ -96,6 +96,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     } else {
         roots.push_back(this);
     }
+    RefreshActive();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
@@ -165,17 +166,20 @@ Vec3 Node::LossyScale() const {
     return {p.x * m_LocalScale.x, p.y * m_LocalScale.y, p.z * m_LocalScale.z};
 }
 
-bool Node::ActiveInHierarchy() const {
-    for (const Node* n = this; n; n = n->m_Parent) {
-        if (!n->m_ActiveSelf) return false;
+void Node::RefreshActive() {
+    const bool active = m_ActiveSelf && (!m_Parent || m_Parent->m_ActiveInHierarchy);
+    if (active == m_ActiveInHierarchy) return; // the subtree below already agrees
+    m_ActiveInHierarchy = active;
+    for (Node* child : m_Children) {
+        if (child->m_ActiveSelf) child->RefreshActive(); // an inactive child's subtree stays off either way
     }
-    return IsAlive();
 }
 
 void Node::SetActive(bool active) {
     if (m_ActiveSelf == active || !IsAlive()) return;
     const bool wasActive = ActiveInHierarchy();
     m_ActiveSelf = active;
+    RefreshActive();
     const bool nowActive = ActiveInHierarchy();
     if (wasActive != nowActive) m_World->OnActivationChanged(this, nowActive);
 }

@@ -49,7 +49,9 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
+    // Only reached by components without per-frame work of their own: the world stops
+    // calling them (and every component of the same type) from then on.
+    virtual void Update() { m_NoUpdate = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
@@ -63,6 +65,7 @@ private:
     bool m_Started = false;
     bool m_StartQueued = false;
     bool m_EnabledCalled = false; // OnEnable ran and OnDisable has not
+    bool m_NoUpdate = false;
 };
 
 class Node : public Object {
@@ -106,9 +109,10 @@ public:
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
 
-    // Activation.
+    // Activation. The hierarchy's answer is kept up to date on every change of a node's own
+    // flag or parent, so asking is free.
     bool ActiveSelf() const { return m_ActiveSelf; }
-    bool ActiveInHierarchy() const;
+    bool ActiveInHierarchy() const { return m_ActiveInHierarchy && IsAlive(); }
     void SetActive(bool active);
 
     int Layer() const { return m_Layer; }
@@ -134,6 +138,7 @@ private:
     Node(World& world, std::string name) : m_World(&world), m_Name(std::move(name)) {}
     void AttachComponent(Component* component);
     void DetachChild(Node* child);
+    void RefreshActive();
 
     World* m_World;
     std::string m_Name;
@@ -144,6 +149,7 @@ private:
     Vec3 m_LocalScale{1.0f, 1.0f, 1.0f};
     float m_LocalRotation = 0.0f;
     bool m_ActiveSelf = true;
+    bool m_ActiveInHierarchy = true; // own flag and every ancestor's
     int m_Layer = 0;
 };
 

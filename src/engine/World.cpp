@@ -30,6 +30,8 @@ World::~World() {
     m_Timeline.KillAll(false);
     for (auto& n : m_Nodes) n->MarkDestroyed();
     m_Components.clear();
+    m_Colliders.clear();
+    m_Updating.clear();
     m_Roots.clear();
     m_Nodes.clear();
     m_Ui.reset();
@@ -83,6 +85,8 @@ Node* World::FindNode(const std::string& path) const {
 
 void World::OnComponentAdded(Component* c) {
     m_Components.push_back(c);
+    if (auto* col = dynamic_cast<Collider2D*>(c)) m_Colliders.push_back(col);
+    if (!HasNoUpdate(c)) m_Updating.push_back(c);
     if (c->m_Node->ActiveInHierarchy()) {
         Awaken(c);
         if (c->IsAlive()) Enable(c);
@@ -175,6 +179,11 @@ void World::Sweep() {
     m_Components.erase(std::remove_if(m_Components.begin(), m_Components.end(),
                                       [](Component* c) { return !c->IsAlive(); }),
                        m_Components.end());
+    m_Colliders.erase(std::remove_if(m_Colliders.begin(), m_Colliders.end(),
+                                     [](Collider2D* c) { return !c->IsAlive(); }),
+                      m_Colliders.end());
+    m_Updating.erase(std::remove_if(m_Updating.begin(), m_Updating.end(), [](Component* c) { return !c->IsAlive(); }),
+                     m_Updating.end());
     for (auto& n : m_Nodes) {
         if (!n->IsAlive()) continue;
         auto& comps = n->m_Components;
@@ -208,14 +217,41 @@ void World::Tick(float dt) {
         m_Ui->ProcessInput(m_Timeline.Now(TimeKind::Unscaled));
     }
 
-    const size_t count = m_Components.size();
+    // Components made during the pass wait for the next frame.
+    const size_t count = m_Updating.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = m_Components[i];
-        if (c->m_Started && c->IsActiveAndEnabled()) c->Update();
+        Component* c = m_Updating[i];
+        if (!c->m_Started || !c->IsActiveAndEnabled()) continue;
+        c->Update();
+        if (c->m_NoUpdate) m_UpdatingStale = true;
     }
+    PruneUpdating();
     m_Timeline.RunFrameRoutines();
     m_Input.EndFrame();
     Sweep();
+}
+
+bool World::HasNoUpdate(const Component* c) const {
+    if (c->m_NoUpdate) return true;
+    const std::type_info& type = typeid(*c);
+    for (const std::type_info* t : m_NoUpdateTypes) {
+        if (*t == type) return true;
+    }
+    return false;
+}
+
+void World::PruneUpdating() {
+    if (!m_UpdatingStale) return;
+    m_UpdatingStale = false;
+    for (Component* c : m_Updating) {
+        if (!c->m_NoUpdate) continue;
+        const std::type_info& type = typeid(*c);
+        if (std::none_of(m_NoUpdateTypes.begin(), m_NoUpdateTypes.end(), [&](const std::type_info* t) { return *t == type; })) {
+            m_NoUpdateTypes.push_back(&type);
+        }
+    }
+    m_Updating.erase(std::remove_if(m_Updating.begin(), m_Updating.end(), [this](Component* c) { return HasNoUpdate(c); }),
+                     m_Updating.end());
 }
 
 void World::Quit() {
@@ -228,11 +264,10 @@ void World::Quit() {
 // ---- queries ---------------------------------------------------------------------------------
 
 Collider2D* World::OverlapPoint(Vec2 point, uint32_t layerMask) const {
-    for (Component* c : m_Components) {
-        auto* col = dynamic_cast<Collider2D*>(c);
-        if (!col || !col->IsActiveAndEnabled()) continue;
+    for (Collider2D* col : m_Colliders) {
         const int layer = col->GetNode().Layer();
         if (layer < 0 || layer > 31 || !(layerMask & (1u << layer))) continue;
+        if (!col->IsActiveAndEnabled()) continue;
         if (col->OverlapPoint(point)) return col;
     }
     return nullptr;

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Input.h"
@@ -106,6 +107,8 @@ private:
     void Disable(Component* c);
     void DestroyTree(Node* node);
     void Sweep();
+    bool HasNoUpdate(const Component* c) const;
+    void PruneUpdating();
     void CollectRenderers(const Node* node, std::vector<const Renderer*>& out) const;
 
     Timeline m_Timeline;
@@ -121,6 +124,12 @@ private:
     std::vector<std::unique_ptr<Node>> m_Nodes;
     std::vector<Node*> m_Roots;
     std::vector<Component*> m_Components; // creation order
+    std::vector<Collider2D*> m_Colliders; // creation order, for point queries
+    // Components that may have per-frame work, in creation order; those found to have none
+    // (and their types) leave it after the update pass that found them.
+    std::vector<Component*> m_Updating;
+    std::vector<const std::type_info*> m_NoUpdateTypes;
+    bool m_UpdatingStale = false;
     std::vector<Ref<Component>> m_PendingStart;
     std::map<std::string, Template> m_Templates;
     std::map<std::string, int> m_CopyCounts;

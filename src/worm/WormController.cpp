@@ -172,10 +172,15 @@ void WormController::Move(MOVE_DIRECTION _Direction) {
     engine::World& world = GetWorld();
     bool eats = false;
     RawBlock* food = nullptr;
-    if (engine::Collider2D* wood = world.OverlapPoint(XY(target), LayerRawBlock)) {
+    // The wood's own index answers for its cells; the scene is asked only for the ground.
+    if (rawBlockManager) {
+        food = rawBlockManager->CellAtPoint(XY(target), LayerRawBlock);
+        eats = food != nullptr;
+    } else if (engine::Collider2D* wood = world.OverlapPoint(XY(target), LayerRawBlock)) {
         eats = true;
         food = wood->GetComponent<RawBlock>();
-    } else if (world.OverlapPoint(XY(target), LayerGround)) {
+    }
+    if (!eats && world.OverlapPoint(XY(target), LayerGround)) {
         History().RemoveNewest();
         direction = previous;
         engine::Log::Error("Collide");
@@ -355,7 +360,7 @@ const MovementData* WormController::GetLastMove() const {
 void WormController::UndoMovement() {
     const MovementData* last = GetLastMove();
     if (!last) return;
-    const MovementData entry = *last;
+    const MovementData& entry = *last; // removed from the history only once it has been applied
 
     if (rawBlockManager) {
         const auto& cells = rawBlockManager->ListRaw;
@@ -370,6 +375,7 @@ void WormController::UndoMovement() {
             cell->SnapToCell();
             if (cell->IsAvailable) cell->GetNode().SetActive(true);
         }
+        rawBlockManager->RebuildIndex();
     }
 
     const CacheWormPieceUndo& worm = entry.wormCache;

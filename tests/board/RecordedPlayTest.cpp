@@ -3,7 +3,8 @@
 // falling), once with its stored solution. The state after every frame is folded into one
 // digest per level, and the digests must equal those recorded from the plain implementation
 // (point queries over the whole scene, cell lookups by scanning the board). Any change to what
-// the rules decide, to when they decide it, or to where things are drawn shows here.
+// the rules decide, to when they decide it, or to where things are drawn shows here. Every
+// frame, mid-fall included, the wood's cell index is also compared with what it replaces.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -108,9 +109,53 @@ void AddFrame(Digest& d, GameReplay& game) {
     }
 }
 
+// The wood's index against what it replaces: the scene's point query and a scan of the cells.
+void ExpectIndexAgrees(GameReplay& game, const engine::Vec2& at, GridPos cell) {
+    const LevelScene& s = game.Scene();
+    const uint32_t mask = s.worm->LayerRawBlock;
+    const engine::Collider2D* hit = game.World().OverlapPoint(at, mask);
+    const RawBlock* expected = hit ? hit->GetComponent<RawBlock>() : nullptr;
+    ASSERT_EQ(s.wood->CellAtPoint(at, mask), expected) << "at " << at.x << "," << at.y << ", "
+                                                       << game.World().UnscaledTime() << " s";
+    const RawBlock* scanned = nullptr;
+    for (const RawBlock* c : s.wood->ListRaw) {
+        if (c->IsAvailable && c->Position == cell) {
+            scanned = c;
+            break;
+        }
+    }
+    ASSERT_EQ(s.wood->GetRawBlockAvailableByPosition(cell), scanned) << cell.x << "," << cell.y;
+}
+
+void CheckIndex(GameReplay& game, uint64_t frame) {
+    if (::testing::Test::HasFailure()) return; // the first disagreement says enough
+    const LevelScene& s = game.Scene();
+    const engine::Vec3 head = s.worm->Head->Position();
+    for (MOVE_DIRECTION dir : {MOVE_DIRECTION::UP, MOVE_DIRECTION::DOWN, MOVE_DIRECTION::LEFT, MOVE_DIRECTION::RIGHT}) {
+        const GridPos step = StepOf(dir);
+        const engine::Vec2 at{head.x + static_cast<float>(step.x), head.y + static_cast<float>(step.y)};
+        ExpectIndexAgrees(game, at, s.worm->WP_Head->PosInMap + step);
+    }
+    if (frame % 5 != 0) return;
+    // The whole board and a ring around it, at cell centres and, in turn, near and past the
+    // colliders' edges.
+    static constexpr engine::Vec2 kOffsets[] = {{0, 0}, {0.44f, -0.44f}, {-0.46f, 0.2f}, {0.2f, 0.49f}, {-0.5f, -0.5f}};
+    const engine::Vec2 off = kOffsets[(frame / 5) % 5];
+    const engine::Vec3 origin = s.wood->GetNode().Position();
+    const int32_t w = s.wood->ListRaw.empty() ? 0 : s.game->CurrentLevelConfig->LevelData.Width;
+    const int32_t h = s.wood->ListRaw.empty() ? 0 : s.game->CurrentLevelConfig->LevelData.Height;
+    for (int32_t y = 0; y <= h + 1; ++y) {
+        for (int32_t x = 0; x <= w + 1; ++x) {
+            const engine::Vec3 c = origin + CellCentre({x, y});
+            ExpectIndexAgrees(game, {c.x + off.x, c.y + off.y}, {x, y});
+        }
+    }
+}
+
 void Tick(Digest& d, GameReplay& game) {
     game.World().Tick(GameReplay::kFrame);
     AddFrame(d, game);
+    CheckIndex(game, game.World().FrameCount());
 }
 
 // As the gameplay screen's buttons would: moves go to the worm, which gates them itself;
