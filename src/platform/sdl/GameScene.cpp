@@ -31,6 +31,12 @@ bool ReadyForScript(const App& app) {
     return SceneAtRest(app.scene) && !undoing && !app.scene.game->win;
 }
 
+// The runner's view of the app, keeping the app alive for as long as the window's script runs.
+struct OwnedAppScript : AppScript {
+    explicit OwnedAppScript(std::shared_ptr<App> owned) : AppScript(*owned), app(std::move(owned)) {}
+    std::shared_ptr<App> app;
+};
+
 } // namespace
 
 SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
@@ -80,6 +86,7 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
         StartLevel(*app, app->scene.game->hard);
     }
     setup.settled = [app] { return ReadyForScript(*app); };
+    setup.script = std::make_shared<OwnedAppScript>(app);
     if (!options.moves.empty()) {
         // Scripted commands press the keys a player would, for one frame each, one command
         // each time the board has come to rest: U, D, L, R are the arrows, Z is Space.

@@ -38,6 +38,62 @@ int Play(ScriptedApp& app, const std::string& script, std::string& error) {
     return app.Run(parsed.steps, error);
 }
 
+// The level's cell as the list shows it now, or null when no pooled cell is bound to it.
+const Menu_Item* CellOf(ScriptedApp& app, int32_t level) {
+    const IScriptApp::ListProbe probe = app.Target().ProbeList(level);
+    return probe.cell ? probe.cell->GetNode().GetComponentInParent<Menu_Item>() : nullptr;
+}
+
+bool Contains(const std::string& haystack, const std::string& needle) { return haystack.find(needle) != std::string::npos; }
+
+// The whole way through, as a finger goes: a level picked from the list, won with the pad and
+// with swipes, next, home, and the mark on the level won; then the game started again.
+TEST(ScriptedApp, PlaysFromTheListToTheMarkAndComesBackThere) {
+    LevelLists pack = Pack();
+    engine::MemoryPreferenceStore store = ReturningPlayer();
+    {
+        ScriptedApp app(pack.normal, pack.hard, &store);
+        ASSERT_EQ(app.StartError(), "");
+        std::string error;
+        // Level 3 is solved by U R R R; the list starts at level 0, so its cell is found by
+        // dragging when it is not in view.
+        ASSERT_EQ(Play(app, "tap list 3; tap pfb_Gameplay/btnUp; swipe right; tap pfb_Gameplay/btnRight; swipe right",
+                       error),
+                  0)
+            << error;
+        const std::string won = app.ResultJson();
+        EXPECT_TRUE(Contains(won, "\"won\":true")) << won;
+        EXPECT_TRUE(Contains(won, "\"screens\":[\"pfb_Result\"]")) << won;
+
+        ASSERT_EQ(Play(app, "tap pfb_Result/btnNext", error), 0) << error;
+        EXPECT_TRUE(Contains(app.ResultJson(), "\"lists\":{\"normal\":4,\"hard\":0}")) << app.ResultJson();
+        EXPECT_TRUE(Contains(app.ResultJson(), "\"screens\":[\"pfb_Gameplay\"]")) << app.ResultJson();
+
+        ASSERT_EQ(Play(app, "tap pfb_Gameplay/btnHome; wait 3", error), 0) << error;
+        EXPECT_TRUE(Contains(app.ResultJson(), "\"screens\":[\"pfb_Home\"]")) << app.ResultJson();
+        const Menu_Item* cell = CellOf(app, 3);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(cell->AppleObj, nullptr);
+        EXPECT_TRUE(cell->AppleObj->ActiveInHierarchy());
+        const Menu_Item* next = CellOf(app, 4);
+        ASSERT_NE(next, nullptr);
+        EXPECT_FALSE(next->AppleObj->ActiveInHierarchy());
+    }
+    // Started again on the same store: home, with the list at the level played last.
+    ScriptedApp again(pack.normal, pack.hard, &store);
+    std::string error;
+    ASSERT_EQ(Play(again, "wait 2", error), 0) << error;
+    EXPECT_TRUE(Contains(again.ResultJson(), "\"screens\":[\"pfb_Home\"],\"lists\":{\"normal\":4,\"hard\":0}"))
+        << again.ResultJson();
+    const IScriptApp::ListProbe probe = again.Target().ProbeList(4);
+    ASSERT_NE(probe.cell, nullptr);
+    const engine::UiSystem& ui = again.World().Ui();
+    const engine::Vec2 cell = ui.ScreenPointOf(*probe.cell);
+    const engine::Vec2 low = ui.ScreenPointOf(*probe.viewport, {0, 0}), high = ui.ScreenPointOf(*probe.viewport, {1, 1});
+    EXPECT_TRUE(cell.y > low.y && cell.y < high.y) << "level 4's cell is not in the list's view";
+    EXPECT_TRUE(CellOf(again, 3)->AppleObj->ActiveInHierarchy());
+}
+
 // Swipes go through the gameplay screen's own gates: one move per stroke, none from a stroke
 // that starts on a control, none while the screen is not interactable.
 TEST(ScriptedApp, SwipesMoveTheWormOnlyOnThePlayArea) {

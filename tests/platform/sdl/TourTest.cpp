@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels; // 0xRRGGBB
+};
+
+Picture Load(const fs::path& path) {
+    Picture picture;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return picture;
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgb) return picture;
+    picture.width = rgb->w;
+    picture.height = rgb->h;
+    for (int y = 0; y < rgb->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch);
+        for (int x = 0; x < rgb->w; ++x) picture.pixels.push_back(row[x] & 0xFFFFFFu);
+    }
+    SDL_FreeSurface(rgb);
+    return picture;
+}
+
+// The share of the picture its most common colour covers, and how many colours it has.
+std::pair<double, size_t> Spread(const Picture& p) {
+    std::unordered_map<uint32_t, int> counts;
+    for (uint32_t px : p.pixels) ++counts[px];
+    int most = 0;
+    for (const auto& entry : counts) most = std::max(most, entry.second);
+    return {p.pixels.empty() ? 1.0 : static_cast<double>(most) / static_cast<double>(p.pixels.size()), counts.size()};
+}
+
+double DifferentShare(const Picture& a, const Picture& b) {
+    if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return 1.0;
+    size_t n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(static_cast<int>((a.pixels[i] >> shift) & 0xFF) - static_cast<int>((b.pixels[i] >> shift) & 0xFF)) > 8) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return static_cast<double>(n) / static_cast<double>(a.pixels.size());
+}
+
+// The tour drives the real window through every screen by script at every shape. Each
+// picture must show something, at the size asked for, and no two screens of a shape may come
+// out the same (a tap that missed leaves the previous screen up).
+TEST(Tour, EveryScreenAtEveryShapeIsDrawnAndDistinct) {
+    const fs::path out = fs::temp_directory_path() / ("sawdust-tour-" + std::to_string(::getpid()));
+    fs::remove_all(out);
+    const std::string command = "timeout 600 '" + std::string(SAWDUST_TEST_DIR) + "/../tools/tour.sh' '" +
+                                out.string() + "' '" + SAWDUST_BINARY + "' 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+
+    const std::vector<std::pair<int, int>> shapes = {{360, 640}, {360, 780}, {1080, 1920}, {1080, 2340},
+                                                     {900, 500}, {800, 600}, {1280, 720}};
+    const std::vector<std::string> screens = {"tutorial", "home",   "home-hard", "home-scrolled", "loading",
+                                              "gameplay", "result", "settings",  "shop"};
+    for (const auto& shape : shapes) {
+        const std::string size = std::to_string(shape.first) + "x" + std::to_string(shape.second);
+        std::vector<Picture> pictures;
+        for (const std::string& screen : screens) {
+            const std::string name = size + "-" + screen + ".png";
+            pictures.push_back(Load(out / name));
+            const Picture& p = pictures.back();
+            ASSERT_EQ(p.width, shape.first) << name;
+            ASSERT_EQ(p.height, shape.second) << name;
+            const auto [share, colours] = Spread(p);
+            EXPECT_LT(share, 0.9) << name << " is nearly one colour";
+            EXPECT_GT(colours, 64u) << name << " has almost nothing drawn";
+        }
+        for (size_t i = 0; i < screens.size(); ++i) {
+            for (size_t j = i + 1; j < screens.size(); ++j) {
+                EXPECT_GT(DifferentShare(pictures[i], pictures[j]), 0.01)
+                    << size << ": " << screens[i] << " and " << screens[j] << " look the same";
+            }
+        }
+    }
+    fs::remove_all(out);
+}
+
+} // namespace
