@@ -1,4 +1,5 @@
 // Shortest solutions of small hand-made levels, and a level that cannot be won.
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <random>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Fixture.h"
+#include "solver/LevelFile.h"
 #include "solver/Pack.h"
 #include "solver/Solver.h"
 
@@ -148,6 +150,21 @@ TEST(Solver, MatchesThePlainSearchOnRandomLevels) {
     EXPECT_GT(unsolvable, 5);
     // The pruning did take part: the levels that nothing wins were settled on fewer states.
     EXPECT_LT(searched, plainStates);
+}
+
+TEST(Solver, SharingTheSearchOutChangesNothing) {
+    // A shipped level with layers wide enough to be shared out among helpers.
+    const Level level = LoadLevel(std::filesystem::path(SAWDUST_ASSET_DIR) / "levels/hard/010.json");
+    const SolveResult alone = Solve(Model(level), {.threads = 1});
+    ASSERT_TRUE(alone.solved);
+    EXPECT_EQ(alone.solution, level.solution);
+    for (unsigned threads : {2u, 3u, 8u}) {
+        SCOPED_TRACE(threads);
+        const SolveResult shared = Solve(Model(level), {.threads = threads});
+        EXPECT_EQ(shared.solution, alone.solution);
+        EXPECT_EQ(shared.visited, alone.visited);
+        EXPECT_EQ(shared.depth, alone.depth);
+    }
 }
 
 TEST(Replay, HintMaskFollowsCellsThroughTheirFall) {

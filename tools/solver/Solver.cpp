@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -26,7 +27,7 @@ struct Node {
 
 constexpr int kShardBits = 8;
 constexpr size_t kShards = size_t{1} << kShardBits;
-constexpr size_t kChunk = 2048; // frontier nodes per unit of parallel work
+constexpr size_t kChunk = 512; // frontier nodes per unit of parallel work
 
 uint64_t Hash(Wood wood, uint16_t worm) {
     uint64_t h = (wood ^ (uint64_t{worm} << 48 | worm)) * 0x9E3779B97F4A7C15ULL;
@@ -35,58 +36,70 @@ uint64_t Hash(Wood wood, uint16_t worm) {
     return h ^ (h >> 29);
 }
 
-// One shard of the visited set: open addressing with the keys in the table, so that a probe
-// costs one cache miss. A packed worm is never 0, which marks an empty slot.
+// One shard of the visited set: open addressing with the keys in the table, each slot the wood
+// and then the packed worm in ten bytes, so that a probe costs one cache miss. A packed worm is
+// never 0, which marks an empty slot.
 class Shard {
 public:
     static constexpr size_t kSlotBytes = sizeof(Wood) + sizeof(uint16_t);
 
     bool Insert(Wood wood, uint16_t worm, uint64_t hash) {
-        if ((m_Count + 1) * 10 > m_Worms.size() * 7) Grow();
-        if (!Place(wood, worm, hash)) return false;
+        if ((m_Count + 1) * 10 > Slots() * 7) Grow();
+        if (!Place(m_Table, wood, worm, hash)) return false;
         ++m_Count;
         return true;
     }
 
-    size_t Bytes() const { return m_Worms.size() * kSlotBytes; }
+    size_t Bytes() const { return m_Table.size(); }
     // The table's size in bytes once `more` keys have been added.
     size_t BytesWith(size_t more) const {
-        size_t slots = m_Worms.size();
+        size_t slots = Slots();
         while ((m_Count + more) * 10 > slots * 7) slots = NextSize(slots);
         return slots * kSlotBytes;
     }
 
 private:
-    bool Place(Wood wood, uint16_t worm, uint64_t hash) {
-        const size_t mask = m_Worms.size() - 1;
+    size_t Slots() const { return m_Table.size() / kSlotBytes; }
+
+    static bool Place(std::vector<unsigned char>& table, Wood wood, uint16_t worm, uint64_t hash) {
+        const size_t mask = table.size() / kSlotBytes - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            if (m_Worms[i] == 0) {
-                m_Woods[i] = wood;
-                m_Worms[i] = worm;
+            unsigned char* slot = table.data() + i * kSlotBytes;
+            uint16_t there = 0;
+            std::memcpy(&there, slot + sizeof(Wood), sizeof there);
+            if (there == 0) {
+                std::memcpy(slot, &wood, sizeof wood);
+                std::memcpy(slot + sizeof(Wood), &worm, sizeof worm);
                 return true;
             }
-            if (m_Woods[i] == wood && m_Worms[i] == worm) return false;
+            Wood thereWood = 0;
+            std::memcpy(&thereWood, slot, sizeof thereWood);
+            if (there == worm && thereWood == wood) return false;
         }
     }
 
     static size_t NextSize(size_t slots) { return std::max<size_t>(1024, slots * 2); }
 
     void Grow() {
-        std::vector<Wood> woods(NextSize(m_Woods.size()));
-        std::vector<uint16_t> worms(woods.size(), 0);
-        woods.swap(m_Woods);
-        worms.swap(m_Worms);
-        for (size_t i = 0; i < worms.size(); ++i)
-            if (worms[i]) Place(woods[i], worms[i], Hash(woods[i], worms[i]));
+        std::vector<unsigned char> table(NextSize(Slots()) * kSlotBytes, 0);
+        for (size_t at = 0; at < m_Table.size(); at += kSlotBytes) {
+            Wood wood = 0;
+            uint16_t worm = 0;
+            std::memcpy(&wood, m_Table.data() + at, sizeof wood);
+            std::memcpy(&worm, m_Table.data() + at + sizeof(Wood), sizeof worm);
+            if (worm) Place(table, wood, worm, Hash(wood, worm));
+        }
+        m_Table.swap(table);
     }
 
-    std::vector<Wood> m_Woods;
-    std::vector<uint16_t> m_Worms;
+    std::vector<unsigned char> m_Table;
     size_t m_Count = 0;
 };
 
 // Helper threads kept for the whole search, so that a layer is shared out without starting
-// threads for it; a search whose layers are all small never starts any.
+// threads for it; a search whose layers are all small never starts any. The caller works too
+// and waits only for the work itself: on a busy machine a helper that is not scheduled in time
+// finds the round closed when it wakes and sleeps on.
 class Workers {
 public:
     explicit Workers(unsigned threads) : m_Threads(threads) {}
@@ -100,8 +113,8 @@ public:
         m_Wake.notify_all();
     }
 
-    // Runs work(i) for i in 0..n-1, on the caller and the helpers when share is set. The first
-    // exception thrown by work is rethrown here once every thread has let go of it.
+    // Runs work(i) for i in 0..n-1, shared with the helpers when share is set. The first
+    // exception thrown by work is rethrown here once no thread runs it any more.
     void Run(size_t n, bool share, const std::function<void(size_t)>& work) {
         if (!share || m_Threads <= 1 || n <= 1) {
             for (size_t i = 0; i < n; ++i) work(i);
@@ -114,44 +127,54 @@ public:
             m_Work = &work;
             m_Count = n;
             m_Next = 0;
-            m_Busy = m_Pool.size();
+            m_Finished = 0;
+            m_Failed = false;
+            m_Open = true;
             ++m_Round;
         }
-        m_Wake.notify_all();
-        Drain(work, n);
+        for (size_t k = std::min(m_Pool.size(), n - 1); k > 0; --k) m_Wake.notify_one();
+        Drain();
         std::unique_lock lock(m_Mutex);
-        m_Done.wait(lock, [&] { return m_Busy == 0; });
+        m_Done.wait(lock, [&] { return m_Finished == m_Count; });
+        m_Open = false;
+        m_Done.wait(lock, [&] { return m_Active == 0; });
         m_Work = nullptr;
         if (m_Error) std::rethrow_exception(std::exchange(m_Error, nullptr));
     }
 
 private:
-    void Drain(const std::function<void(size_t)>& work, size_t n) {
-        try {
-            for (size_t i; (i = m_Next++) < n;) work(i);
-        } catch (...) {
-            m_Next = n;
-            std::lock_guard lock(m_Mutex);
-            if (!m_Error) m_Error = std::current_exception();
+    // Takes items until none is left; after a failure the rest are only counted.
+    void Drain() {
+        for (size_t i; (i = m_Next++) < m_Count;) {
+            if (!m_Failed) {
+                try {
+                    (*m_Work)(i);
+                } catch (...) {
+                    std::lock_guard lock(m_Mutex);
+                    if (!m_Error) m_Error = std::current_exception();
+                    m_Failed = true;
+                }
+            }
+            if (++m_Finished == m_Count) {
+                std::lock_guard lock(m_Mutex);
+                m_Done.notify_all();
+            }
         }
     }
 
     void Serve() {
         uint64_t seen = 0;
         for (;;) {
-            const std::function<void(size_t)>* work = nullptr;
-            size_t n = 0;
             {
                 std::unique_lock lock(m_Mutex);
-                m_Wake.wait(lock, [&] { return m_Quit || m_Round != seen; });
+                m_Wake.wait(lock, [&] { return m_Quit || (m_Open && m_Round != seen); });
                 if (m_Quit) return;
                 seen = m_Round;
-                work = m_Work;
-                n = m_Count;
+                ++m_Active;
             }
-            Drain(*work, n);
+            Drain();
             std::lock_guard lock(m_Mutex);
-            if (--m_Busy == 0) m_Done.notify_one();
+            if (--m_Active == 0) m_Done.notify_all();
         }
     }
 
@@ -159,11 +182,15 @@ private:
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
     std::condition_variable m_Done;
+    // The round's work; written under the mutex while no helper is active.
     const std::function<void(size_t)>* m_Work = nullptr;
     size_t m_Count = 0;
     std::atomic<size_t> m_Next{0};
-    size_t m_Busy = 0;
+    std::atomic<size_t> m_Finished{0};
+    std::atomic<bool> m_Failed{false};
+    bool m_Open = false;
     uint64_t m_Round = 0;
+    size_t m_Active = 0;
     bool m_Quit = false;
     std::exception_ptr m_Error;
     std::vector<std::jthread> m_Pool; // last, so that the helpers are joined first
@@ -174,6 +201,7 @@ struct Batch {
     std::vector<Node> children;
     std::vector<uint64_t> hashes;
     std::array<uint32_t, kShards + 1> begin{};
+    std::array<uint32_t, kShards> kept{}; // of each shard's children, how many were new
     uint64_t win = UINT64_MAX; // (parent << 2 | command) of the first winning command
 };
 
@@ -235,8 +263,8 @@ SolveResult Solve(const Model& model, const SolveLimits& limits) {
     shards[Hash(start.wood, startWorm) >> (64 - kShardBits)].Insert(start.wood, startWorm, Hash(start.wood, startWorm));
     nodes.push_back({start.wood, 0, startWorm, 0});
 
-    // The estimate counts the big vectors: nodes, the visited tables, the children of a layer
-    // (node and hash) and the new nodes of a layer; each phase holds its worst case first.
+    // The estimate counts the big vectors: nodes, the visited tables and the children of a layer
+    // (node and hash); each phase holds its worst case first.
     constexpr size_t kChildBytes = sizeof(Node) + sizeof(uint64_t);
     auto tables = [&] {
         size_t bytes = 0;
@@ -330,33 +358,40 @@ SolveResult Solve(const Model& model, const SolveLimits& limits) {
             const size_t after = shards[s].BytesWith(incoming[s]);
             merged += after + (after > shards[s].Bytes() ? shards[s].Bytes() : 0);
         }
-        if (!memory.Hold(nodeBytes + merged + chunks * sizeof(Batch) + children * (kChildBytes + sizeof(Node))))
+        if (!memory.Hold(nodeBytes + merged + chunks * sizeof(Batch) + children * kChildBytes))
             return finish(true, true);
 
-        // Each shard takes its children in chunk order, so the next layer's order is fixed.
-        std::vector<std::vector<Node>> fresh(kShards);
-        workers.Run(kShards, children > kChunk, [&](size_t s) {
-            fresh[s].reserve(incoming[s]);
-            for (const Batch& b : batches)
+        // Each shard takes its children in chunk order, so the next layer's order is fixed: the
+        // new ones are kept at the front of the shard's part of each batch, then copied out.
+        const bool share = children > kChunk;
+        workers.Run(kShards, share, [&](size_t s) {
+            for (Batch& b : batches) {
+                uint32_t kept = b.begin[s];
                 for (uint32_t j = b.begin[s]; j < b.begin[s + 1]; ++j)
                     if (shards[s].Insert(b.children[j].wood, b.children[j].worm, b.hashes[j]))
-                        fresh[s].push_back(b.children[j]);
+                        b.children[kept++] = b.children[j];
+                b.kept[s] = kept - b.begin[s];
+            }
+        });
+        std::vector<size_t> offsets(kShards + 1, 0);
+        for (size_t s = 0; s < kShards; ++s) {
+            offsets[s + 1] = offsets[s];
+            for (const Batch& b : batches) offsets[s + 1] += b.kept[s];
+        }
+        const size_t added = offsets[kShards], base = nodes.size();
+        size_t capacity = nodes.capacity();
+        if (base + added > capacity) capacity = std::max(2 * capacity, base + added);
+        const size_t moving = capacity != nodes.capacity() ? nodes.capacity() * sizeof(Node) : 0;
+        if (!memory.Hold(moving + capacity * sizeof(Node) + tables() + chunks * sizeof(Batch) + children * kChildBytes))
+            return finish(true, true);
+        nodes.reserve(capacity);
+        nodes.resize(base + added);
+        workers.Run(kShards, share, [&](size_t s) {
+            Node* out = nodes.data() + base + offsets[s];
+            for (const Batch& b : batches) out = std::copy_n(b.children.begin() + b.begin[s], b.kept[s], out);
         });
         batches.clear();
         batches.shrink_to_fit();
-
-        size_t added = 0;
-        for (const auto& f : fresh) added += f.size();
-        size_t capacity = nodes.capacity();
-        if (nodes.size() + added > capacity) capacity = std::max(2 * capacity, nodes.size() + added);
-        const size_t moving = capacity != nodes.capacity() ? nodes.capacity() * sizeof(Node) : 0;
-        if (!memory.Hold(moving + capacity * sizeof(Node) + tables() + children * sizeof(Node)))
-            return finish(true, true);
-        nodes.reserve(capacity);
-        for (auto& f : fresh) {
-            nodes.insert(nodes.end(), f.begin(), f.end());
-            std::vector<Node>().swap(f);
-        }
         layerBegin = layerEnd;
         layerEnd = nodes.size();
         if (nodes.size() > limits.maxStates && layerBegin < layerEnd) return finish(true, false);

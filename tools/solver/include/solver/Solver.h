@@ -9,9 +9,9 @@
 
 namespace sawdust::solver {
 
-// The defaults stop a search that no shipped level needs (the hardest visits under 7 million
-// states in under 400 MiB) long before it takes a machine down: a full 8 x 8 board would
-// otherwise grow without end.
+// The defaults stop a search that no shipped level needs (the hardest visits about 150 thousand
+// states in a few MiB) long before it takes a machine down: a full 8 x 8 board whose blueprint
+// asks little of its columns would otherwise grow without end.
 inline constexpr uint64_t kDefaultMaxStates = 40'000'000;
 inline constexpr uint64_t kDefaultMaxMemoryMib = 2048;
 // Parents are stored as 32-bit indexes.
