@@ -13,6 +13,10 @@ for b in build/default/bench/bench_*; do
   "$b" --benchmark_min_time=0.2 "$@"
 done
 
+# The solver's two-core figure, beside the all-core one above.
+echo "== bench_solver on two cores (taskset -c 0,1; nproc: $(nproc), pinned: $(taskset -c 0,1 nproc))"
+taskset -c 0,1 build/default/bench/bench_solver --benchmark_filter='/2/' "$@"
+
 # The window: one level at rest, and the same level played to its win and into the next level.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -28,6 +28,12 @@ struct Node {
 constexpr int kShardBits = 8;
 constexpr size_t kShards = size_t{1} << kShardBits;
 constexpr size_t kChunk = 512; // frontier nodes per unit of parallel work
+// Work is shared out only when there is enough of it to pay for waking the helpers and waiting
+// for the last of them: a few milliseconds of it, about 1 ms to expand four chunks, 2 ms to merge
+// 32k children into the visited set.
+constexpr size_t kShareChunks = 4;
+constexpr size_t kShareChildren = 32 * 1024;
+constexpr size_t kShareCopies = 256 * 1024;
 
 uint64_t Hash(Wood wood, uint16_t worm) {
     uint64_t h = (wood ^ (uint64_t{worm} << 48 | worm)) * 0x9E3779B97F4A7C15ULL;
@@ -289,7 +295,7 @@ SolveResult Solve(const Model& model, const SolveLimits& limits) {
 
         std::vector<Batch> batches(chunks);
         std::atomic<bool> stop{false};
-        workers.Run(chunks, true, [&](size_t k) {
+        workers.Run(chunks, chunks >= kShareChunks, [&](size_t k) {
             if (stop) return;
             Batch& b = batches[k];
             std::vector<Node> found;
@@ -363,8 +369,7 @@ SolveResult Solve(const Model& model, const SolveLimits& limits) {
 
         // Each shard takes its children in chunk order, so the next layer's order is fixed: the
         // new ones are kept at the front of the shard's part of each batch, then copied out.
-        const bool share = children > kChunk;
-        workers.Run(kShards, share, [&](size_t s) {
+        workers.Run(kShards, children >= kShareChildren, [&](size_t s) {
             for (Batch& b : batches) {
                 uint32_t kept = b.begin[s];
                 for (uint32_t j = b.begin[s]; j < b.begin[s + 1]; ++j)
@@ -386,7 +391,7 @@ SolveResult Solve(const Model& model, const SolveLimits& limits) {
             return finish(true, true);
         nodes.reserve(capacity);
         nodes.resize(base + added);
-        workers.Run(kShards, share, [&](size_t s) {
+        workers.Run(kShards, added >= kShareCopies, [&](size_t s) {
             Node* out = nodes.data() + base + offsets[s];
             for (const Batch& b : batches) out = std::copy_n(b.children.begin() + b.begin[s], b.kept[s], out);
         });
