@@ -85,11 +85,11 @@ struct Palette {
     double woodRow = 0, blueprintRow = 0, wormRow = 0;
 };
 
-Palette Count(const Picture& p, int fromRow, int toRow) {
+Palette Count(const Picture& p, int fromRow, int toRow, int fromColumn = 0, int toColumn = 1 << 30) {
     Palette c;
     double woodRows = 0, blueprintRows = 0, wormRows = 0;
     for (int y = std::max(fromRow, 0); y < std::min(toRow, p.height); ++y) {
-        for (int x = 0; x < p.width; ++x) {
+        for (int x = std::max(fromColumn, 0); x < std::min(toColumn, p.width); ++x) {
             const uint32_t px = p.pixels[static_cast<size_t>(y * p.width + x)];
             const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
             if (r > 185 && g > 100 && r - b > 75 && r > g) ++c.wood, woodRows += y; // not the darker bench
@@ -215,9 +215,11 @@ TEST_F(WindowTest, AWinPlaysOutIntoTheResultScreenAndWaitsThere) {
     ASSERT_FALSE(fresh.pixels.empty());
 
     // On the result the board has slid up off the bench onto its blueprint, in front of the
-    // dimmed room (counted between the bars of buttons, which are wood too, and below the title).
+    // dimmed room, on the result's card (counted inside the card's wooden frame, between the
+    // bars of buttons, which are wood too, and below the title).
     const int top = fresh.height * 20 / 100, bottom = fresh.height * 70 / 100;
-    const Palette before = Count(fresh, top, bottom), after = Count(result, top, bottom);
+    const int left = fresh.width * 10 / 100, right = fresh.width * 90 / 100;
+    const Palette before = Count(fresh, top, bottom, left, right), after = Count(result, top, bottom, left, right);
     ASSERT_GT(before.wood, 1000);
     ASSERT_GT(after.wood, 1000);
     EXPECT_LT(after.woodRow, before.woodRow - 0.05);
