@@ -21,6 +21,7 @@
 #include "ui/Gameplay.h"
 #include "ui/Home.h"
 #include "ui/Loading.h"
+#include "ui/UIBehavior.h"
 #include "ui/UIManager.h"
 
 using namespace engine;
@@ -28,8 +29,8 @@ using namespace engine;
 // ---- MenuZone ---------------------------------------------------------------------------------
 
 void MenuZone::Bind(MenuZone& z, TemplateFields& f) {
-    f.ComponentRef<ScrollRect>("scrollView", z.scrollView);
-    f.ComponentRef<RectTransform>("Content", z.Content);
+    UIBehavior::RequiredRef<ScrollRect>(f, "scrollView", z.scrollView);
+    UIBehavior::RequiredRef<RectTransform>(f, "Content", z.Content);
     z.Spacing = f.Float("Spacing", z.Spacing);
     z.numBuffer = f.Int("numBuffer", z.numBuffer);
 }
@@ -213,8 +214,8 @@ void MenuZone::ScrollToRow(const Menu_HorItem& item) {
 // ---- Menu_HorItem -----------------------------------------------------------------------------
 
 void Menu_HorItem::Bind(Menu_HorItem& row, TemplateFields& f) {
-    f.ComponentRef<Menu_Item>("Menu_Item01", row.Menu_Item01);
-    f.ComponentRef<Menu_Item>("Menu_Item02", row.Menu_Item02);
+    UIBehavior::RequiredRef<Menu_Item>(f, "Menu_Item01", row.Menu_Item01);
+    UIBehavior::RequiredRef<Menu_Item>(f, "Menu_Item02", row.Menu_Item02);
 }
 
 void Menu_HorItem::Init(const MenuZone::PackMenuItem* pack) {
@@ -242,7 +243,7 @@ void Menu_HorItem::UpdateUI() {
 // ---- Menu_Item --------------------------------------------------------------------------------
 
 void Menu_Item::Bind(Menu_Item& cell, TemplateFields& f) {
-    f.ComponentRef<Button>("btnClick", cell.btnClick);
+    UIBehavior::RequiredRef<Button>(f, "btnClick", cell.btnClick);
     f.ComponentRef<LevelThumbnail>("imgIcon", cell.imgIcon);
     if (f.Has("numberText")) f.ComponentRef<Text>("numberText", cell.numberText);
     f.NodeRef("AppleObj", [&cell](Node* n) { cell.AppleObj = n; });

@@ -34,6 +34,7 @@ engine::Node* UIBehavior::Control(std::string_view field) const {
 }
 
 void UIBehavior::BindNode(engine::TemplateFields& fields, const std::string& key, engine::Node** out) {
+    RequireField(fields, key);
     fields.NodeRef(key, [this, key, out](engine::Node* node) {
         m_Controls[key] = node;
         if (out) *out = node;

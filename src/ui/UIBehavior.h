@@ -34,14 +34,24 @@ public:
     const std::map<std::string, engine::Node*, std::less<>>& Controls() const { return m_Controls; }
 
     // Binds a template field naming a node with a component of type T: `out` gets the
-    // component, Control(key) the node. A missing node or component is a template error.
+    // component, Control(key) the node. A missing field, node or component is a template error.
     template <class T>
     void BindControl(engine::TemplateFields& fields, const std::string& key, T*& out) {
+        RequireField(fields, key);
         fields.ComponentRef<T>(key, out);
         BindNode(fields, key);
     }
     // The same for a plain node.
     void BindNode(engine::TemplateFields& fields, const std::string& key, engine::Node** out = nullptr);
+    // A field the screen cannot do without: left out, it stops the load like a wrong one.
+    static void RequireField(engine::TemplateFields& fields, const std::string& key) {
+        if (!fields.Has(key)) fields.Fail(key, "missing");
+    }
+    template <class T>
+    static void RequiredRef(engine::TemplateFields& fields, const std::string& key, T*& out) {
+        RequireField(fields, key);
+        fields.ComponentRef<T>(key, out);
+    }
 
 protected:
     void Awake() override;
