@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "board/LevelData.h"
+#include "engine/PreferenceStore.h"
 #include "engine/World.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "flow/GameManager.h"
 #include "infra/MonoSingleton.h"
 #include "services/Services.h"
@@ -43,7 +46,29 @@ protected:
 
     // Stored values first (FirstOpen, levels...), then the app.
     void Build(int normal = 30, int hard = 6, std::string screens = std::string(SAWDUST_ASSET_DIR) + "/screens") {
+        world->SetPrefs(&prefs);
+        world->Ui().SetScreenSize(1080, 1920);
         app = BuildApp(*world, Levels(normal, false), Levels(hard, true), {std::move(screens)});
+    }
+
+    // A finger on the middle of a control, as the platform feeds it: down, held, up.
+    void Tap(const engine::Node* control) {
+        ASSERT_NE(control, nullptr);
+        const auto* rect = control->GetComponent<engine::RectTransform>();
+        ASSERT_NE(rect, nullptr);
+        const engine::Vec2 at = world->Ui().ScreenPointOf(*rect, {0.5f, 0.5f});
+        for (bool pressed : {true, true, false}) {
+            world->GetInput().SetPointer(at, pressed);
+            world->Tick(1.0f / 60.0f);
+        }
+    }
+
+    // A key pressed for one frame.
+    void Press(engine::Key key) {
+        world->GetInput().SetKey(key, true);
+        world->Tick(1.0f / 60.0f);
+        world->GetInput().SetKey(key, false);
+        world->Tick(1.0f / 60.0f);
     }
 
     void Run(double seconds) {
@@ -53,6 +78,7 @@ protected:
         }
     }
 
+    engine::MemoryPreferenceStore prefs;
     std::unique_ptr<engine::World> world = std::make_unique<engine::World>();
     App app;
 };

@@ -1,41 +1,277 @@
 #include "ui/AppFixture.h"
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "flow/Facade.h"
+#include "flow/HandGrab.h"
+#include "progress/LevelManager.h"
 #include "progress/PlayerData.h"
+#include "services/Services.h"
+#include "ui/Gameplay.h"
 #include "ui/Home.h"
 #include "ui/LevelList.h"
+#include "ui/Loading.h"
+#include "ui/Panels.h"
+#include "ui/Result.h"
 #include "ui/UIBehavior.h"
+#include "worm/UndoManager.h"
 
 using namespace apptest;
 
 namespace {
 
-TEST_F(AppTest, StartUpMakesEachScreenOnceAndShowsHome) {
+std::vector<std::string> VisibleScreens(const UIManager& ui) {
+    std::vector<std::string> out;
+    for (UIBehavior* screen : ui.listPopup) {
+        if (screen->IsVisible()) out.push_back(screen->GetNode().Name());
+    }
+    return out;
+}
+
+int ActiveTutorialPanels(const pfb_TutorialPanel& t) {
+    int n = 0;
+    for (engine::Node* panel : t.tutorial) n += panel && panel->ActiveSelf() ? 1 : 0;
+    return n + (t.skipButton && t.skipButton->ActiveSelf() ? 1 : 0);
+}
+
+// The cell of a level among the pooled rows, if one is bound to it now.
+Menu_Item* CellOf(const MenuZone& list, int level) {
+    for (Menu_HorItem* row : list.ListUIItems) {
+        if (!row->GetNode().ActiveSelf()) continue;
+        for (Menu_Item* cell : {row->Menu_Item01, row->Menu_Item02}) {
+            if (cell->GetNode().ActiveSelf() && cell->LevelData.Level == level) return cell;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(AppTest, StartUpMakesEachScreenOnceAndShowsHomeWithTheTutorialOnlyOnTheFirstRun) {
+    for (const int firstOpen : {0, 1}) {
+        SCOPED_TRACE(firstOpen);
+        TearDown();
+        SetUp();
+        world = std::make_unique<engine::World>();
+        prefs.SetInt(PrefKey::FirstOpen, firstOpen);
+        Build();
+        ASSERT_EQ(app.error, "");
+        ASSERT_NE(app.ui, nullptr);
+        EXPECT_EQ(app.ui->listPopup.size(), 8u);
+        for (const char* name : {"Facade", "PlayerData", "UIManager"}) {
+            int count = 0;
+            for (engine::Node* root : world->Roots()) count += root->Name() == name ? 1 : 0;
+            EXPECT_EQ(count, 1) << name;
+        }
+        // The tutorial's canvas is never hidden through its group: its panels say what shows.
+        EXPECT_EQ(VisibleScreens(*app.ui), (std::vector<std::string>{"pfb_TutorialPanel", "pfb_Home"}));
+        const pfb_TutorialPanel& tutorial = *app.ui->pfb_TutorialPanel;
+        EXPECT_EQ(ActiveTutorialPanels(tutorial), firstOpen == 0 ? 1 : 0);
+        EXPECT_EQ(tutorial.tutorial[0]->ActiveSelf(), firstOpen == 0);
+
+        // Hiding every screen hides the tutorial's panels too.
+        app.ui->DeactivateAllPopup();
+        EXPECT_EQ(VisibleScreens(*app.ui), (std::vector<std::string>{"pfb_TutorialPanel"}));
+        EXPECT_EQ(ActiveTutorialPanels(tutorial), 0);
+    }
+}
+
+TEST_F(AppTest, TheListPoolsRowsAndTheBannerIsAskedForFiveSecondsAfterStart) {
     Build();
-    ASSERT_EQ(app.error, "");
-    ASSERT_NE(app.ui, nullptr);
-    EXPECT_EQ(app.ui->listPopup.size(), 8u);
-    for (const char* name : {"Facade", "PlayerData", "UIManager"}) {
-        int count = 0;
-        for (engine::Node* root : world->Roots()) count += root->Name() == name ? 1 : 0;
-        EXPECT_EQ(count, 1) << name;
-    }
-    for (UIBehavior* screen : app.ui->listPopup) {
-        const bool home = screen == reinterpret_cast<UIBehavior*>(app.ui->pfb_Home);
-        if (screen->GetNode().Name() == "pfb_TutorialPanel") continue;
-        EXPECT_EQ(screen->IsVisible(), home) << screen->GetNode().Name();
-    }
     Run(1.5);
     MenuZone* list = app.ui->pfb_Home->MenuZone;
     EXPECT_EQ(list->Num(), 15);
-    EXPECT_GT(list->numItems(), 0);
-    int shown = 0;
-    for (Menu_HorItem* row : list->ListUIItems) shown += row->GetNode().ActiveInHierarchy() ? 1 : 0;
-    EXPECT_EQ(shown, list->numItems());
+    EXPECT_LT(list->numItems(), list->Num());
+    // The rows in use are laid out in the viewport from the top: level 0's cell is on screen.
+    Menu_Item* first = CellOf(*list, 0);
+    ASSERT_NE(first, nullptr);
+    const engine::Rect view = list->scrollView->viewport->WorldRect();
+    const engine::Rect cell = first->GetComponent<engine::RectTransform>()->WorldRect();
+    EXPECT_GE(cell.y, view.y);
+    EXPECT_LE(cell.y + cell.h, view.y + view.h + 0.5f);
+
+    EXPECT_EQ(Services::StandInLog().Count("ShowBanner"), 0);
+    Run(3.45);
+    EXPECT_EQ(Services::StandInLog().Count("ShowBanner"), 0);
+    Run(0.1);
+    EXPECT_EQ(Services::StandInLog().Count("ShowBanner"), 1);
+    EXPECT_NEAR(Services::StandInLog().FirstTime("ShowBanner"), 5.0, 1e-6);
+}
+
+TEST_F(AppTest, ALevelFromTheListPlaysThroughTheResultAndNextAndHomeAnimatesTheNewMark) {
+    prefs.SetInt(PrefKey::FirstOpen, 1);
+    Build(30, 6);
+    Run(1.5);
+    UIManager& ui = *app.ui;
+    GameManager& game = *app.scene.game;
+    PlayerData& data = *Facade::Data();
+
+    // A tap on level 0: the home screen locks and the planks close; half a second later the
+    // level is on the gameplay screen with its caption.
+    Tap(&CellOf(*ui.pfb_Home->MenuZone, 0)->btnClick->GetNode());
+    EXPECT_FALSE(ui.pfb_Home->IsInteractable());
+    EXPECT_TRUE(ui.pfb_Loading->IsVisible());
+    Run(0.5);
+    EXPECT_FALSE(ui.isHome);
+    EXPECT_TRUE(ui.pfb_Gameplay->IsVisible());
+    EXPECT_TRUE(ui.pfb_Gameplay->IsInteractable());
+    EXPECT_FALSE(ui.pfb_Home->IsVisible());
+    EXPECT_EQ(game.CurrentLevelConfig->LevelData.Level, 0);
+    EXPECT_TRUE(ui.pfb_Gameplay->levelPanel->ActiveSelf());
+    EXPECT_FALSE(ui.pfb_Gameplay->hardPanel->ActiveSelf());
+    EXPECT_EQ(ui.pfb_Gameplay->levelText->text, "Level 0");
+    // The caption goes 3 s after the level was made.
+    Run(2.9);
+    EXPECT_TRUE(ui.pfb_Gameplay->levelPanel->ActiveSelf());
+    Run(0.2);
+    EXPECT_FALSE(ui.pfb_Gameplay->levelPanel->ActiveSelf());
+
+    // One step right wins. Space then undoes nothing: the won board stays as it is.
+    Run(0.5);
+    Press(engine::Key::Right);
+    Run(0.2);
+    ASSERT_TRUE(game.win);
+    const size_t history = UndoManager::Instance()->movementDatas.size();
+    ASSERT_GT(history, 0u);
+    Press(engine::Key::Space);
+    EXPECT_FALSE(ui.pfb_Gameplay->beingUndo);
+    EXPECT_EQ(UndoManager::Instance()->movementDatas.size(), history);
+
+    // The slide, then the result screen alone; a second later Next grows in.
+    Run(2.4);
+    EXPECT_EQ(VisibleScreens(ui), (std::vector<std::string>{"pfb_TutorialPanel", "pfb_Result"}));
+    EXPECT_FALSE(ui.pfb_Result->btnNextTransform->ActiveSelf());
+    Run(1.4);
+    ASSERT_TRUE(ui.pfb_Result->btnNextTransform->ActiveSelf());
+    EXPECT_NEAR(ui.pfb_Result->btnNextTransform->LocalScale().x, ui.pfb_Result->defaultBtnNextScale.x, 1e-4);
+
+    // Next: the following level of the list, on the gameplay screen.
+    Tap(ui.pfb_Result->Control("btnNext"));
+    EXPECT_TRUE(game.levelStarted);
+    EXPECT_EQ(data.CurrentLevel(), 1);
+    EXPECT_EQ(game.CurrentLevelConfig->LevelData.Level, 1);
+    EXPECT_EQ(VisibleScreens(ui), (std::vector<std::string>{"pfb_TutorialPanel", "pfb_Gameplay"}));
+    EXPECT_EQ(ui.pfb_Gameplay->levelText->text, "Level 1");
+
+    // Win it too, and go home from the result: the list comes back and the apple of the
+    // level won last pops in under the hand; the one won before just shows.
+    Run(3.5);
+    Press(engine::Key::Right);
+    Run(4.0);
+    ASSERT_TRUE(ui.pfb_Result->IsVisible());
+    Tap(ui.pfb_Result->Control("btnHome"));
+    EXPECT_TRUE(ui.isHome);
+    Menu_Item* won = CellOf(*ui.pfb_Home->MenuZone, 1);
+    Menu_Item* before = CellOf(*ui.pfb_Home->MenuZone, 0);
+    ASSERT_NE(won, nullptr);
+    ASSERT_NE(before, nullptr);
+    EXPECT_FLOAT_EQ(won->AppleScale->LocalScale().x, 0.0f);
+    EXPECT_TRUE(ui.pfb_Home->grabHand->GetNode().ActiveSelf());
+    EXPECT_FLOAT_EQ(before->AppleScale->LocalScale().x, 1.0f);
+    Run(0.6);
+    EXPECT_TRUE(ui.pfb_Home->IsVisible());
+    EXPECT_TRUE(ui.pfb_Home->IsInteractable());
+    EXPECT_FALSE(ui.pfb_Gameplay->IsInteractable());
+    Run(1.5);
+    EXPECT_FLOAT_EQ(won->AppleScale->LocalScale().x, 1.0f);
+    EXPECT_TRUE(won->AppleObj->ActiveSelf());
+    EXPECT_TRUE(before->AppleObj->ActiveSelf());
+    EXPECT_EQ(ui.pfb_Home->appleCount->text, "2/36");
+}
+
+TEST_F(AppTest, TheTabsSwitchTheListAndAHardLevelIsPlayedFromIt) {
+    prefs.SetInt(PrefKey::FirstOpen, 1);
+    Build(30, 5);
+    Run(1.5);
+    pfb_Home& home = *app.ui->pfb_Home;
+    MenuZone& list = *home.MenuZone;
+
+    Tap(home.Control("btnHard"));
+    EXPECT_TRUE(home.hard);
+    EXPECT_EQ(list.Num(), 3);
+    // The odd last level leaves the last row's right cell hidden.
+    Run(0.6);
+    ASSERT_NE(CellOf(list, 4), nullptr);
+    EXPECT_TRUE(CellOf(list, 4)->LevelData.hard);
+    EXPECT_EQ(CellOf(list, 5), nullptr);
+    EXPECT_NEAR(list.GetNode().LocalScale().x, 1.0f, 1e-4);
+    // The same tab again changes nothing.
+    Tap(home.Control("btnHard"));
+    EXPECT_NEAR(list.GetNode().LocalScale().x, 1.0f, 1e-4);
+
+    Tap(&CellOf(list, 2)->btnClick->GetNode());
+    Run(0.6);
+    EXPECT_TRUE(app.scene.game->hard);
+    EXPECT_EQ(Facade::Data()->LevelOfDifficult(), 1);
+    EXPECT_EQ(Facade::Data()->CurrentHardLevel(), 2);
+    EXPECT_TRUE(app.ui->pfb_Gameplay->hardPanel->ActiveSelf());
+
+    // Back home and to the normal list.
+    app.ui->pfb_Gameplay->OnHome();
+    Run(2.0);
+    Tap(home.Control("btnNormal"));
+    EXPECT_FALSE(home.hard);
+    EXPECT_EQ(list.Num(), 15);
+    Run(0.6);
+    ASSERT_NE(CellOf(list, 0), nullptr);
+    EXPECT_FALSE(CellOf(list, 0)->LevelData.hard);
+}
+
+// A copy of the shipped templates with one file changed or gone.
+class BrokenTemplates : public AppTest {
+protected:
+    std::string CopyWith(const std::string& name, const std::string* text) {
+        dir = std::filesystem::temp_directory_path() / ("sawdust_screens_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(std::string(SAWDUST_ASSET_DIR) + "/screens", dir);
+        const auto path = dir / (name + ".json");
+        if (text) {
+            std::ofstream(path) << *text;
+        } else {
+            std::filesystem::remove(path);
+        }
+        return dir.string();
+    }
+    void TearDown() override {
+        AppTest::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(BrokenTemplates, StopStartUpNamingTheFileAndTheField) {
+    struct Case {
+        const char* name;
+        const char* text; // null: the file is missing
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"pfb_Shop", nullptr, "pfb_Shop.json"},
+        {"pfb_Result", R"({"name": "pfb_Result", "components": [{"type": "pfb_Result", "btnNext": 3}]})",
+         "pfb_Result.json: /components/0/btnNext"},
+        {"pfb_Gameplay", R"({"name": "pfb_Gameplay", "components": [{"type": "pfb_Gameplay"}]})",
+         "pfb_Gameplay.json: /components/0/btnRight"},
+        {"Menu_HorItem", "{", "Menu_HorItem.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        world = std::make_unique<engine::World>();
+        const std::string text = c.text ? c.text : "";
+        Build(30, 6, CopyWith(c.name, c.text ? &text : nullptr));
+        EXPECT_NE(app.error.find(c.expected), std::string::npos) << app.error;
+        // Nothing half made: no screen stays behind.
+        EXPECT_TRUE(app.ui == nullptr || app.ui->listPopup.empty());
+        for (const std::string& screen : UIManager::ScreenNames()) {
+            for (engine::Node* root : world->Roots()) EXPECT_NE(root->Name(), screen);
+        }
+    }
 }
 
 } // namespace

@@ -51,6 +51,22 @@ protected:
     void Run(float seconds, float dt) { Frames(static_cast<int>(std::lround(seconds / dt)), dt); }
 };
 
+// A list that grows in from nothing (its node scaled to zero and back) keeps its place and
+// does not drift while it is too small to see.
+TEST_F(ScrollRectTest, AScaleAboveTheViewLeavesThePositionAlone) {
+    scroll->SetVerticalNormalizedPosition(0.25f);
+    std::vector<float> heard;
+    scroll->onValueChanged.AddListener([&](Vec2 p) { heard.push_back(p.y); });
+    Node* view = &scroll->GetNode();
+    for (float s : {0.0f, 0.5f}) {
+        view->SetLocalScale({s, s, 1.0f});
+        EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 0.25f, 1e-5f) << s;
+        Run(0.5f, 1.0f / 60.0f);
+        EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 0.25f, 1e-5f) << s;
+    }
+    EXPECT_TRUE(heard.empty());
+}
+
 TEST_F(ScrollRectTest, NormalizedPositionRoundTripsAndOneIsTheTop) {
     EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 1.0f, 1e-5f);
     std::vector<float> heard;

@@ -296,6 +296,21 @@ TEST_F(WindowTest, ABrokenLevelFileStopsWithItsNameAndTheFault) {
     EXPECT_NE(missing.output.find("nowhere.json"), std::string::npos) << missing.output;
 }
 
+TEST_F(WindowTest, ABrokenScreenTemplateStopsStartUpWithItsFileAndField) {
+    const std::filesystem::path screens = m_Dir / "screens";
+    std::filesystem::copy(std::string(SAWDUST_ASSET_DIR) + "/screens", screens);
+    std::ofstream(screens / "pfb_Home.json") << R"({"name": "pfb_Home", "components": [{"type": "Canvas", "sortOrder": "front"}]})";
+    const Outcome run = RunGame({"--screenshot", (m_Dir / "x.png").string(), "--screens", screens.string()});
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("pfb_Home.json: /components/0/sortOrder"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "x.png"));
+
+    std::filesystem::remove(screens / "pfb_Home.json");
+    const Outcome missing = RunGame({"--screens", screens.string()});
+    EXPECT_EQ(missing.exitCode, 2) << missing.output;
+    EXPECT_NE(missing.output.find("pfb_Home.json"), std::string::npos) << missing.output;
+}
+
 TEST_F(WindowTest, BenchFramesPrintsOneJsonLine) {
     const std::string level = WriteFile("small.json", kSmallLevel);
     const Outcome run = RunGame({"--bench-frames", "30", "--level", level, "--moves", "URR"});
