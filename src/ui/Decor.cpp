@@ -5,6 +5,7 @@
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "ui/Thumbnail.h"
 
@@ -32,32 +33,62 @@ float WindowRatio(World& world) {
 }
 
 // Forces the scaler's match while `condition` holds and gives back the authored value after.
-void ApplyRule(World& world, CanvasScaler* scaler, bool condition, float forced, uint32_t& generation, bool& isForced,
-               float& authored) {
+// The two rules never hold at once, but a window can jump from one to the other: the authored
+// value then comes from the rule that had it, and the rule let go leaves the other's value alone.
+template <class Other>
+void ApplyRule(World& world, CanvasScaler* scaler, const Other* other, bool condition, float forced,
+               uint32_t& generation, bool& isForced, float& authored) {
     if (!scaler) return;
     const uint32_t now = UiSystem::Of(world).ScreenGeneration();
     if (now == generation) return;
     generation = now;
     if (condition) {
-        if (!isForced) authored = scaler->matchWidthOrHeight;
+        if (!isForced) authored = other && other->Forced() ? other->Authored() : scaler->matchWidthOrHeight;
         isForced = true;
         scaler->matchWidthOrHeight = forced;
     } else if (isForced) {
         isForced = false;
-        scaler->matchWidthOrHeight = authored;
+        if (scaler->matchWidthOrHeight == forced) scaler->matchWidthOrHeight = authored;
     }
 }
 } // namespace
 
 void AddRenderCamera2Canvas::Apply() {
     const float ratio = WindowRatio(GetWorld());
-    ApplyRule(GetWorld(), GetComponent<CanvasScaler>(), ratio > 0.0f && ratio < kWideRatio, 1.0f, m_Generation,
-              m_Forced, m_Authored);
+    ApplyRule(GetWorld(), GetComponent<CanvasScaler>(), GetComponent<FixResolution>(), ratio > 0.0f && ratio < kWideRatio,
+              1.0f, m_Generation, m_Forced, m_Authored);
 }
 
 void FixResolution::Apply() {
-    ApplyRule(GetWorld(), GetComponent<CanvasScaler>(), WindowRatio(GetWorld()) > kTallRatio, 0.0f, m_Generation,
-              m_Forced, m_Authored);
+    ApplyRule(GetWorld(), GetComponent<CanvasScaler>(), GetComponent<AddRenderCamera2Canvas>(),
+              WindowRatio(GetWorld()) > kTallRatio, 0.0f, m_Generation, m_Forced, m_Authored);
+}
+
+bool LandscapeLayout::Landscape(World& world) {
+    const Vec2 screen = world.Ui().ScreenSize();
+    return screen.x > screen.y;
+}
+
+void LandscapeLayout::Start() {
+    if (const RectTransform* rect = GetComponent<RectTransform>()) {
+        m_Upright = {rect->anchorMin, rect->anchorMax, rect->pivot, rect->anchoredPosition};
+    }
+    Apply();
+}
+
+void LandscapeLayout::Update() { Apply(); }
+
+void LandscapeLayout::Apply() {
+    UiSystem& ui = GetWorld().Ui();
+    if (ui.ScreenGeneration() == m_Generation) return;
+    m_Generation = ui.ScreenGeneration();
+    RectTransform* rect = GetComponent<RectTransform>();
+    if (!rect) return;
+    const Placement p = Landscape(GetWorld()) ? Placement{anchorMin, anchorMax, pivot, anchoredPosition} : m_Upright;
+    rect->anchorMin = p.anchorMin;
+    rect->anchorMax = p.anchorMax;
+    rect->pivot = p.pivot;
+    rect->anchoredPosition = p.anchoredPosition;
 }
 
 void LevelThumbnail::SetLevel(const LevelData& level) {

@@ -43,6 +43,8 @@ private:
 class AddRenderCamera2Canvas : public engine::Component {
 public:
     static constexpr float kWideRatio = 1.6f;
+    bool Forced() const { return m_Forced; }
+    float Authored() const { return m_Authored; }
 
 protected:
     void Awake() override { Apply(); }
@@ -58,6 +60,8 @@ private:
 class FixResolution : public engine::Component {
 public:
     static constexpr float kTallRatio = 2.1f;
+    bool Forced() const { return m_Forced; }
+    float Authored() const { return m_Authored; }
 
 protected:
     void Start() override { Apply(); }
@@ -68,6 +72,31 @@ private:
     uint32_t m_Generation = ~0u;
     bool m_Forced = false;
     float m_Authored = 0.0f;
+};
+
+// A second placement of its rect for windows wider than tall: the phone held sideways has
+// the board's room at the other side, so a control group moves to where the world leaves it
+// free. The authored rect is the upright placement; both follow a resized window.
+class LandscapeLayout : public engine::Component {
+public:
+    engine::Vec2 anchorMin{1.0f, 0.0f};
+    engine::Vec2 anchorMax{1.0f, 0.0f};
+    engine::Vec2 pivot{1.0f, 0.0f};
+    engine::Vec2 anchoredPosition{0.0f, 0.0f};
+
+    static bool Landscape(engine::World& world);
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    struct Placement {
+        engine::Vec2 anchorMin, anchorMax, pivot, anchoredPosition;
+    };
+    void Apply();
+    Placement m_Upright;
+    uint32_t m_Generation = ~0u;
 };
 
 // A level's thumbnail drawn from its record: the block's cells as small squares, the

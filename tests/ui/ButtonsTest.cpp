@@ -2,7 +2,10 @@
 
 #include "engine/World.h"
 #include "infra/MonoSingleton.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiSystem.h"
 #include "ui/ButtonEffect.h"
+#include "ui/Decor.h"
 #include "ui/GameplayButton.h"
 #include "ui/Thumbnail.h"
 
@@ -158,6 +161,38 @@ TEST(Thumbnail, TheBlockFitsTheBoxAndOnlyBlueprintCellsAreSolid) {
     EXPECT_EQ(tall.size(), 12u);
     EXPECT_FLOAT_EQ(tall.front().side, 50.0f);
     EXPECT_FLOAT_EQ(tall.front().centre.y, -125.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The screen-fitting rule on one canvas: fit the height below 1.6, the width above 2.1, the
+// authored match between, whichever way the window goes and from whatever shape it was.
+TEST(ScreenFitting, TheMatchFollowsTheWindowShapeAndComesBackToTheAuthoredValue) {
+    SingletonRegistry::ResetAll();
+    engine::World world;
+    world.Ui().SetScreenSize(1080, 1920);
+    engine::Node* node = world.CreateNode("canvas");
+    node->AddComponent<engine::Canvas>();
+    auto* scaler = node->AddComponent<engine::CanvasScaler>();
+    scaler->matchWidthOrHeight = 0.5f;
+    node->AddComponent<AddRenderCamera2Canvas>();
+    node->AddComponent<FixResolution>();
+    world.Tick(0.0f);
+    struct Case {
+        int w, h;
+        float match;
+    };
+    // Straight from tall to wide and back, and through the middle.
+    const Case cases[] = {{1080, 1920, 0.5f}, {1080, 2340, 0.0f}, {1280, 720, 1.0f}, {1080, 2340, 0.0f},
+                          {1080, 1920, 0.5f}, {900, 500, 1.0f},   {1080, 1920, 0.5f}};
+    for (const Case& c : cases) {
+        world.Ui().SetScreenSize(c.w, c.h);
+        world.Tick(1.0f / 60.0f);
+        EXPECT_FLOAT_EQ(scaler->matchWidthOrHeight, c.match) << c.w << "x" << c.h;
+    }
+    SingletonRegistry::ResetAll();
 }
 
 } // namespace
