@@ -38,6 +38,12 @@ void RegisterGameComponents() {
         });
         ComponentRegistry::Register<AddRenderCamera2Canvas>("AddRenderCamera2Canvas");
         ComponentRegistry::Register<FixResolution>("FixResolution");
+        ComponentRegistry::Register<LandscapeLayout>("LandscapeLayout", [](LandscapeLayout& l, TemplateFields& f) {
+            l.anchorMin = f.Vector("anchorMin", l.anchorMin);
+            l.anchorMax = f.Vector("anchorMax", l.anchorMax);
+            l.pivot = f.Vector("pivot", l.pivot);
+            l.anchoredPosition = f.Vector("anchoredPosition", l.anchoredPosition);
+        });
         ComponentRegistry::Register<LevelThumbnail>("LevelThumbnail", [](LevelThumbnail& t, TemplateFields& f) {
             t.color = f.Colour("color", t.color);
             t.eatenColor = f.Colour("eatenColor", t.eatenColor);

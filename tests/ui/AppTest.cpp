@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/UiSystem.h"
 #include "flow/Facade.h"
 #include "flow/HandGrab.h"
+#include "flow/LevelScene.h"
 #include "progress/LevelManager.h"
 #include "progress/PlayerData.h"
 #include "services/Services.h"
@@ -220,6 +222,43 @@ TEST_F(AppTest, TheTabsSwitchTheListAndAHardLevelIsPlayedFromIt) {
     Run(0.6);
     ASSERT_NE(CellOf(list, 0), nullptr);
     EXPECT_FALSE(CellOf(list, 0)->LevelData.hard);
+}
+
+// Every button of the gameplay screen sits in the room the world view leaves for the
+// controls (the insets), at every window shape, so none covers the board.
+TEST_F(AppTest, TheGameplayButtonsStayInTheInsetsAtEveryWindowShape) {
+    prefs.SetInt(PrefKey::FirstOpen, 1);
+    Build();
+    const pfb_Gameplay& gameplay = *app.ui->pfb_Gameplay;
+    const engine::Canvas* canvas = gameplay.GetComponent<engine::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    struct Shape {
+        int w, h;
+    };
+    for (const Shape shape : {Shape{540, 960}, Shape{360, 780}, Shape{1080, 2340}, Shape{800, 600}, Shape{1280, 720},
+                              Shape{900, 500}, Shape{360, 640}}) {
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+        world->Ui().SetScreenSize(shape.w, shape.h);
+        Run(0.1);
+        const engine::Vec2 size = canvas->Size();
+        const bool landscape = shape.w > shape.h;
+        const engine::ViewInsets in = landscape ? LevelInsets::kLandscape : LevelInsets::kPortrait;
+        int buttons = 0;
+        for (const auto& [field, node] : gameplay.Controls()) {
+            if (field.rfind("btn", 0) != 0) continue;
+            ++buttons;
+            const engine::Rect r = node->GetComponent<engine::RectTransform>()->WorldRect();
+            EXPECT_GE(r.x, -0.5f) << field;
+            EXPECT_LE(r.x + r.w, size.x + 0.5f) << field;
+            EXPECT_GE(r.y, -0.5f) << field;
+            EXPECT_LE(r.y + r.h, size.y + 0.5f) << field;
+            const bool inTop = r.y >= size.y - in.top - 0.5f;
+            const bool inBottom = r.y + r.h <= in.bottom + 0.5f;
+            const bool inRight = r.x >= size.x - in.right - 0.5f;
+            EXPECT_TRUE(inTop || inBottom || inRight) << field << " at " << r.x << "," << r.y;
+        }
+        EXPECT_EQ(buttons, 10);
+    }
 }
 
 // A copy of the shipped templates with one file changed or gone.
