@@ -8,6 +8,8 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "flow/Facade.h"
@@ -222,6 +224,47 @@ TEST_F(AppTest, TheTabsSwitchTheListAndAHardLevelIsPlayedFromIt) {
     Run(0.6);
     ASSERT_NE(CellOf(list, 0), nullptr);
     EXPECT_FALSE(CellOf(list, 0)->LevelData.hard);
+}
+
+TEST_F(AppTest, SettingsAndShopOpenOverHomeWithTheirPanelsAndCloseAgain) {
+    prefs.SetInt(PrefKey::FirstOpen, 1);
+    Build();
+    Run(1.5);
+    UIManager& ui = *app.ui;
+    struct Case {
+        const char* opener; // on the home screen
+        UIBehavior* screen;
+        engine::Node* panel;
+        const char* closer; // on the screen
+    };
+    const Case cases[] = {{"btnSettings", reinterpret_cast<UIBehavior*>(ui.pfb_Settings), ui.pfb_Settings->settings, "btnBack"},
+                          {"btnShop", reinterpret_cast<UIBehavior*>(ui.pfb_Shop), ui.pfb_Shop->shop, "back"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener);
+        ASSERT_NE(c.panel, nullptr);
+        EXPECT_FALSE(c.screen->IsVisible());
+        Tap(ui.pfb_Home->Control(c.opener));
+        Run(0.5);
+        EXPECT_TRUE(c.screen->IsVisible());
+        EXPECT_TRUE(ui.pfb_Home->IsVisible());
+        EXPECT_NEAR(c.panel->LocalScale().x, 1.0f, 1e-4);
+        Tap(c.screen->Control(c.closer));
+        EXPECT_TRUE(c.screen->IsVisible()); // the panel shrinks first
+        Run(0.2);
+        EXPECT_FALSE(c.screen->IsVisible());
+        EXPECT_NEAR(c.panel->LocalScale().x, 0.0f, 1e-4);
+    }
+
+    // The settings' controls store what they are set to.
+    PlayerData& data = *Facade::Data();
+    ui.pfb_Settings->musicSlider->SetValue(0.2f);
+    ui.pfb_Settings->sfxSlider->SetValue(0.9f);
+    ui.pfb_Settings->vibration->SetIsOnWithoutNotify(true);
+    ui.pfb_Settings->vibration->SetIsOn(false);
+    EXPECT_FLOAT_EQ(data.MusicVolume(), 0.2f);
+    EXPECT_FLOAT_EQ(data.SFXVolume(), 0.9f);
+    EXPECT_EQ(data.Vibration(), 0);
+    EXPECT_EQ(prefs.GetInt(PrefKey::Vibration, -1), 0);
 }
 
 // Every button of the gameplay screen sits in the room the world view leaves for the
