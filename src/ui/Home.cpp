@@ -39,7 +39,9 @@ void pfb_Home::Awake() {
     AddHandClips();
 }
 
-// The hand of the completion animation pats the new apple twice and goes.
+// The hand of the completion animation pats the new apple twice and goes. It starts 0.5 s
+// after the way home and the list grows back in 1.5 s to 1.8 s after it, so the pats wait for
+// the list and land about the time the apple pops in (2.5 s).
 void pfb_Home::AddHandClips() {
     if (!grabHand) return;
     grabHand->canvas = true;
@@ -52,11 +54,11 @@ void pfb_Home::AddHandClips() {
         Tweens& tweens = hand->GetWorld().GetTweens();
         hand->SetLocalScale({1.0f, 1.0f, 1.0f});
         for (int pat = 0; pat < 2; ++pat) {
-            const float at = 0.1f + 0.45f * static_cast<float>(pat);
+            const float at = kHandFirstPat + 0.45f * static_cast<float>(pat);
             tweens.Scale(hand, 0.82f, 0.18f).SetDelay(at).SetTarget(a.TweenTarget());
             tweens.Scale(hand, 1.0f, 0.2f).SetDelay(at + 0.18f).SetTarget(a.TweenTarget());
         }
-        hand->GetWorld().DelayedCall(1.4f, [grab] { grab->Done(); }).SetTarget(a.TweenTarget()).SetLink(hand);
+        hand->GetWorld().DelayedCall(kHandFirstPat + 1.3f, [grab] { grab->Done(); }).SetTarget(a.TweenTarget()).SetLink(hand);
     });
     animator->AddState("HandGrabNormalCanvas", [hand](Animator&) { hand->SetActive(false); });
     hand->SetActive(false);

@@ -14,6 +14,7 @@ class Text;
 class pfb_Home : public UIBehavior, public IAppleCountView {
 public:
     static constexpr float kSettingsDelay = 0.1f;
+    static constexpr float kHandFirstPat = 1.35f; // after the hand is asked to play
     static constexpr float kTabTime = 0.3f;
     static constexpr float kTabSelectedY = -60.0f;
     static constexpr float kTabOtherY = -25.0f;
