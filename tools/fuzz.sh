@@ -31,8 +31,13 @@ if [ "$mode" = "--ci" ]; then
 fi
 
 ./tools/setup.sh
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+# Several targets may be started side by side: one build at a time.
+mkdir -p build
+(
+  flock 9
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz
+) 9>build/.fuzz-build.lock
 
 bin=build/fuzz/fuzz
 mapfile -t targets < <(find "$bin" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x -printf '%f\n' | sed 's/^fuzz_//' | sort)
