@@ -436,6 +436,9 @@ Json Parse(const std::string& text) {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {
         throw Fault{"", "not valid JSON (byte " + std::to_string(e.byte) + ")"};
+    } catch (const Json::out_of_range&) {
+        // What the parser throws for a number beyond a double, such as 1e999.
+        throw Fault{"", "not valid JSON (a number out of range)"};
     }
 }
 

@@ -112,6 +112,7 @@ TEST_F(TemplateTest, MalformedTemplatesAreRefusedNamingTheFileAndTheField) {
         {R"([1, 2])", "/", "expected a node object"},
         {R"({"name": "s",)", "/", "not valid JSON"},
         {"", "/", "not valid JSON"},
+        {R"({"name": "s", "active": 1e999})", "/", "number out of range"},
     };
     TemplateLoader loader(dir.string());
     for (const Case& c : cases) {
