@@ -31,11 +31,19 @@ struct Timeline::TweenData {
     std::shared_ptr<Curve> curve;
     const void* target = nullptr;
     std::shared_ptr<bool> link;
-    std::function<void()> begin;
-    std::function<void(float)> apply;
+    TweenBody* body = nullptr; // in storage; none for a delayed call
+    double lastMoment = -1.0;  // the clock reading it was last evaluated at
+    bool evaluated = false;
     std::function<void()> onComplete;
+    alignas(std::max_align_t) unsigned char storage[kTweenBodySize];
 
     bool LinkBroken() const { return link && !*link; }
+    void DropBody() {
+        if (!body) return;
+        TweenBody* b = body;
+        body = nullptr;
+        b->~TweenBody();
+    }
     double EndTime() const { return OnGrid(createdAt + delay + static_cast<double>(duration) * loops); }
 };
 
@@ -105,6 +113,7 @@ Timeline::~Timeline() {
     for (auto& r : m_Routines) {
         if (r && r->handle) r->handle.destroy();
     }
+    for (auto& t : m_Tweens) t->DropBody();
 }
 
 Timeline::TweenData* Timeline::Tween(uint32_t slot, uint32_t generation) const {
@@ -113,9 +122,26 @@ Timeline::TweenData* Timeline::Tween(uint32_t slot, uint32_t generation) const {
     return (t->alive && t->generation == generation) ? t : nullptr;
 }
 
-TweenHandle Timeline::Create(float duration, std::function<void()> begin, std::function<void(float)> apply,
-                             const void* target, const Object* link) {
-    uint32_t slot;
+namespace {
+// A tween made of two plain callables.
+class FunctionBody final : public TweenBody {
+public:
+    FunctionBody(std::function<void()> begin, std::function<void(float)> apply)
+        : m_Begin(std::move(begin)), m_Apply(std::move(apply)) {}
+    void Begin() override {
+        if (m_Begin) m_Begin();
+    }
+    void Apply(float progress) override {
+        if (m_Apply) m_Apply(progress);
+    }
+
+private:
+    std::function<void()> m_Begin;
+    std::function<void(float)> m_Apply;
+};
+} // namespace
+
+void* Timeline::Reserve(uint32_t& slot) {
     if (!m_FreeTweens.empty()) {
         slot = m_FreeTweens.back();
         m_FreeTweens.pop_back();
@@ -124,25 +150,49 @@ TweenHandle Timeline::Create(float duration, std::function<void()> begin, std::f
         m_Tweens.push_back(std::make_unique<TweenData>());
     }
     TweenData& t = *m_Tweens[slot];
-    const uint32_t generation = t.generation;
-    t = TweenData{};
-    t.generation = generation;
+    t.DropBody();
+    return t.storage;
+}
+
+TweenHandle Timeline::Launch(uint32_t slot, float duration, TweenBody* body, const void* target, const Object* link) {
+    TweenData& t = *m_Tweens[slot];
     t.alive = true;
+    t.scheduled = false;
+    t.begun = false;
+    t.kind = TimeKind::Scaled;
     t.createdAt = Now(TimeKind::Scaled);
+    t.delay = 0.0f;
     t.duration = std::max(0.0f, duration);
-    t.begin = std::move(begin);
-    t.apply = std::move(apply);
+    t.loops = 1;
+    t.loopType = LoopType::Restart;
+    t.ease = kDefaultEase;
+    t.curve.reset();
     t.target = target;
     t.link = link ? link->LifeToken() : nullptr;
+    t.body = body;
+    t.evaluated = false;
+    t.onComplete = nullptr;
     m_ActiveTweens.push_back(slot);
     m_NewTweens.push_back(slot);
     if (t.duration == 0.0f) {
         // A zero-length tween lands on its end value at once; its completion follows as due work.
         t.begun = true;
-        if (t.begin) t.begin();
-        if (t.apply) t.apply(1.0f);
+        if (t.body) {
+            t.body->Begin();
+            t.body->Apply(1.0f);
+        }
     }
-    return TweenHandle(this, slot, generation);
+    return TweenHandle(this, slot, t.generation);
+}
+
+TweenHandle Timeline::Create(float duration, std::function<void()> begin, std::function<void(float)> apply,
+                             const void* target, const Object* link) {
+    if (!begin && !apply) {
+        uint32_t slot = 0;
+        Reserve(slot);
+        return Launch(slot, duration, nullptr, target, link);
+    }
+    return CreateWith<FunctionBody>(duration, target, link, std::move(begin), std::move(apply));
 }
 
 TweenHandle Timeline::DelayedCall(float delay, std::function<void()> callback, TimeKind kind) {
@@ -171,13 +221,17 @@ void Timeline::Evaluate(TweenData& t) {
         Finish(t, false);
         return;
     }
-    const double elapsed = Now(t.kind) - t.createdAt - t.delay;
+    const double now = Now(t.kind);
+    if (t.evaluated && t.lastMoment == now) return; // already applied at this moment
+    t.evaluated = true;
+    t.lastMoment = now;
+    const double elapsed = now - t.createdAt - t.delay;
     if (elapsed < 0.0) return;
     if (!t.begun) {
         t.begun = true;
-        if (t.begin) t.begin();
+        if (t.body) t.body->Begin();
     }
-    if (!t.apply) return;
+    if (!t.body) return;
     float p = 1.0f;
     bool odd = false;
     if (t.duration > 0.0f) {
@@ -194,7 +248,7 @@ void Timeline::Evaluate(TweenData& t) {
         odd = t.loops > 0 && (t.loops - 1) % 2 == 1;
     }
     if (t.loopType == LoopType::Yoyo && odd) p = 1.0f - p;
-    t.apply(t.curve ? t.curve->Evaluate(p) : ApplyEase(t.ease, p));
+    t.body->Apply(t.curve ? t.curve->Evaluate(p) : ApplyEase(t.ease, p));
 }
 
 void Timeline::EvaluateAll() {
@@ -207,19 +261,18 @@ void Timeline::Finish(TweenData& t, bool complete) {
     if (complete && !t.LinkBroken()) {
         if (!t.begun) {
             t.begun = true;
-            if (t.begin) t.begin();
+            if (t.body) t.body->Begin();
         }
-        if (t.apply) {
+        if (t.body) {
             float p = 1.0f;
             if (t.loopType == LoopType::Yoyo && t.loops > 0 && (t.loops - 1) % 2 == 1) p = 0.0f;
-            t.apply(t.curve ? t.curve->Evaluate(p) : ApplyEase(t.ease, p));
+            t.body->Apply(t.curve ? t.curve->Evaluate(p) : ApplyEase(t.ease, p));
         }
     }
     t.alive = false;
     ++t.generation;
     auto callback = std::move(t.onComplete);
-    t.begin = nullptr;
-    t.apply = nullptr;
+    t.DropBody();
     t.onComplete = nullptr;
     if (complete && callback) callback();
 }

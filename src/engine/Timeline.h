@@ -1,6 +1,9 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
+#include <type_traits>
 #include <memory>
 #include <queue>
 #include <vector>
@@ -17,6 +20,17 @@ enum class LoopType : uint8_t { Restart, Yoyo };
 
 class Timeline;
 class Component;
+
+// What a tween does to its target: Begin once when it starts (after its delay, to capture the
+// start values), Apply with the eased progress. A body lives inside its tween's slot, so
+// starting a tween allocates nothing once the slots exist.
+class TweenBody {
+public:
+    virtual ~TweenBody() = default;
+    virtual void Begin() {}
+    virtual void Apply(float progress) = 0;
+};
+inline constexpr size_t kTweenBodySize = 96;
 
 // A tween (or delayed call) in flight. Setters return the handle for chaining; they only
 // make sense right after creation, before the tween has begun. Stale handles are harmless.
@@ -143,8 +157,21 @@ public:
 
     // Tweens. apply receives the eased progress (0 at begin, 1 at end; may overshoot).
     // begin runs once when the tween starts (after its delay), to capture start values.
+    // A tween is applied at most once per moment: work falling due together sees every tween
+    // at that moment, and a value written over a running tween holds until its next moment.
     TweenHandle Create(float duration, std::function<void()> begin, std::function<void(float)> apply,
                        const void* target, const Object* link);
+    // The same with the body built in place (see TweenBody).
+    template <class Body, class... Args>
+    TweenHandle CreateWith(float duration, const void* target, const Object* link, Args&&... args) {
+        static_assert(std::is_base_of_v<TweenBody, Body>);
+        static_assert(sizeof(Body) <= kTweenBodySize && alignof(Body) <= alignof(std::max_align_t),
+                      "a tween body must fit its slot");
+        uint32_t slot = 0;
+        void* storage = Reserve(slot);
+        TweenBody* body = new (storage) Body(std::forward<Args>(args)...);
+        return Launch(slot, duration, body, target, link);
+    }
     TweenHandle DelayedCall(float delay, std::function<void()> callback, TimeKind kind);
     int Kill(const void* target, bool complete = false);
     int Complete(const void* target) { return Kill(target, true); }
@@ -185,6 +212,8 @@ private:
     using Queue = std::priority_queue<Due, std::vector<Due>, Later>;
 
     TweenData* Tween(uint32_t slot, uint32_t generation) const;
+    void* Reserve(uint32_t& slot);
+    TweenHandle Launch(uint32_t slot, float duration, TweenBody* body, const void* target, const Object* link);
     void FlushNew();
     void Evaluate(TweenData& t);
     void EvaluateAll();

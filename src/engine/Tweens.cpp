@@ -15,14 +15,6 @@ namespace {
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 }
 
-template <class T>
-TweenHandle Tweens::Value(std::function<T()> get, std::function<void(T)> set, T to, float duration,
-                          const void* target, const Object* link) {
-    auto from = std::make_shared<T>();
-    return m_Timeline.Create(
-        duration, [get, from] { *from = get(); }, [set, from, to](float e) { set(Lerp(*from, to, e)); }, target, link);
-}
-
 TweenHandle Tweens::Move(Node* node, Vec3 to, float duration) {
     return Value<Vec3>([node] { return node->Position(); }, [node](Vec3 v) { node->SetPosition(v); }, to, duration,
                        node, node);
@@ -84,11 +76,6 @@ TweenHandle Tweens::Colour(ITintable* target, Color to, float duration) {
     const Object* link = dynamic_cast<const Object*>(target);
     return Value<Color>([target] { return target->GetColor(); }, [target](Color c) { target->SetColor(c); }, to,
                         duration, target, link);
-}
-
-TweenHandle Tweens::Float(std::function<float()> get, std::function<void(float)> set, float to, float duration,
-                          const void* target, const Object* link) {
-    return Value<float>(std::move(get), std::move(set), to, duration, target, link);
 }
 
 std::function<Vec3(float)> Tweens::ShakePath(float duration, Vec3 strength, int vibrato, float randomness,

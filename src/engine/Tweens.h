@@ -40,16 +40,34 @@ public:
     TweenHandle Colour(ITintable* target, Color to, float duration);
 
     // Any float; target and link are optional (for kill by target and lifetime).
-    TweenHandle Float(std::function<float()> get, std::function<void(float)> set, float to, float duration,
-                      const void* target = nullptr, const Object* link = nullptr);
+    template <class Get, class Set>
+    TweenHandle Float(Get get, Set set, float to, float duration, const void* target = nullptr,
+                      const Object* link = nullptr) {
+        return Value<float>(std::move(get), std::move(set), to, duration, target, link);
+    }
 
     int Kill(const void* target, bool complete = false) { return m_Timeline.Kill(target, complete); }
     int Complete(const void* target) { return m_Timeline.Kill(target, true); }
 
 private:
-    template <class T>
-    TweenHandle Value(std::function<T()> get, std::function<void(T)> set, T to, float duration, const void* target,
-                      const Object* link);
+    // From the value at the start to `to`.
+    template <class T, class Get, class Set>
+    class ValueBody final : public TweenBody {
+    public:
+        ValueBody(Get get, Set set, T to) : m_Get(std::move(get)), m_Set(std::move(set)), m_To(to) {}
+        void Begin() override { m_From = m_Get(); }
+        void Apply(float e) override { m_Set(Lerp(m_From, m_To, e)); }
+
+    private:
+        Get m_Get;
+        Set m_Set;
+        T m_From{};
+        T m_To;
+    };
+    template <class T, class Get, class Set>
+    TweenHandle Value(Get get, Set set, T to, float duration, const void* target, const Object* link) {
+        return m_Timeline.CreateWith<ValueBody<T, Get, Set>>(duration, target, link, std::move(get), std::move(set), to);
+    }
     TweenHandle ShakeWith(Node* node, float duration, std::function<Vec3(float)> path, std::function<Vec3()> get,
                           std::function<void(Vec3)> set);
     std::function<Vec3(float)> ShakePath(float duration, Vec3 strength, int vibrato, float randomness, bool fadeOut,

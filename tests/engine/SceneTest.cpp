@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -89,6 +91,61 @@ TEST_F(SceneTest, DestroyedObjectsTestAbsentAtOnceAndAfterTheSweep) {
     EXPECT_FALSE(probe);
     EXPECT_EQ(probe.Get(), nullptr);
     EXPECT_TRUE(world.Roots().empty());
+}
+
+TEST_F(SceneTest, ActiveStateFollowsEveryAncestorThroughChangesAndReparenting) {
+    Node* a = world.CreateNode("a");
+    Node* b = world.CreateNode("b", a);
+    Node* c = world.CreateNode("c", b);
+    Node* off = world.CreateNode("off");
+    off->SetActive(false);
+    c->AddComponent<Probe>("c");
+    struct Step {
+        std::function<void()> change;
+        bool cActive;
+    };
+    const Step steps[] = {
+        {[&] { a->SetActive(false); }, false},
+        {[&] { c->SetActive(false); }, false},
+        {[&] { a->SetActive(true); }, false}, // c's own flag still holds it
+        {[&] { c->SetActive(true); }, true},
+        {[&] { c->SetParent(off); }, false},
+        {[&] { off->SetActive(true); }, true},
+        {[&] { b->SetParent(off); off->SetActive(false); }, false},
+        {[&] { c->SetParent(nullptr); }, true},
+    };
+    int i = 0;
+    for (const Step& step : steps) {
+        step.change();
+        calls.clear();
+        world.Tick(0.016f);
+        EXPECT_EQ(c->ActiveInHierarchy(), step.cActive) << "step " << i;
+        EXPECT_EQ(!calls.empty() && calls.back() == "c.Update", step.cActive) << "step " << i;
+        ++i;
+    }
+}
+
+// A type without per-frame work leaves the update pass; one derived from it that has some
+// stays, and the order of the rest is kept.
+class Quiet : public Component {};
+class Loud : public Quiet {
+protected:
+    void Update() override {
+        if (g_Calls) g_Calls->push_back("loud");
+    }
+};
+
+TEST_F(SceneTest, OnlyComponentsWithPerFrameWorkAreUpdatedInCreationOrder) {
+    world.CreateNode("q1")->AddComponent<Quiet>();
+    world.CreateNode("a")->AddComponent<Probe>("a");
+    world.Tick(0.016f);
+    world.CreateNode("q2")->AddComponent<Quiet>();
+    world.CreateNode("l")->AddComponent<Loud>();
+    world.CreateNode("b")->AddComponent<Probe>("b");
+    world.Tick(0.016f);
+    calls.clear();
+    world.Tick(0.016f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Update", "loud", "b.Update"}));
 }
 
 TEST_F(SceneTest, ReparentingKeepsWorldTransform) {

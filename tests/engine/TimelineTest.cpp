@@ -205,6 +205,24 @@ TEST(Tween, DueWorkSeesRunningTweensEvaluatedAtItsTime) {
     EXPECT_NEAR(seen, 0.25f, 1e-5);
 }
 
+TEST(Tween, IsAppliedOncePerMomentAndAWriteOverItHoldsUntilItsNextMoment) {
+    World w;
+    float x = 0.0f;
+    int applied = 0;
+    w.GetTweens()
+        .Float([&] { return x; }, [&](float v) { x = v, ++applied; }, 1.0f, 1.0f)
+        .SetEase(Ease::Linear)
+        .SetUpdate(TimeKind::Unscaled);
+    std::vector<float> seen;
+    w.DelayedCall(0.25f, [&] { x = 7.0f; });
+    w.DelayedCall(0.25f, [&] { seen.push_back(x); });
+    w.DelayedCall(0.25f, [&] { seen.push_back(x); });
+    w.Tick(0.5f); // the three fall due together in this frame
+    EXPECT_EQ(seen, (std::vector<float>{7.0f, 7.0f}));
+    EXPECT_EQ(applied, 2); // at 0.25 s and at the frame's end
+    EXPECT_NEAR(x, 0.5f, 1e-6);
+}
+
 Routine Counter(World& w, std::vector<double>& at) {
     for (int i = 0; i < 3; ++i) {
         co_await WaitRealtime(0.1f);
