@@ -57,6 +57,48 @@ struct Timeline::RoutineData {
     std::function<bool()> predicate; // while waiting for a condition
 };
 
+namespace {
+// Routine frames come and go with every wait-for-this routine; their memory is kept per size
+// (in steps of 64 bytes) for the next one, so a steady game allocates none.
+class FramePool {
+public:
+    static constexpr size_t kStep = 64;
+    static constexpr size_t kClasses = 64; // frames up to 4 KiB are kept
+    ~FramePool() {
+        for (auto& list : m_Free) {
+            for (void* p : list) ::operator delete(p);
+        }
+    }
+    void* Take(size_t size) {
+        const size_t c = (size + kStep - 1) / kStep;
+        if (c >= kClasses) return ::operator new(size);
+        auto& list = m_Free[c];
+        if (list.empty()) return ::operator new(c * kStep);
+        void* p = list.back();
+        list.pop_back();
+        return p;
+    }
+    void Give(void* p, size_t size) {
+        const size_t c = (size + kStep - 1) / kStep;
+        if (c >= kClasses) {
+            ::operator delete(p);
+            return;
+        }
+        m_Free[c].push_back(p);
+    }
+
+private:
+    std::vector<void*> m_Free[kClasses];
+};
+FramePool& Frames() {
+    thread_local FramePool pool;
+    return pool;
+}
+} // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) { return Frames().Take(size); }
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept { Frames().Give(p, size); }
+
 void Routine::promise_type::unhandled_exception() {
     Log::Error("A routine threw an exception; it has been stopped.");
 }
@@ -202,17 +244,15 @@ TweenHandle Timeline::DelayedCall(float delay, std::function<void()> callback, T
 }
 
 void Timeline::FlushNew() {
-    while (!m_NewTweens.empty()) {
-        std::vector<uint32_t> batch;
-        batch.swap(m_NewTweens);
-        for (uint32_t slot : batch) {
-            TweenData& t = *m_Tweens[slot];
-            if (!t.alive || t.scheduled) continue;
-            t.scheduled = true;
-            if (t.loops < 0) continue; // endless: never completes on its own
-            m_Queue[static_cast<int>(t.kind)].push({t.EndTime(), ++m_Seq, false, slot, t.generation});
-        }
+    // Nothing here calls back into game code, so no tween is made while the list is read.
+    for (uint32_t slot : m_NewTweens) {
+        TweenData& t = *m_Tweens[slot];
+        if (!t.alive || t.scheduled) continue;
+        t.scheduled = true;
+        if (t.loops < 0) continue; // endless: never completes on its own
+        m_Queue[static_cast<int>(t.kind)].push({t.EndTime(), ++m_Seq, false, slot, t.generation});
     }
+    m_NewTweens.clear();
 }
 
 void Timeline::Evaluate(TweenData& t) {
@@ -478,7 +518,9 @@ void Timeline::ResumeNextFrame(uint32_t slot, std::function<bool()> predicate) {
 }
 
 void Timeline::RunFrameRoutines() {
-    std::vector<std::pair<uint32_t, uint32_t>> waiting;
+    // Routines that wait again while this runs wait for the next frame. Both lists keep their
+    // room from frame to frame.
+    std::vector<std::pair<uint32_t, uint32_t>>& waiting = m_FrameWaitersNow;
     waiting.swap(m_FrameWaiters);
     for (auto [slot, generation] : waiting) {
         RoutineData& r = *m_Routines[slot];
@@ -490,6 +532,7 @@ void Timeline::RunFrameRoutines() {
         r.predicate = nullptr;
         Resume(slot);
     }
+    waiting.clear();
 }
 
 } // namespace engine

@@ -82,6 +82,8 @@ public:
         coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
     };
     using Handle = coro::coroutine_handle<promise_type>;
 
@@ -239,6 +241,7 @@ private:
     std::vector<std::unique_ptr<RoutineData>> m_Routines;
     std::vector<uint32_t> m_FreeRoutines;
     std::vector<std::pair<uint32_t, uint32_t>> m_FrameWaiters; // slot, generation
+    std::vector<std::pair<uint32_t, uint32_t>> m_FrameWaitersNow;
     int m_Running = -1; // slot of the routine being resumed
 };
 

@@ -124,9 +124,15 @@ void World::OnEnabledChanged(Component* c) {
 }
 
 void World::OnActivationChanged(Node* root, bool nowActive) {
-    // Walk the subtree; children whose own flag is off stay as they were.
-    std::vector<Node*> stack{root};
-    std::vector<Component*> touched;
+    // Walk the subtree; children whose own flag is off stay as they were. The handlers called
+    // below may change activation again, so each depth of that has its own lists.
+    if (m_ActivationDepth == m_ActivationScratch.size()) m_ActivationScratch.push_back(std::make_unique<ActivationScratch>());
+    ActivationScratch& scratch = *m_ActivationScratch[m_ActivationDepth];
+    ++m_ActivationDepth;
+    std::vector<Node*>& stack = scratch.stack;
+    std::vector<Component*>& touched = scratch.touched;
+    stack.assign(1, root);
+    touched.clear();
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
@@ -144,6 +150,7 @@ void World::OnActivationChanged(Node* root, bool nowActive) {
             m_Timeline.StopOwnedBy(c);
         }
     }
+    --m_ActivationDepth;
 }
 
 void World::Destroy(Component* c) {
@@ -199,7 +206,8 @@ void World::Tick(float dt) {
     m_Timeline.Advance(dt);
 
     // Start runs before the first Update of every component that became active and enabled.
-    std::vector<Ref<Component>> starting;
+    // Those enabled meanwhile start next frame; both lists keep their room.
+    std::vector<Ref<Component>>& starting = m_Starting;
     starting.swap(m_PendingStart);
     for (auto& ref : starting) {
         Component* c = ref.Get();
@@ -210,6 +218,7 @@ void World::Tick(float dt) {
         c->m_Started = true;
         c->Start();
     }
+    starting.clear();
 
     // Pointer events before Update, so a tap's handlers and the frame's work see one state.
     if (m_Ui) {

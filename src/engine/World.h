@@ -131,6 +131,13 @@ private:
     std::vector<const std::type_info*> m_NoUpdateTypes;
     bool m_UpdatingStale = false;
     std::vector<Ref<Component>> m_PendingStart;
+    std::vector<Ref<Component>> m_Starting;
+    struct ActivationScratch {
+        std::vector<Node*> stack;
+        std::vector<Component*> touched;
+    };
+    std::vector<std::unique_ptr<ActivationScratch>> m_ActivationScratch;
+    size_t m_ActivationDepth = 0;
     std::map<std::string, Template> m_Templates;
     std::map<std::string, int> m_CopyCounts;
     bool m_Dirty = false;

@@ -35,6 +35,20 @@ public:
     std::vector<MovementData> movementDatas;
 
     void RemoveNewest() {
-        if (!movementDatas.empty()) movementDatas.pop_back();
+        if (movementDatas.empty()) return;
+        // The newest entry's cells make room for the next snapshot: undo and redo of a move
+        // allocate nothing.
+        m_Spare = std::move(movementDatas.back().blockCache);
+        movementDatas.pop_back();
     }
+    // An empty cell list for a new snapshot, with the room of the last one removed.
+    std::vector<CacheBlockUndo> TakeCellBuffer() {
+        std::vector<CacheBlockUndo> cells = std::move(m_Spare);
+        m_Spare = {};
+        cells.clear();
+        return cells;
+    }
+
+private:
+    std::vector<CacheBlockUndo> m_Spare;
 };

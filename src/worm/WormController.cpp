@@ -106,6 +106,7 @@ MovementData WormController::Snapshot() const {
     data.wormCache = {WP_Head->PosInMap, WP_Body->PosInMap, WP_Tail->PosInMap, direction,
                       XY(Head->Position()),  XY(Body->Position()),  XY(Tail->Position())};
     if (rawBlockManager) {
+        data.blockCache = History().TakeCellBuffer();
         data.blockCache.reserve(rawBlockManager->ListRaw.size());
         for (const RawBlock* cell : rawBlockManager->ListRaw) {
             data.blockCache.push_back(
