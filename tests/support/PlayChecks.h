@@ -1,7 +1,8 @@
 #pragma once
 // What must hold after every command of any play, whatever the commands: the worm in one piece
-// and held, every group of wood standing on the board, and an undo giving back the board as it
-// was before the command it takes back. Used by the soak test and the replay fuzz target.
+// and above the floor, every group of wood standing on the floor or the worm, and an undo giving
+// back the board as it was before the command it takes back. Used by the soak test and the
+// replay fuzz target.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -55,7 +56,6 @@ inline std::string CheckResting(const Board& b, const LevelData& level) {
 
     // Groups of 4-connected wood: each must stand on the floor or on the worm.
     std::vector<int> group(b.cells.size(), -1);
-    std::vector<bool> onFloor;
     auto indexOf = [&](GridPos p) {
         auto it = std::lower_bound(b.cells.begin(), b.cells.end(), p, less);
         return it != b.cells.end() && *it == p ? static_cast<int>(it - b.cells.begin()) : -1;
@@ -64,19 +64,17 @@ inline std::string CheckResting(const Board& b, const LevelData& level) {
         const GridPos below{p.x, p.y - 1};
         return std::find(w.begin(), w.end(), below) != w.end();
     };
-    std::vector<bool> held;
+    int groups = 0;
     for (size_t start = 0; start < b.cells.size(); ++start) {
         if (group[start] >= 0) continue;
-        const int id = static_cast<int>(onFloor.size());
-        onFloor.push_back(false);
-        held.push_back(false);
+        const int id = groups++;
+        bool held = false;
         std::vector<size_t> todo{start};
         group[start] = id;
         while (!todo.empty()) {
             const GridPos p = b.cells[todo.back()];
             todo.pop_back();
-            if (p.y == 1) onFloor[id] = true;
-            if (p.y == 1 || onWorm(p)) held[id] = true;
+            if (p.y == 1 || onWorm(p)) held = true;
             for (GridPos n : {GridPos{p.x - 1, p.y}, GridPos{p.x + 1, p.y}, GridPos{p.x, p.y + 1}, GridPos{p.x, p.y - 1}}) {
                 const int j = indexOf(n);
                 if (j >= 0 && group[j] < 0) {
@@ -85,18 +83,12 @@ inline std::string CheckResting(const Board& b, const LevelData& level) {
                 }
             }
         }
-        if (!held[id]) return "wood hangs in the air at " + Str(b.cells[start]);
+        if (!held) return "wood hangs in the air at " + Str(b.cells[start]);
     }
 
-    // The worm is held by the floor or by a neighbouring group that stands on the floor.
-    for (GridPos s : w) {
-        if (s.y == 1) return "";
-        for (GridPos n : {GridPos{s.x, s.y + 1}, GridPos{s.x, s.y - 1}, GridPos{s.x + 1, s.y}, GridPos{s.x - 1, s.y}}) {
-            const int j = indexOf(n);
-            if (j >= 0 && onFloor[static_cast<size_t>(group[static_cast<size_t>(j)])]) return "";
-        }
-    }
-    return "the worm rests on nothing";
+    // Whether the worm is held is not checked: its fall check runs once, 0.1 s after a step, and
+    // wood that held it then may still fall away, leaving it where it is until its next step.
+    return "";
 }
 
 // Plays commands into a replay and checks each outcome. The undo history is followed alongside:
