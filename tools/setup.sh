@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils
   clang-14 libclang-rt-14-dev libc++-14-dev libc++abi-14-dev
+  libvorbis-dev
 )
 
 missing=()

@@ -204,6 +204,7 @@ void World::Sweep() {
 void World::Tick(float dt) {
     ++m_Frame;
     m_Timeline.Advance(dt);
+    m_Audio.Advance(m_Timeline.DeltaTime(TimeKind::Unscaled));
 
     // Start runs before the first Update of every component that became active and enabled.
     // Those enabled meanwhile start next frame; both lists keep their room.

@@ -14,6 +14,7 @@
 #include "engine/Scene.h"
 #include "engine/Timeline.h"
 #include "engine/Tweens.h"
+#include "engine/audio/Audio.h"
 
 namespace engine {
 
@@ -82,6 +83,8 @@ public:
     // The UI of this world (canvases, pointer events), made on first use.
     UiSystem& Ui();
     Random& Rng() { return m_Random; }
+    // Clips and sources; their clock advances with real time in Tick.
+    AudioSystem& Audio() { return m_Audio; }
 
     // The preference store (not owned). Until one is set, an in-memory store is used.
     IPreferenceStore& Prefs() { return m_Prefs ? *m_Prefs : m_MemoryPrefs; }
@@ -116,6 +119,7 @@ private:
     Tweens m_Tweens;
     Input m_Input;
     Camera m_Camera;
+    AudioSystem m_Audio;
     DrawList m_DrawList;
     MemoryPreferenceStore m_MemoryPrefs;
     IPreferenceStore* m_Prefs = nullptr;

@@ -25,6 +25,7 @@
 #include "platform/sdl/Painter.h"
 #include "platform/sdl/TextCache.h"
 #include "platform/sdl/View.h"
+#include "services/SoundManager.h"
 
 namespace sawdust {
 
@@ -68,6 +69,13 @@ void PinLoadedLibraries() {
         },
         nullptr);
 #endif
+}
+
+// Away from the window (focus lost or minimised) the music pauses and everything is muted.
+void FocusChanged(Uint8 windowEvent) {
+    const bool away = windowEvent == SDL_WINDOWEVENT_FOCUS_LOST || windowEvent == SDL_WINDOWEVENT_MINIMIZED;
+    const bool back = windowEvent == SDL_WINDOWEVENT_FOCUS_GAINED || windowEvent == SDL_WINDOWEVENT_RESTORED;
+    if ((away || back) && SoundManager::HasInstance()) SoundManager::Instance()->OnApplicationFocus(back);
 }
 
 // SDL's libraries, shut down in reverse order of start-up.
@@ -272,6 +280,7 @@ void DesktopWindow::HandleEvent(const SDL_Event& event) {
             m_MouseHeld = false;
             m_FingerDown = false;
         }
+        FocusChanged(event.window.event);
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
