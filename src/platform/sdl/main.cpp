@@ -1,21 +1,42 @@
-// The desktop front end: parses the command line and hands over to the window or to the
-// headless runner. Nothing here touches SDL, so `--headless` never opens a display.
+// The desktop entry point, built twice. As `sawdust` it is the whole command line without a
+// window: it parses the options, answers --help and --version, runs --headless, and hands
+// anything that needs a window to `sawdust-window` beside it, so that those runs never load SDL,
+// librsvg or the display libraries. As `sawdust-window` (SAWDUST_WINDOW_PROGRAM) it opens the
+// window itself; it still takes every option, so it can be started on its own.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "engine/Log.h"
 #include "platform/headless/Headless.h"
-#include "platform/sdl/GameScene.h"
 #include "platform/sdl/LaunchOptions.h"
+#ifdef SAWDUST_WINDOW_PROGRAM
+#include "platform/sdl/GameScene.h"
 #include "platform/sdl/Window.h"
 #include "platform/store/PlayerFolder.h"
+#else
+#include "platform/headless/WindowProgram.h"
+#endif
 
 namespace {
 
+#ifdef SAWDUST_WINDOW_PROGRAM
 void PrintLog(const engine::LogEntry& entry) {
     std::fprintf(stderr, "sawdust: [%s] %s\n", engine::ToString(entry.level), entry.message.c_str());
 }
+
+int OpenWindow(const sawdust::LaunchOptions& options) {
+    // First in, last out: what the store logs as it closes still reaches stderr.
+    const engine::ScopedLogSink sink(PrintLog);
+    std::string folderError;
+    const std::unique_ptr<platform::PlayerFolder> folder = platform::PlayerFolder::Open(options.dataDir, &folderError);
+    if (!folder) {
+        std::fprintf(stderr, "sawdust: %s\n", folderError.c_str());
+        return 2;
+    }
+    return sawdust::RunWindow(options, sawdust::BuildGameScene, folder->Prefs());
+}
+#endif
 
 } // namespace
 
@@ -34,14 +55,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sawdust: %s\n%s", parsed.error.c_str(), sawdust::LaunchUsage());
         return 2;
     }
-    // First in, last out: what the store logs as it closes still reaches stderr.
-    const engine::ScopedLogSink sink(PrintLog);
-    std::string folderError;
-    const std::unique_ptr<platform::PlayerFolder> folder =
-        platform::PlayerFolder::Open(parsed.options->dataDir, &folderError);
-    if (!folder) {
-        std::fprintf(stderr, "sawdust: %s\n", folderError.c_str());
-        return 2;
-    }
-    return sawdust::RunWindow(*parsed.options, sawdust::BuildGameScene, folder->Prefs());
+#ifdef SAWDUST_WINDOW_PROGRAM
+    return OpenWindow(*parsed.options);
+#else
+    return sawdust::RunWindowProgram(argv);
+#endif
 }

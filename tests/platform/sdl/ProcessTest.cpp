@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,18 +36,24 @@ struct Exit {
 // A started copy of a program; its output goes to files beside the test's data.
 class Started {
 public:
-    Started(const std::string& program, const std::vector<std::string>& args, const std::string& outputs)
+    // `env` is added to this process's environment ("NAME=VALUE" each).
+    Started(const std::string& program, const std::vector<std::string>& args, const std::string& outputs,
+            std::vector<std::string> env = {})
         : m_Out(outputs + ".out"), m_Err(outputs + ".err") {
         std::vector<std::string> all = {program};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (char** e = environ; *e; ++e) envp.push_back(*e);
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 1, m_Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&files, 2, m_Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&m_Pid, program.c_str(), &files, nullptr, argv.data(), environ) != 0) m_Pid = -1;
+        if (posix_spawn(&m_Pid, program.c_str(), &files, nullptr, argv.data(), envp.data()) != 0) m_Pid = -1;
         posix_spawn_file_actions_destroy(&files);
     }
     Exit Wait() {
@@ -65,6 +72,54 @@ private:
 
 Exit RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputs) {
     return Started(program, args, outputs).Wait();
+}
+
+std::string Sibling(const char* name) { return (fs::path(SAWDUST_BINARY).parent_path() / name).string(); }
+std::string Tool(const char* name) { return (fs::path(SAWDUST_BUILD_DIR) / "tools/solver" / name).string(); }
+
+// What a run of the program loaded: every shared object the dynamic loader initialised, as it
+// reports them itself (LD_DEBUG), so libraries opened later with dlopen count too, and so does
+// whatever a program it execs in its place loads (the report keeps the process's id).
+struct LoadedRun {
+    Exit run;
+    std::vector<std::string> libraries;
+};
+
+LoadedRun RunAndListLibraries(const std::string& program, const std::vector<std::string>& args, const TempDir& tmp) {
+    const std::string report = tmp / "ld";
+    LoadedRun loaded;
+    loaded.run = Started(program, args, tmp / "run", {"LD_DEBUG=libs", "LD_DEBUG_OUTPUT=" + report}).Wait();
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(report).parent_path())) {
+        if (!entry.path().filename().string().starts_with("ld.")) continue;
+        std::istringstream lines(storetest::ReadFile(entry.path().string()));
+        for (std::string line; std::getline(lines, line);) {
+            const size_t at = line.find("calling init: ");
+            if (at != std::string::npos) loaded.libraries.push_back(fs::path(line.substr(at + 14)).filename().string());
+        }
+        fs::remove(entry.path());
+    }
+    return loaded;
+}
+
+// The display stack: SDL and its image, font and sound libraries, the SVG renderer and
+// everything under them that talks to a screen.
+std::vector<std::string> DisplayLibraries(const std::vector<std::string>& libraries) {
+    std::vector<std::string> display;
+    for (const std::string& lib : libraries) {
+        for (const char* name : {"libSDL2", "librsvg", "libcairo", "libX11", "libxcb", "libwayland", "libGL",
+                                 "libEGL", "libgdk", "libgtk", "libpango", "libfreetype", "libfontconfig", "libpulse",
+                                 "libasound", "libdbus"}) {
+            if (lib.starts_with(name)) display.push_back(lib);
+        }
+    }
+    return display;
+}
+
+bool Has(const std::vector<std::string>& libraries, const std::string& prefix) {
+    for (const std::string& lib : libraries) {
+        if (lib.starts_with(prefix)) return true;
+    }
+    return false;
 }
 
 LevelLists Pack() {
@@ -171,6 +226,69 @@ TEST(Process, VersionAndHelp) {
     EXPECT_TRUE(headless.out.starts_with("usage: sawdust --headless")) << headless.out;
 }
 
+// Everything but a window runs without the display libraries: the command line, headless
+// replays (with and without a data folder), the scripted app, and the level tools.
+TEST(Process, RunsWithoutAWindowLoadNoDisplayLibrary) {
+    const LevelLists pack = Pack();
+    ASSERT_FALSE(pack.normal.empty());
+    const LevelConfig& level = pack.normal.front();
+    TempDir tmp;
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {SAWDUST_BINARY, {"--version"}, 0},
+        {SAWDUST_BINARY, {"--help"}, 0},
+        {SAWDUST_BINARY, {"--no-such-option"}, 2},
+        {SAWDUST_BINARY, {"--size", "1x1"}, 2},
+        {SAWDUST_BINARY, {"--headless", "--help"}, 0},
+        {SAWDUST_BINARY, {"--headless", "--level", level.source, "--moves", level.Solution}, 0},
+        {SAWDUST_BINARY, Win(level, tmp / "data"), 0},
+        {SAWDUST_BINARY, {"--headless", "--script", "tap list 0; wait 1"}, 0},
+        {Tool("sawdust-solve"), {level.source}, 0},
+        {Tool("sawdust-pack"), {"--help"}, 0},
+        {Tool("sawdust-author"), {"--help"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program + " " + c.args.front());
+        const LoadedRun loaded = RunAndListLibraries(c.program, c.args, tmp);
+        EXPECT_EQ(loaded.run.code, c.code) << loaded.run.err;
+        // The report is read at all: the C library is always there.
+        EXPECT_TRUE(Has(loaded.libraries, "libc.so")) << loaded.libraries.size() << " libraries";
+        EXPECT_EQ(DisplayLibraries(loaded.libraries), std::vector<std::string>{});
+    }
+}
+
+// A window is the window program's: `sawdust` hands the command line to it (which takes the
+// data folder's lock before it opens anything), and the same listing shows SDL there.
+TEST(Process, AWindowIsOpenedByTheWindowProgramBesideTheGame) {
+    TempDir tmp;
+    const std::string dir = tmp / "data";
+    fs::create_directory(dir);
+    platform::FolderLock other;
+    ASSERT_EQ(other.Take(dir, nullptr), platform::FolderLock::Result::Held);
+    const LoadedRun loaded = RunAndListLibraries(SAWDUST_BINARY, {"--data-dir", dir, "--size", "300x400"}, tmp);
+    EXPECT_EQ(loaded.run.code, 2);
+    EXPECT_EQ(loaded.run.err, "sawdust: another copy of the game is using '" + dir + "'\n");
+    EXPECT_TRUE(Has(loaded.libraries, "libSDL2")) << "the window program never ran";
+
+    // A copy of the game without its window program says so instead of failing quietly.
+    const fs::path alone = fs::path(tmp / "alone") / "sawdust";
+    fs::create_directories(alone.parent_path());
+    fs::copy_file(SAWDUST_BINARY, alone);
+    const Exit run = RunProgram(alone.string(), {"--data-dir", tmp / "data2"}, tmp / "a");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "sawdust: cannot start the window program '" + (alone.parent_path() / "sawdust-window").string() +
+                           "': No such file or directory\n");
+    EXPECT_FALSE(fs::exists(tmp / "data2"));
+    // The window program on its own takes the same command line.
+    const Exit version = RunProgram(Sibling("sawdust-window"), {"--version"}, tmp / "v");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "sawdust " SAWDUST_VERSION "\n");
+}
+
 // Installed into a prefix of its own, the game runs from there: it plays a level of the
 // installed pack, and reads the pack beside itself rather than the source tree's.
 TEST(Install, TheInstalledGamePlaysFromItsOwnPrefix) {
@@ -178,7 +296,7 @@ TEST(Install, TheInstalledGamePlaysFromItsOwnPrefix) {
     const fs::path prefix = tmp / "prefix";
     const Exit install = RunProgram(SAWDUST_CMAKE, {"--install", SAWDUST_BUILD_DIR, "--prefix", prefix.string()}, tmp / "i");
     ASSERT_EQ(install.code, 0) << install.out << install.err;
-    for (const char* file : {"bin/sawdust", "bin/sawdust-solve", "bin/sawdust-pack", "bin/sawdust-author",
+    for (const char* file : {"bin/sawdust", "bin/sawdust-window", "bin/sawdust-solve", "bin/sawdust-pack", "bin/sawdust-author",
                              "share/sawdust/levels/normal/000.json", "share/sawdust/levels/hard/000.json",
                              "share/sawdust/art/worm_head.svg", "share/applications/sawdust.desktop",
                              "share/icons/hicolor/scalable/apps/sawdust.svg"}) {
@@ -205,6 +323,16 @@ TEST(Install, TheInstalledGamePlaysFromItsOwnPrefix) {
     EXPECT_NE(installed.err.find(spoiled.string()), std::string::npos) << installed.err;
     const Exit built = RunProgram(SAWDUST_BINARY, Win(*level.level, tmp / "data3"), tmp / "p3");
     EXPECT_EQ(built.code, 0) << built.err;
+
+    // The installed game finds its own window program: it starts, and turns away from a
+    // folder in use before it opens a window.
+    const std::string held = tmp / "held";
+    fs::create_directory(held);
+    platform::FolderLock other;
+    ASSERT_EQ(other.Take(held, nullptr), platform::FolderLock::Result::Held);
+    const Exit window = RunProgram(game, {"--data-dir", held}, tmp / "w");
+    EXPECT_EQ(window.code, 2);
+    EXPECT_EQ(window.err, "sawdust: another copy of the game is using '" + held + "'\n");
 }
 
 } // namespace
