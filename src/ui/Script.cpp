@@ -214,6 +214,10 @@ namespace {
 constexpr int kSwipeFrames = 4;
 constexpr float kSwipeLength = 0.16f; // of the shorter side: twice what a swipe needs
 constexpr int kListDragFrames = 8;
+// Once the level's row is bound (it is near), the finger rests this long before it lets go,
+// so the list does not fling past the level and the next drag has to bring it back; further
+// away a drag lets go at once and the fling helps it along.
+constexpr int kListDragStillFrames = 20;
 constexpr float kListDragShare = 0.5f; // of the viewport's height per drag
 constexpr float kListDragMinimum = 0.1f;
 constexpr int kMaxListDrags = 200;
@@ -301,7 +305,7 @@ bool ScriptRunner::Tap(engine::World& world, Vec2 pixel) {
     return frame >= 2;
 }
 
-bool ScriptRunner::Drag(engine::World& world, Vec2 from, Vec2 to, int moveFrames) {
+bool ScriptRunner::Drag(engine::World& world, Vec2 from, Vec2 to, int moveFrames, int stillFrames) {
     engine::Input& input = world.GetInput();
     const int frame = m_Frame++;
     if (frame == 0) {
@@ -313,9 +317,9 @@ bool ScriptRunner::Drag(engine::World& world, Vec2 from, Vec2 to, int moveFrames
         input.SetPointer(from + (to - from) * t, true);
         return false;
     }
-    // One still frame before the lift, as a finger comes to a stop.
-    input.SetPointer(to, frame == moveFrames + 1);
-    return frame > moveFrames + 1;
+    // Still frames before the lift, as a finger comes to a stop.
+    input.SetPointer(to, frame <= moveFrames + stillFrames);
+    return frame > moveFrames + stillFrames;
 }
 
 void ScriptRunner::FeedTapControl(engine::World& world, const ScriptStep& step) {
@@ -410,7 +414,7 @@ void ScriptRunner::FeedWait(engine::World& world, const ScriptStep& step) {
 
 void ScriptRunner::FeedTapList(engine::World& world, const ScriptStep& step) {
     if (m_Dragging) {
-        if (Drag(world, m_From, m_To, kListDragFrames)) {
+        if (Drag(world, m_From, m_To, kListDragFrames, m_DragStill)) {
             m_Dragging = false;
             m_StepStart = world.UnscaledTime(); // each drag has its own patience; the count bounds them
             m_Frame = 0;
@@ -468,8 +472,9 @@ void ScriptRunner::FeedTapList(engine::World& world, const ScriptStep& step) {
     m_From = {view.Centre().x, view.Centre().y - shift * 0.5f};
     m_To = {m_From.x, m_From.y + shift};
     m_Dragging = true;
+    m_DragStill = probe.cell ? kListDragStillFrames : 1;
     m_Frame = 0;
-    Drag(world, m_From, m_To, kListDragFrames);
+    Drag(world, m_From, m_To, kListDragFrames, m_DragStill);
 }
 
 // ---- the app --------------------------------------------------------------------------------

@@ -131,8 +131,8 @@ private:
     void FeedWait(engine::World& world, const ScriptStep& step);
     // A press, a held frame and a release at one point; true once released.
     bool Tap(engine::World& world, engine::Vec2 pixel);
-    // A press at `from`, moves to `to` over the frames, a still frame, a release; true once released.
-    bool Drag(engine::World& world, engine::Vec2 from, engine::Vec2 to, int moveFrames);
+    // A press at `from`, moves to `to` over the frames, still frames, a release; true once released.
+    bool Drag(engine::World& world, engine::Vec2 from, engine::Vec2 to, int moveFrames, int stillFrames = 1);
 
     std::vector<ScriptStep> m_Steps;
     IScriptApp& m_App;
@@ -153,6 +153,7 @@ private:
     engine::Vec2 m_From, m_To;
     int m_Drags = 0;
     bool m_Dragging = false;
+    int m_DragStill = 1; // still frames before this drag lets go
 };
 
 struct App;
