@@ -24,6 +24,7 @@
 #include "ui/Loading.h"
 #include "ui/Panels.h"
 #include "ui/Result.h"
+#include "ui/Script.h"
 #include "ui/UIBehavior.h"
 #include "worm/UndoManager.h"
 
@@ -265,6 +266,28 @@ TEST_F(AppTest, SettingsAndShopOpenOverHomeWithTheirPanelsAndCloseAgain) {
     EXPECT_FLOAT_EQ(data.SFXVolume(), 0.9f);
     EXPECT_EQ(data.Vibration(), 0);
     EXPECT_EQ(prefs.GetInt(PrefKey::Vibration, -1), 0);
+}
+
+// A script brings any level of the list into view with a few drags, down the list and back
+// up, after a level has been played and the list has come back home.
+TEST_F(AppTest, AScriptScrollsTheListToAnyLevel) {
+    prefs.SetInt(PrefKey::FirstOpen, 1);
+    Build(60, 6);
+    AppScript target(app);
+    const ParsedScript script = ParseScript(
+        "tap list 0; wait 4; tap pfb_Gameplay/btnHome; wait 3; scroll list 41; scroll list 9; scroll list 58; tap list 3");
+    ASSERT_EQ(script.error, "");
+    ScriptRunner runner(script.steps, target);
+    runner.SetPointScale(1.0f, 1920.0f);
+    const double start = world->UnscaledTime();
+    while (!runner.Done() && world->UnscaledTime() - start < 300.0) {
+        runner.Feed(*world);
+        world->Tick(1.0f / 60.0f);
+    }
+    EXPECT_TRUE(runner.Done());
+    EXPECT_EQ(runner.Error(), "");
+    Run(0.6);
+    EXPECT_EQ(app.scene.game->CurrentLevelConfig->LevelData.Level, 3);
 }
 
 // Every button of the gameplay screen sits in the room the world view leaves for the
