@@ -11,9 +11,11 @@
 #include "flow/LevelScene.h"
 #include "platform/sdl/Audio.h"
 #include "platform/sdl/BuiltinLevels.h"
+#include "platform/sdl/Rumble.h"
 #include "platform/store/AssetDir.h"
 #include "progress/PlayerData.h"
 #include "services/SoundManager.h"
+#include "services/VibrationManager.h"
 #include "ui/App.h"
 #include "ui/Gameplay.h"
 #include "ui/UIManager.h"
@@ -80,10 +82,13 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
         setup.error = "a screen cannot be built: " + app->error;
         return setup;
     }
-    // The sound card, kept by the window's callbacks below so it goes with them, after the scene.
+    // The sound card and the rumble, kept by the window's callbacks below so they go with them,
+    // after the scene.
     std::shared_ptr<SdlAudioDevice> audio = SdlAudioDevice::Open(AudioFolder());
     world.Audio().SetDevice(audio.get());
     SoundManager::Create(world, app->scene.playerData);
+    auto rumble = std::make_shared<SdlRumble>();
+    VibrationManager::Create(world, app->scene.playerData, rumble.get());
     // A level file opened on its own goes straight to the gameplay screen on it; so do scripted
     // moves, on the player's current level, since moves are made on a board.
     if (singleLevel) {
@@ -91,7 +96,7 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     } else if (!options.moves.empty()) {
         StartLevel(*app, app->scene.game->hard);
     }
-    setup.settled = [app, audio] { return ReadyForScript(*app); };
+    setup.settled = [app, audio, rumble] { return ReadyForScript(*app); };
     setup.script = std::make_shared<OwnedAppScript>(app);
     if (!options.moves.empty()) {
         // Scripted commands press the keys a player would, for one frame each, one command
