@@ -48,6 +48,14 @@ public:
     const std::vector<Touch>& Touches() const { return m_Touches; }
     const Touch* FindTouch(int id) const;
 
+    // A key, the mouse button or a finger is down: something may be paced by how long it is held.
+    bool AnyHeld() const {
+        for (bool held : m_Held) {
+            if (held) return true;
+        }
+        return m_PointerHeld || !m_Touches.empty();
+    }
+
     void EndFrame();
     void ReleaseAll();
 

@@ -1,8 +1,10 @@
 #include "engine/Render.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <type_traits>
 
 #include "engine/World.h"
 
@@ -13,6 +15,99 @@ const Sprite* SpriteLibrary::Get(const std::string& name, Vec2 size, Vec2 pivot)
     auto& slot = sprites[name];
     if (!slot) slot = std::make_unique<Sprite>(Sprite{name, size, pivot});
     return slot.get();
+}
+
+namespace {
+
+// FNV-1a over 64 bits, fed whole values.
+class Fingerprint {
+public:
+    template <class T>
+    void Add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        AddBytes(bytes, sizeof(T));
+    }
+    void Add(const std::string& text) {
+        Add(text.size());
+        AddBytes(text.data(), text.size());
+    }
+    void Add(Vec2 v) {
+        Add(v.x);
+        Add(v.y);
+    }
+    void Add(const Color& c) {
+        Add(c.r);
+        Add(c.g);
+        Add(c.b);
+        Add(c.a);
+    }
+    void Add(const Rect& r) {
+        Add(r.x);
+        Add(r.y);
+        Add(r.w);
+        Add(r.h);
+    }
+    void Add(const Affine& m) {
+        for (float f : {m.a, m.b, m.c, m.d, m.tx, m.ty}) Add(f);
+    }
+    void Add(const ViewInsets& v) {
+        for (float f : {v.left, v.top, v.right, v.bottom}) Add(f);
+    }
+    uint64_t Value() const { return m_Hash; }
+
+private:
+    void AddBytes(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) m_Hash = (m_Hash ^ p[i]) * 0x100000001b3ull;
+    }
+    uint64_t m_Hash = 0xcbf29ce484222325ull;
+};
+
+} // namespace
+
+uint64_t DrawList::Digest() const {
+    Fingerprint f;
+    f.Add(camera.center);
+    f.Add(camera.visibleSize);
+    f.Add(camera.background);
+    f.Add(camera.portraitInsets);
+    f.Add(camera.landscapeInsets);
+    f.Add(screenSize);
+    f.Add(pixelSize);
+    f.Add(items.size());
+    for (const DrawItem& it : items) {
+        // The sequence only orders the sort; the order of the items already says it.
+        f.Add(it.kind);
+        f.Add(it.space);
+        f.Add(it.layer);
+        f.Add(it.sortingOrder);
+        f.Add(it.transform);
+        f.Add(it.color);
+        f.Add(it.sprite); // interned: one pointer per picture
+        f.Add(it.flipX);
+        f.Add(it.flipY);
+        f.Add(it.sliced);
+        if (it.sliced) {
+            for (int i = 0; i < 4; ++i) {
+                f.Add(it.sliceSource[i]);
+                f.Add(it.sliceTarget[i]);
+            }
+        }
+        f.Add(it.clip);
+        if (it.clip) f.Add(it.clipRect);
+        f.Add(it.pointCount);
+        for (uint32_t i = 0; i < it.pointCount && it.firstPoint + i < points.size(); ++i) f.Add(points[it.firstPoint + i]);
+        f.Add(it.startWidth);
+        f.Add(it.endWidth);
+        f.Add(it.endColor);
+        f.Add(it.text);
+        f.Add(it.fontSize);
+        f.Add(it.align);
+        f.Add(it.bold);
+    }
+    return f.Value();
 }
 
 void DrawList::SortForDrawing() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -101,6 +102,9 @@ struct DrawList {
         points.clear();
     }
     void SortForDrawing();
+    // A fingerprint of what the list draws (not of how it was submitted): two lists with the
+    // same digest paint the same picture, so a frame equal to the last one need not be shown.
+    uint64_t Digest() const;
 };
 
 // Components that contribute to the draw list.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -346,6 +347,31 @@ int Timeline::RunningTweens() const {
     int n = 0;
     for (uint32_t slot : m_ActiveTweens) n += m_Tweens[slot]->alive ? 1 : 0;
     return n;
+}
+
+bool Timeline::ChangesEveryFrame() const {
+    if (!m_FrameWaiters.empty()) return true;
+    for (uint32_t slot : m_ActiveTweens) {
+        const TweenData& t = *m_Tweens[slot];
+        if (t.alive && t.apply) return true;
+    }
+    return false;
+}
+
+double Timeline::SecondsUntilDue() const {
+    double best = std::numeric_limits<double>::infinity();
+    if (!m_NewTweens.empty()) return 0.0; // not scheduled yet: look again after the next frame
+    for (int k = 0; k < 2; ++k) {
+        if (m_Queue[k].empty()) continue;
+        // Stale entries stay in the queue until the next frame drops them; waking for one costs a frame.
+        double seconds = std::max(0.0, m_Queue[k].top().time - m_Now[k]);
+        if (k == static_cast<int>(TimeKind::Scaled)) {
+            if (m_TimeScale <= 0.0f) continue;
+            seconds /= static_cast<double>(m_TimeScale);
+        }
+        best = std::min(best, seconds);
+    }
+    return best;
 }
 
 void Timeline::SetClocks(double fraction) {

@@ -179,6 +179,12 @@ public:
     int Complete(const void* target) { return Kill(target, true); }
     int KillAll(bool complete = false);
     int RunningTweens() const;
+    // For a caller that would rather sleep than tick an idle frame: true while something may
+    // change every frame (a tween applying values, a routine waiting on frames or a condition).
+    bool ChangesEveryFrame() const;
+    // Real seconds until the earliest due work (a delayed call, a tween's end, a routine's
+    // wait); infinite when nothing is due. May be early, never late.
+    double SecondsUntilDue() const;
 
     // Routines.
     RoutineHandle Start(Routine routine, const Component* owner = nullptr);

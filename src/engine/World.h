@@ -77,6 +77,7 @@ public:
 
     // Drawing is data: the scene's renderers, sorted for drawing.
     const DrawList& BuildDrawList();
+    const DrawList& LastDrawList() const { return m_DrawList; }
     Camera& GetCamera() { return m_Camera; }
 
     Input& GetInput() { return m_Input; }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
 #include <string>
 #include <vector>
 
@@ -227,6 +226,39 @@ TEST_F(SceneTest, DrawListSortsByOrderAndSkipsHiddenThings) {
     EXPECT_NEAR(axis.x, 0.0f, 1e-5);
     EXPECT_NEAR(axis.y, 1.0f, 1e-5);
     (void)fr;
+}
+
+TEST_F(SceneTest, DrawListDigestFollowsWhatIsDrawnOnly) {
+    const Sprite* s = SpriteLibrary::Get("test_sprite");
+    Node* a = world.CreateNode("a");
+    auto* sprite = a->AddComponent<SpriteRenderer>(s, 1);
+    Node* b = world.CreateNode("b");
+    auto* text = b->AddComponent<TextRenderer>();
+    text->text = "12";
+    auto* line = world.CreateNode("line")->AddComponent<LineRenderer>();
+    line->points = {{0, 0, 0}, {1, 1, 0}};
+    const uint64_t first = world.BuildDrawList().Digest();
+    EXPECT_EQ(world.BuildDrawList().Digest(), first); // the same scene, the same picture
+
+    const struct {
+        const char* change;
+        std::function<void()> apply, undo;
+    } cases[] = {
+        {"moved", [&] { a->SetPosition({0.25f, 0, 0}); }, [&] { a->SetPosition({0, 0, 0}); }},
+        {"tinted", [&] { sprite->color.a = 0.5f; }, [&] { sprite->color.a = 1.0f; }},
+        {"other picture", [&] { sprite->sprite = SpriteLibrary::Get("test_other"); }, [&] { sprite->sprite = s; }},
+        {"reordered", [&] { sprite->sortingOrder = 7; }, [&] { sprite->sortingOrder = 1; }},
+        {"text", [&] { text->text = "13"; }, [&] { text->text = "12"; }},
+        {"line point", [&] { line->points[1].y = 2.0f; }, [&] { line->points[1].y = 1.0f; }},
+        {"hidden", [&] { b->SetActive(false); }, [&] { b->SetActive(true); }},
+        {"camera", [&] { world.GetCamera().center.x = 1.0f; }, [&] { world.GetCamera().center.x = 0.0f; }},
+    };
+    for (const auto& c : cases) {
+        c.apply();
+        EXPECT_NE(world.BuildDrawList().Digest(), first) << c.change;
+        c.undo();
+        EXPECT_EQ(world.BuildDrawList().Digest(), first) << c.change;
+    }
 }
 
 } // namespace

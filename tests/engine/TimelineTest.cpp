@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,52 @@ TEST(Routine, WaitUntilChecksEveryFrameAndOwnerDeactivationStopsIt) {
     w.Tick(0.1f);
     EXPECT_FALSE(reached2);
     EXPECT_EQ(w.GetTimeline().RunningRoutines(), 0);
+}
+
+Routine NextFrames(int frames) {
+    for (int i = 0; i < frames; ++i) co_await NextFrame();
+}
+
+TEST(Timeline, SaysWhenItNextNeedsAFrame) {
+    World w;
+    Timeline& t = w.GetTimeline();
+    EXPECT_FALSE(t.ChangesEveryFrame());
+    EXPECT_EQ(t.SecondsUntilDue(), std::numeric_limits<double>::infinity());
+
+    // A delayed call changes nothing until it falls due; scaled time at half speed takes twice as long.
+    w.DelayedCall(0.5f, [] {});
+    w.SetTimeScale(0.5f);
+    w.DelayedCall(0.2f, [] {}, TimeKind::Scaled);
+    w.Tick(0.1f);
+    EXPECT_FALSE(t.ChangesEveryFrame());
+    EXPECT_NEAR(t.SecondsUntilDue(), 0.3, 1e-6); // the scaled call: 0.15 s left on its clock
+    w.SetTimeScale(0.0f);                         // a frozen clock never brings its work due
+    EXPECT_NEAR(t.SecondsUntilDue(), 0.4, 1e-6);
+    w.SetTimeScale(1.0f);
+    RunFor(w, 0.5);
+    EXPECT_EQ(t.SecondsUntilDue(), std::numeric_limits<double>::infinity());
+
+    // A running tween changes what is drawn every frame, until it ends; so does an endless one.
+    Node* n = w.CreateNode("n");
+    w.GetTweens().Move(n, {1, 0, 0}, 0.2f);
+    w.Tick(0.0f);
+    EXPECT_TRUE(t.ChangesEveryFrame());
+    EXPECT_NEAR(t.SecondsUntilDue(), 0.2, 1e-6);
+    RunFor(w, 0.25);
+    EXPECT_FALSE(t.ChangesEveryFrame());
+    TweenHandle forever = w.GetTweens().Move(n, {2, 0, 0}, 0.2f).SetLoops(-1);
+    w.Tick(0.0f);
+    EXPECT_TRUE(t.ChangesEveryFrame());
+    EXPECT_EQ(t.SecondsUntilDue(), std::numeric_limits<double>::infinity());
+    forever.Kill();
+    w.Tick(0.0f);
+    EXPECT_FALSE(t.ChangesEveryFrame());
+
+    // A routine waiting on frames needs every one of them.
+    t.Start(NextFrames(2));
+    EXPECT_TRUE(t.ChangesEveryFrame());
+    RunFor(w, 0.1);
+    EXPECT_FALSE(t.ChangesEveryFrame());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -36,6 +37,11 @@ const auto kLaunchTime = std::chrono::steady_clock::now();
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr float kMaxFrameSeconds = 0.1f; // a stall (drag, breakpoint) must not jump the game ahead
+// At rest the loop sleeps until input or the next due work, but wakes at least this often:
+// a component may count time in its Update without anything on the timeline.
+constexpr double kIdleWakeSeconds = 0.5;
+// Frames in a row that showed nothing new before the loop dares to sleep.
+constexpr int kStillFramesBeforeSleep = 3;
 
 double ThreadCpuSeconds() {
     timespec ts{};
@@ -121,8 +127,13 @@ private:
     void HandleEvents(bool acceptInput);
     void Step(float dt);
     void HandleEvent(const SDL_Event& event);
+    // Builds the frame's draw list; false when it would paint what is already on screen.
+    bool FrameChanged();
     void Render();
+    void Paint();
     void Present();
+    // How long the interactive loop may sleep before the next frame; 0 to keep the frame pace.
+    double IdleSeconds() const;
     engine::Vec2 WindowPointToPixel(float x, float y) const;
     void ToggleFullscreen();
 
@@ -146,7 +157,11 @@ private:
     engine::Vec2 m_LastScreenSize{1080.0f, 1920.0f};
     bool m_Running = true;
     Uint64 m_FrameStart = 0; // the interactive loop's clock at the start of the last frame
-    float m_FrameDt = 0.0f;  // the first frame starts the scene before any time passes
+    bool m_Ticked = false;   // the first frame starts the scene before any time passes
+    float m_MaxFrameDt = kMaxFrameSeconds; // raised while the loop sleeps on purpose
+    uint64_t m_ShownDigest = 0; // of the draw list on screen
+    bool m_Shown = false;       // false: the screen needs painting whatever the digest says
+    int m_StillFrames = 0;
     bool m_MouseHeld = false;
     [[maybe_unused]] SDL_FingerID m_Finger = 0;
     bool m_FingerDown = false;
@@ -274,6 +289,11 @@ void DesktopWindow::HandleEvent(const SDL_Event& event) {
     engine::Input& input = m_World->GetInput();
     switch (event.type) {
     case SDL_WINDOWEVENT:
+        // Uncovered, resized or moved to another display: what was on screen is gone.
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+            m_Shown = false;
+        }
         // Keys released while another window has focus never reach us.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             input.ReleaseAll();
@@ -331,9 +351,23 @@ void DesktopWindow::HandleEvent(const SDL_Event& event) {
 }
 
 void DesktopWindow::Render() {
+    m_World->BuildDrawList();
+    Paint();
+}
+
+bool DesktopWindow::FrameChanged() {
+    const uint64_t digest = m_World->BuildDrawList().Digest();
+    const bool changed = !m_Shown || digest != m_ShownDigest;
+    m_ShownDigest = digest;
+    m_Shown = true;
+    return changed;
+}
+
+void DesktopWindow::Paint() {
+    // The list last built by the world.
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(m_Renderer, &w, &h);
-    const engine::DrawList& list = m_World->BuildDrawList();
+    const engine::DrawList& list = m_World->LastDrawList();
     m_LastCamera = list.camera;
     m_LastScreenSize = list.screenSize;
     m_Painter->Draw(list, w, h);
@@ -350,23 +384,42 @@ void DesktopWindow::Present() {
 bool DesktopWindow::Frame() {
     HandleEvents(true);
     if (!m_Running || m_World->QuitRequested()) return false;
-    Step(m_FrameDt);
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const float elapsed = static_cast<float>(static_cast<double>(now - m_FrameStart) / frequency);
+    m_FrameStart = now;
+    Step(m_Ticked ? std::min(elapsed, m_MaxFrameDt) : 0.0f);
+    m_Ticked = true;
+    m_MaxFrameDt = kMaxFrameSeconds;
     if (ScriptFailed()) {
         m_ExitCode = m_Script->ErrorCode();
         return false;
     }
-    Render();
-    Present();
-    const Uint64 now = SDL_GetPerformanceCounter();
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    m_FrameDt = std::min(static_cast<float>(static_cast<double>(now - m_FrameStart) / frequency), kMaxFrameSeconds);
-    m_FrameStart = now;
+    // A frame that shows nothing new is neither painted nor presented.
+    if (FrameChanged()) {
+        Paint();
+        Present();
+        m_StillFrames = 0;
+    } else {
+        ++m_StillFrames;
+    }
     return true;
+}
+
+double DesktopWindow::IdleSeconds() const {
+    if (m_StillFrames < kStillFramesBeforeSleep) return 0.0;
+    if (m_Script && !m_Script->Done()) return 0.0;
+    engine::Input& input = m_World->GetInput();
+    if (m_MouseHeld || m_FingerDown || input.AnyHeld()) return 0.0; // a held key or finger paces itself
+    engine::Timeline& timeline = m_World->GetTimeline();
+    if (timeline.ChangesEveryFrame()) return 0.0;
+    return std::min(timeline.SecondsUntilDue(), kIdleWakeSeconds);
 }
 
 
 int DesktopWindow::RunInteractive() {
     m_FrameStart = SDL_GetPerformanceCounter();
+    m_Ticked = false;
 #ifdef __EMSCRIPTEN__
     // The browser calls each frame on its own display refresh, from after this returns for as
     // long as the page lives.
@@ -380,9 +433,18 @@ int DesktopWindow::RunInteractive() {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     double deadline = static_cast<double>(m_FrameStart) / frequency;
     while (Frame()) {
+        double now = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+        if (const double idle = IdleSeconds(); idle > 0.0) {
+            // Nothing moves: sleep until input arrives or the next work falls due.
+            const int ms = static_cast<int>(std::ceil(idle * 1000.0));
+            SDL_WaitEventTimeout(nullptr, std::max(ms, 1));
+            m_MaxFrameDt = static_cast<float>(idle) + kMaxFrameSeconds;
+            deadline = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+            continue;
+        }
         // Vsync usually holds us to the display; where it does not, sleep to 60 frames a second.
         deadline += kFrameSeconds;
-        const double now = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+        now = static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
         if (now < deadline - 0.001) {
             SDL_Delay(static_cast<Uint32>((deadline - now) * 1000.0));
         } else if (now > deadline + kFrameSeconds) {
