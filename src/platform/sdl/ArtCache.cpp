@@ -2,8 +2,15 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "engine/Log.h"
@@ -31,6 +38,30 @@ bool SupportsPremultiplied(SDL_Renderer* renderer) {
     return ok;
 }
 
+// FNV-1a, 64 bits.
+uint64_t HashBytes(const char* data, size_t size) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < size; ++i) h = (h ^ static_cast<unsigned char>(data[i])) * 0x100000001b3ull;
+    return h;
+}
+
+// The same over whole pixels: a disk entry's check, fast enough for a full-window picture.
+uint64_t HashPixels(const uint32_t* pixels, size_t count) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < count; ++i) h = (h ^ pixels[i]) * 0x100000001b3ull;
+    return h;
+}
+
+// A disk entry: this header, then width * height pixels as the texture takes them.
+struct DiskHeader {
+    char magic[8];
+    uint32_t width;
+    uint32_t height;
+    uint64_t check; // HashPixels of the pixels
+};
+constexpr char kDiskMagic[8] = {'S', 'D', 'A', 'R', 'T', '0', '0', '1'};
+constexpr uint32_t kMaxDiskSide = 8192;
+
 void Unpremultiply(uint32_t* pixels, int count) {
     for (int i = 0; i < count; ++i) {
         const uint32_t p = pixels[i];
@@ -43,8 +74,9 @@ void Unpremultiply(uint32_t* pixels, int count) {
 
 } // namespace
 
-ArtCache::ArtCache(SDL_Renderer* renderer, std::string artDir)
-    : m_Renderer(renderer), m_ArtDir(std::move(artDir)), m_Premultiplied(SupportsPremultiplied(renderer)) {}
+ArtCache::ArtCache(SDL_Renderer* renderer, std::string artDir, std::string diskDir)
+    : m_Renderer(renderer), m_ArtDir(std::move(artDir)), m_DiskDir(std::move(diskDir)),
+      m_Premultiplied(SupportsPremultiplied(renderer)) {}
 
 ArtCache::~ArtCache() {
     Clear();
@@ -80,10 +112,21 @@ void ArtCache::Clear() {
     m_Bytes = 0;
 }
 
-ArtCache::Source& ArtCache::Load(const std::string& name) {
-    auto found = m_Sources.find(name);
-    if (found != m_Sources.end()) return found->second;
+ArtCache::Source& ArtCache::Find(const std::string& name) {
     Source& source = m_Sources[name];
+    if (!source.hashed && !m_DiskDir.empty()) {
+        source.hashed = true;
+        std::ifstream in(m_ArtDir + "/" + name + ".svg", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.good() || in.eof()) source.hash = bytes.empty() ? 0 : HashBytes(bytes.data(), bytes.size());
+    }
+    return source;
+}
+
+ArtCache::Source& ArtCache::Load(const std::string& name) {
+    Source& source = Find(name);
+    if (source.loaded) return source;
+    source.loaded = true;
     const std::string path = m_ArtDir + "/" + name + ".svg";
     std::string error;
     source.picture = SvgPicture::Load(path, &error);
@@ -103,6 +146,64 @@ ArtTexture ArtCache::Rasterize(const Source& source, const std::string& name, in
         return {};
     }
     if (!m_Premultiplied) Unpremultiply(m_Pixels.data(), w * h);
+    if (source.hash != 0) WriteDisk(DiskPath(name, source, bucket), w, h);
+    ArtTexture art = Upload(name, w, h);
+    if (art.texture) ++m_Rasterizations;
+    return art;
+}
+
+std::string ArtCache::DiskPath(const std::string& name, const Source& source, int bucket) const {
+    char key[64];
+    std::snprintf(key, sizeof key, "-%016llx-%d%s.px", static_cast<unsigned long long>(source.hash), bucket,
+                  m_Premultiplied ? "p" : "s");
+    return m_DiskDir + "/" + name + key;
+}
+
+bool ArtCache::ReadDisk(const std::string& path, int& w, int& h) {
+    std::ifstream in(path, std::ios::binary);
+    DiskHeader header{};
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
+    if (std::memcmp(header.magic, kDiskMagic, sizeof kDiskMagic) != 0) return false;
+    if (header.width == 0 || header.height == 0 || header.width > kMaxDiskSide || header.height > kMaxDiskSide) {
+        return false;
+    }
+    const size_t count = static_cast<size_t>(header.width) * header.height;
+    m_Pixels.resize(count);
+    if (!in.read(reinterpret_cast<char*>(m_Pixels.data()), static_cast<std::streamsize>(count * 4))) return false;
+    if (in.peek() != std::ifstream::traits_type::eof()) return false; // longer than it says: not ours
+    if (HashPixels(m_Pixels.data(), count) != header.check) return false;
+    w = static_cast<int>(header.width);
+    h = static_cast<int>(header.height);
+    return true;
+}
+
+void ArtCache::WriteDisk(const std::string& path, int w, int h) const {
+    // Written aside and renamed into place, so a reader never sees half an entry. A cache
+    // that cannot be written costs the next launch time, nothing more.
+    std::error_code ignored;
+    std::filesystem::create_directories(m_DiskDir, ignored);
+    const std::string part = path + "." + std::to_string(getpid()) + ".part";
+    DiskHeader header{};
+    std::memcpy(header.magic, kDiskMagic, sizeof kDiskMagic);
+    header.width = static_cast<uint32_t>(w);
+    header.height = static_cast<uint32_t>(h);
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    header.check = HashPixels(m_Pixels.data(), count);
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&header), sizeof header);
+        out.write(reinterpret_cast<const char*>(m_Pixels.data()), static_cast<std::streamsize>(count * 4));
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(part, ignored);
+            return;
+        }
+    }
+    std::filesystem::rename(part, path, ignored);
+    if (ignored) std::filesystem::remove(part, ignored);
+}
+
+ArtTexture ArtCache::Upload(const std::string& name, int w, int h) {
     ArtTexture art;
     art.texture = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (art.texture) {
@@ -112,7 +213,6 @@ ArtTexture ArtCache::Rasterize(const Source& source, const std::string& name, in
         art.width = w;
         art.height = h;
         art.premultiplied = m_Premultiplied;
-        ++m_Rasterizations;
     } else {
         engine::Log::Warning("art: no texture for " + name + ": " + SDL_GetError());
     }
@@ -170,13 +270,22 @@ ArtTexture ArtCache::Get(const std::string& name, float pixels) {
             return it->second->art;
         }
     }
-    Source& source = Load(name);
-    if (!source.picture) return Placeholder();
-    ArtTexture art = Rasterize(source, name, bucket);
+    ArtTexture art;
+    Source& found = Find(name);
+    if (found.hash != 0) {
+        int w = 0, h = 0;
+        if (ReadDisk(DiskPath(name, found, bucket), w, h)) art = Upload(name, w, h);
+    }
     if (!art.texture) {
-        // Logged once; from now on the picture is a placeholder.
-        source.picture.reset();
-        return Placeholder();
+        Source& source = Load(name);
+        if (!source.picture) return Placeholder();
+        art = Rasterize(source, name, bucket);
+        if (!art.texture) {
+            // Logged once; from now on the picture is a placeholder.
+            source.picture.reset();
+            source.hash = 0;
+            return Placeholder();
+        }
     }
 
     Entry entry{name, bucket, art, static_cast<size_t>(art.width) * art.height * 4};

@@ -26,9 +26,12 @@ struct ArtTexture {
 // needs. Sizes snap to buckets a half-octave apart so a scale tween causes a few
 // rasterizations, not one per frame, and a bigger cached copy serves smaller draws.
 // A picture that cannot be loaded logs once and is drawn as a neutral placeholder box.
+// Rasterized pixels are also kept on disk (diskDir, if not empty), named by the SVG file's
+// content hash and the size, so the next launch uploads them without parsing any SVG; an
+// entry that does not check out is ignored and written again.
 class ArtCache {
 public:
-    ArtCache(SDL_Renderer* renderer, std::string artDir);
+    ArtCache(SDL_Renderer* renderer, std::string artDir, std::string diskDir = {});
     ~ArtCache();
     ArtCache(const ArtCache&) = delete;
     ArtCache& operator=(const ArtCache&) = delete;
@@ -48,7 +51,10 @@ public:
 
 private:
     struct Source {
-        std::unique_ptr<SvgPicture> picture; // null: the picture failed to load
+        std::unique_ptr<SvgPicture> picture; // null: not loaded yet, or it failed to load
+        bool loaded = false;
+        bool hashed = false;
+        uint64_t hash = 0; // of the SVG file's bytes; 0: it cannot be read
     };
     struct Entry {
         std::string name;
@@ -58,7 +64,12 @@ private:
     };
     using Lru = std::list<Entry>;
 
+    Source& Find(const std::string& name);
     Source& Load(const std::string& name);
+    std::string DiskPath(const std::string& name, const Source& source, int bucket) const;
+    bool ReadDisk(const std::string& path, int& w, int& h);
+    void WriteDisk(const std::string& path, int w, int h) const;
+    ArtTexture Upload(const std::string& name, int w, int h);
     ArtTexture Rasterize(const Source& source, const std::string& name, int bucket);
     ArtTexture Placeholder();
     void Touch(Lru::iterator it);
@@ -66,6 +77,7 @@ private:
 
     SDL_Renderer* m_Renderer;
     std::string m_ArtDir;
+    std::string m_DiskDir;
     bool m_Premultiplied = false; // the renderer blends premultiplied alpha
     std::unordered_map<std::string, Source> m_Sources;
     // name -> bucket -> entry in the LRU list (front = most recently used)

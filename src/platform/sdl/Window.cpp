@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -82,6 +83,20 @@ void FocusChanged(Uint8 windowEvent) {
     const bool away = windowEvent == SDL_WINDOWEVENT_FOCUS_LOST || windowEvent == SDL_WINDOWEVENT_MINIMIZED;
     const bool back = windowEvent == SDL_WINDOWEVENT_FOCUS_GAINED || windowEvent == SDL_WINDOWEVENT_RESTORED;
     if ((away || back) && SoundManager::HasInstance()) SoundManager::Instance()->OnApplicationFocus(back);
+}
+
+// Where rasterized art is kept between launches: the user's cache folder. Empty (no disk
+// cache) where there is none.
+std::string ArtDiskCacheDir() {
+#ifdef __EMSCRIPTEN__
+    return {};
+#else
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && cache[0] == '/') return std::string(cache) + "/sawdust/art";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.cache/sawdust/art";
+    return {};
+#endif
 }
 
 // SDL's libraries, shut down in reverse order of start-up.
@@ -197,7 +212,7 @@ bool DesktopWindow::Open() {
     engine::Log::Info(std::string("window: ") + SDL_GetCurrentVideoDriver() + " video, renderer " + info.name +
                       ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : ""));
 
-    m_Art = std::make_unique<ArtCache>(m_Renderer, platform::AssetDir() + "/art");
+    m_Art = std::make_unique<ArtCache>(m_Renderer, platform::AssetDir() + "/art", ArtDiskCacheDir());
     m_Text = std::make_unique<TextCache>(m_Renderer, SAWDUST_FONT_DIR);
     m_Painter = std::make_unique<Painter>(m_Renderer, *m_Art, *m_Text);
 

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -131,6 +133,7 @@ protected:
         // Runs that name no --data-dir get a folder of their own, never the player's: the game
         // allows one copy per folder, and tests run side by side.
         setenv("XDG_DATA_HOME", (m_Dir / "home-data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (m_Dir / "cache").c_str(), 1);
     }
     void TearDown() override {
         std::error_code ignored;
@@ -270,6 +273,52 @@ TEST_F(WindowTest, TheWoodsBorderRunsWithoutLightSeamsBetweenCells) {
             EXPECT_LE(row[i], median + 12) << "a light seam at x " << left + cell / 2 + static_cast<int>(i);
         }
     }
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_F(WindowTest, RasterizedArtIsKeptOnDiskAndADamagedEntryIsRebuilt) {
+    const Picture cold = Shoot("cold.png", "0.5");
+    std::vector<std::filesystem::path> entries;
+    for (const auto& e : std::filesystem::directory_iterator(m_Dir / "cache" / "sawdust" / "art")) entries.push_back(e.path());
+    std::sort(entries.begin(), entries.end());
+    ASSERT_GE(entries.size(), 3u);
+    std::vector<std::string> kept;
+    for (const auto& e : entries) kept.push_back(ReadBytes(e));
+
+    // Cut short, a pixel changed under its check, a header that is not ours.
+    WriteBytes(entries[0], kept[0].substr(0, kept[0].size() / 2));
+    std::string flipped = kept[1];
+    flipped[flipped.size() - 3] = static_cast<char>(flipped[flipped.size() - 3] ^ 0x5A);
+    WriteBytes(entries[1], flipped);
+    WriteBytes(entries[2], "not a picture");
+    const Picture damaged = Shoot("damaged.png", "0.5");
+    EXPECT_EQ(DifferentPixels(cold, damaged), 0);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(ReadBytes(entries[i]), kept[i]) << entries[i] << " was not rebuilt";
+
+    // A sound entry is what the next launch draws: every picture painted over in one colour,
+    // with checks to match, changes the screen.
+    for (const auto& e : entries) {
+        std::string forged = ReadBytes(e);
+        constexpr size_t kHeader = 24;
+        uint64_t check = 0xcbf29ce484222325ull;
+        for (size_t i = kHeader; i + 4 <= forged.size(); i += 4) {
+            const uint32_t magenta = 0xFFFF00FFu;
+            std::memcpy(&forged[i], &magenta, 4);
+            check = (check ^ magenta) * 0x100000001b3ull;
+        }
+        std::memcpy(&forged[16], &check, 8);
+        WriteBytes(e, forged);
+    }
+    const Picture painted = Shoot("forged.png", "0.5");
+    EXPECT_GT(DifferentPixels(cold, painted), static_cast<int>(painted.pixels.size() / 20));
 }
 
 TEST_F(WindowTest, ScreenshotsFollowSimulatedTimeOnly) {
