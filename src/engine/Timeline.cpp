@@ -353,7 +353,7 @@ bool Timeline::ChangesEveryFrame() const {
     if (!m_FrameWaiters.empty()) return true;
     for (uint32_t slot : m_ActiveTweens) {
         const TweenData& t = *m_Tweens[slot];
-        if (t.alive && t.apply) return true;
+        if (t.alive && t.body) return true; // a delayed call has no body to apply
     }
     return false;
 }
