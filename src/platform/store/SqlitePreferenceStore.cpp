@@ -349,10 +349,12 @@ SqlitePreferenceStore::Attempt SqlitePreferenceStore::Read(sqlite3* db, int rc, 
         return {"integrity_check: " + verdict, true};
     }
     if (!load) return {};
-    if ((rc = Prepare(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", query)) != SQLITE_OK ||
-        (rc = sqlite3_step(query.get())) != SQLITE_ROW)
-        return failed(rc);
-    if (sqlite3_column_int(query.get(), 0) == 0) return {};
+    // Whether the table is there as SQLite itself read the schema. A query on the rows of
+    // sqlite_master can miss it (a damaged type column holding 'table' as a blob), and then the
+    // saved values would be passed over at every start while new ones went on being written.
+    if ((rc = Prepare(db, "PRAGMA table_info(prefs)", query)) != SQLITE_OK) return failed(rc);
+    if ((rc = sqlite3_step(query.get())) == SQLITE_DONE) return {};
+    if (rc != SQLITE_ROW) return failed(rc);
     if ((rc = Prepare(db, "SELECT key, type, value FROM prefs", query)) != SQLITE_OK) return failed(rc);
     engine::MemoryPreferenceStore loaded;
     std::vector<std::string> ignored;

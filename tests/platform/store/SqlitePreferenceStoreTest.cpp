@@ -182,6 +182,30 @@ TEST(SqlitePreferenceStore, DamagedFileIsMovedAsideAndStoreStartsOver) {
     }
 }
 
+// The table is found from the schema SQLite read, not from how its row in sqlite_master looks.
+TEST(SqlitePreferenceStore, SavedValuesLoadWhenTheSchemaRowIsOddButSound) {
+    TempDir tmp;
+    std::string path;
+    {
+        SqlitePreferenceStore store(tmp.Path());
+        store.SetInt("HintCount", 6);
+        path = store.FilePath();
+    }
+    ASSERT_EQ(Sql(path, "PRAGMA writable_schema = ON; "
+                        "UPDATE sqlite_master SET type = CAST('table' AS BLOB) WHERE name = 'prefs'"),
+              "");
+    ASSERT_EQ(QuickCheck(path), "ok");
+    Log::Clear();
+    {
+        SqlitePreferenceStore store(tmp.Path());
+        EXPECT_EQ(store.GetInt("HintCount"), 6);
+        store.SetInt("HintCount", 5);
+        EXPECT_EQ(Problems(), 0);
+    }
+    SqlitePreferenceStore reopened(tmp.Path());
+    EXPECT_EQ(reopened.GetInt("HintCount"), 5);
+}
+
 TEST(SqlitePreferenceStore, KeepsValuesInMemoryUntilTheDirectoryCanBeMade) {
     TempDir tmp;
     WriteFile(tmp / "blocker", "a file where a directory should go");
