@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,11 +74,21 @@ struct Way {
     const char* name;
     std::string program; // empty: in this process
     std::vector<double> wall;
+    std::vector<double> cpu; // user and system time, which a busy machine disturbs less
     int mismatches = 0;
 };
 
-// One pass over the pack; the wall time of the whole pass.
-double Pass(Way& way, std::vector<Level>& levels) {
+double CpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// One pass over the pack, its wall and CPU time kept in `way`.
+void Pass(Way& way, std::vector<Level>& levels) {
+    const int who = way.program.empty() ? RUSAGE_SELF : RUSAGE_CHILDREN;
+    const double cpuStart = CpuSeconds(who);
     const Clock::time_point start = Clock::now();
     std::string out;
     for (Level& level : levels) {
@@ -97,7 +108,8 @@ double Pass(Way& way, std::vector<Level>& levels) {
         }
         if (out != level.expected) ++way.mismatches;
     }
-    return Seconds(start);
+    way.wall.push_back(Seconds(start));
+    way.cpu.push_back(CpuSeconds(who) - cpuStart);
 }
 
 double HelpStart(const std::string& program) {
@@ -126,16 +138,18 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::vector<Way> ways = {{"in one process", "", {}, 0}, {"one sawdust process each", SAWDUST_BINARY, {}, 0}};
+    std::vector<Way> ways = {{"in one process", "", {}, {}, 0}, {"one sawdust process each", SAWDUST_BINARY, {}, {}, 0}};
 #ifdef SAWDUST_WINDOW_BINARY
-    ways.push_back({"one sawdust-window process each", SAWDUST_WINDOW_BINARY, {}, 0});
+    ways.push_back({"one sawdust-window process each", SAWDUST_WINDOW_BINARY, {}, {}, 0});
 #endif
     Pass(ways.front(), levels); // records the expected lines and the simulated time
+    ways.front().wall.clear();
+    ways.front().cpu.clear();
     double simSeconds = 0.0;
     for (const Level& level : levels) simSeconds += level.simSeconds;
 
     for (int round = 0; round < kRounds; ++round) {
-        for (Way& way : ways) way.wall.push_back(Pass(way, levels));
+        for (Way& way : ways) Pass(way, levels);
     }
     std::vector<double> help[2];
     for (int i = 0; i < kHelpRuns; ++i) {
@@ -152,8 +166,9 @@ int main(int argc, char** argv) {
         const double wall = Median(way.wall);
         const double speed = wall > 0 ? simSeconds / wall : 0.0;
         if (way.program == SAWDUST_BINARY) perProcess = speed;
-        std::printf("  %-34s %8.0fx real time  (%6.1f ms a level)%s\n", way.name, speed, 1e3 * wall / levels.size(),
-                    way.mismatches ? "  OUTPUT DIFFERS" : "");
+        const double perLevel = 1e3 / static_cast<double>(levels.size());
+        std::printf("  %-34s %8.0fx real time  (%6.1f ms a level, %5.1f ms of CPU)%s\n", way.name, speed,
+                    perLevel * wall, perLevel * Median(way.cpu), way.mismatches ? "  OUTPUT DIFFERS" : "");
     }
     std::printf("  %-34s %8.2f ms\n", "sawdust --help", 1e3 * Median(help[0]));
 #ifdef SAWDUST_WINDOW_BINARY
