@@ -161,11 +161,12 @@ int main(int argc, char** argv) {
 
     std::printf("replay figures: %zu stored solutions, %.1f simulated seconds in all (median of %d rounds):\n",
                 levels.size(), simSeconds, kRounds);
-    double perProcess = 0.0;
+    double perProcess = 0.0, baseline = 0.0;
     for (const Way& way : ways) {
         const double wall = Median(way.wall);
         const double speed = wall > 0 ? simSeconds / wall : 0.0;
         if (way.program == SAWDUST_BINARY) perProcess = speed;
+        if (way.program != SAWDUST_BINARY && !way.program.empty()) baseline = speed;
         const double perLevel = 1e3 / static_cast<double>(levels.size());
         std::printf("  %-34s %8.0fx real time  (%6.1f ms a level, %5.1f ms of CPU)%s\n", way.name, speed,
                     perLevel * wall, perLevel * Median(way.cpu), way.mismatches ? "  OUTPUT DIFFERS" : "");
@@ -174,8 +175,10 @@ int main(int argc, char** argv) {
 #ifdef SAWDUST_WINDOW_BINARY
     std::printf("  %-34s %8.2f ms\n", "sawdust-window --help", 1e3 * Median(help[1]));
 #endif
-    std::printf("  one process each: %.0fx real time, %s %.0fx\n", perProcess, perProcess >= kTarget ? "at least" : "NOT at least",
+    std::printf("  one process each: %.0fx real time, %s %.0fx", perProcess, perProcess >= kTarget ? "at least" : "NOT at least",
                 kTarget);
+    if (baseline > 0) std::printf("; %.1fx the window program's", perProcess / baseline);
+    std::printf("\n");
     for (const Way& way : ways) {
         if (way.mismatches) return 1;
     }
