@@ -44,7 +44,7 @@ struct LevelLayout {
 // direction pad with undo and reset below the board; held sideways, the pad at the right.
 struct LevelInsets {
     static constexpr engine::ViewInsets kPortrait{0.0f, 180.0f, 0.0f, 560.0f};
-    static constexpr engine::ViewInsets kLandscape{0.0f, 180.0f, 620.0f, 0.0f};
+    static constexpr engine::ViewInsets kLandscape{0.0f, 230.0f, 760.0f, 0.0f};
 };
 
 struct WorldRect {

@@ -71,7 +71,7 @@ bool LandscapeLayout::Landscape(World& world) {
 
 void LandscapeLayout::Start() {
     if (const RectTransform* rect = GetComponent<RectTransform>()) {
-        m_Upright = {rect->anchorMin, rect->anchorMax, rect->pivot, rect->anchoredPosition};
+        m_Upright = {rect->anchorMin, rect->anchorMax, rect->pivot, rect->anchoredPosition, GetNode().LocalScale().x};
     }
     Apply();
 }
@@ -84,11 +84,12 @@ void LandscapeLayout::Apply() {
     m_Generation = ui.ScreenGeneration();
     RectTransform* rect = GetComponent<RectTransform>();
     if (!rect) return;
-    const Placement p = Landscape(GetWorld()) ? Placement{anchorMin, anchorMax, pivot, anchoredPosition} : m_Upright;
+    const Placement p = Landscape(GetWorld()) ? Placement{anchorMin, anchorMax, pivot, anchoredPosition, scale} : m_Upright;
     rect->anchorMin = p.anchorMin;
     rect->anchorMax = p.anchorMax;
     rect->pivot = p.pivot;
     rect->anchoredPosition = p.anchoredPosition;
+    GetNode().SetLocalScale({p.scale, p.scale, 1.0f});
 }
 
 void LevelThumbnail::SetLevel(const LevelData& level) {

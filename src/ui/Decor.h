@@ -83,6 +83,9 @@ public:
     engine::Vec2 anchorMax{1.0f, 0.0f};
     engine::Vec2 pivot{1.0f, 0.0f};
     engine::Vec2 anchoredPosition{0.0f, 0.0f};
+    // Sideways a phone's height is its short side, so a design unit is smaller there: the group
+    // grows about its pivot to stay big enough for a thumb.
+    float scale = 1.0f;
 
     static bool Landscape(engine::World& world);
 
@@ -93,6 +96,7 @@ protected:
 private:
     struct Placement {
         engine::Vec2 anchorMin, anchorMax, pivot, anchoredPosition;
+        float scale = 1.0f;
     };
     void Apply();
     Placement m_Upright;

@@ -43,6 +43,7 @@ void RegisterGameComponents() {
             l.anchorMax = f.Vector("anchorMax", l.anchorMax);
             l.pivot = f.Vector("pivot", l.pivot);
             l.anchoredPosition = f.Vector("anchoredPosition", l.anchoredPosition);
+            l.scale = f.Float("scale", l.scale);
         });
         ComponentRegistry::Register<LevelThumbnail>("LevelThumbnail", [](LevelThumbnail& t, TemplateFields& f) {
             t.color = f.Colour("color", t.color);
