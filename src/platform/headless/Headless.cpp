@@ -120,6 +120,10 @@ int RunHeadless(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
+        if (arg == "--version") {
+            std::puts("sawdust " SAWDUST_VERSION);
+            return 0;
+        }
         if (arg == "--level" || arg == "--moves" || arg == "--data-dir" || arg == "--script" || arg == "--size") {
             if (i + 1 >= argc) return Fail(arg + " needs a value");
             const std::string value = argv[++i];

@@ -224,6 +224,9 @@ TEST(Process, VersionAndHelp) {
     const Exit headless = RunProgram(SAWDUST_BINARY, {"--headless", "--help"}, tmp / "hh");
     EXPECT_EQ(headless.code, 0);
     EXPECT_TRUE(headless.out.starts_with("usage: sawdust --headless")) << headless.out;
+    const Exit headlessVersion = RunProgram(SAWDUST_BINARY, {"--headless", "--version"}, tmp / "hv");
+    EXPECT_EQ(headlessVersion.code, 0);
+    EXPECT_EQ(headlessVersion.out, version.out);
 }
 
 // Everything but a window runs without the display libraries: the command line, headless
@@ -243,7 +246,7 @@ TEST(Process, RunsWithoutAWindowLoadNoDisplayLibrary) {
         {SAWDUST_BINARY, {"--help"}, 0},
         {SAWDUST_BINARY, {"--no-such-option"}, 2},
         {SAWDUST_BINARY, {"--size", "1x1"}, 2},
-        {SAWDUST_BINARY, {"--headless", "--help"}, 0},
+        {SAWDUST_BINARY, {"--headless", "--version"}, 0},
         {SAWDUST_BINARY, {"--headless", "--level", level.source, "--moves", level.Solution}, 0},
         {SAWDUST_BINARY, Win(level, tmp / "data"), 0},
         {SAWDUST_BINARY, {"--headless", "--script", "tap list 0; wait 1"}, 0},
