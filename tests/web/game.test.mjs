@@ -1,16 +1,15 @@
 // The browser build played as a phone would: Debian's chromium at 390 x 844 CSS pixels, three
 // device pixels to each, with touch. Run by tools/web.sh test (which builds the site first).
 import assert from 'node:assert/strict';
-import { readFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  PHONE, closePhone, killPhone, openPhone, root, screenshot, startServer, state, waitForState,
+  KEYS, PHONE, closePhone, killPhone, openPhone, screenshot, startServer, storedSolution, waitForState,
 } from './phone.mjs';
 
-const KEYS = { U: 'ArrowUp', D: 'ArrowDown', L: 'ArrowLeft', R: 'ArrowRight' };
 
 let server, origin, profiles;
 before(async () => {
@@ -24,10 +23,6 @@ after(() => {
 
 const ready = (s) => s.started && s.ready;
 
-function storedSolution(s) {
-  const file = join(root, 'assets/levels', s.hard ? 'hard' : 'normal', String(s.level).padStart(3, '0') + '.json');
-  return JSON.parse(readFileSync(file, 'utf8')).Solution;
-}
 
 test('the game fills a phone screen at its pixel density, with no page errors, and works offline', async () => {
   const phone = await openPhone(join(profiles, 'first'), origin + '/index.html');

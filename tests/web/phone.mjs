@@ -2,7 +2,7 @@
 // folder (so it can be killed like a real browser and started again on the same profile),
 // driven through playwright-core over CDP at a phone's viewport with touch.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -14,6 +14,15 @@ export const root = resolve(here, '../..');
 export const site = process.env.SAWDUST_WEB_SITE || join(root, 'build/web/site');
 export const artefacts = join(root, 'build/web/artefacts');
 export const PHONE = { width: 390, height: 844, deviceScaleFactor: 3 };
+
+// The keys of the moves in a level's stored solution.
+export const KEYS = { U: 'ArrowUp', D: 'ArrowDown', L: 'ArrowLeft', R: 'ArrowRight' };
+
+// The stored shortest solution of the level the game shows.
+export function storedSolution(s) {
+  const file = join(root, 'assets/levels', s.hard ? 'hard' : 'normal', String(s.level).padStart(3, '0') + '.json');
+  return JSON.parse(readFileSync(file, 'utf8')).Solution;
+}
 
 export function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;

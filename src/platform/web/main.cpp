@@ -92,6 +92,7 @@ EMSCRIPTEN_KEEPALIVE void sawdust_set_paused(int paused) {
 EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
     std::ostringstream out;
     out << "{\"started\":" << (g_World ? "true" : "false");
+    if (g_World) out << ",\"time\":" << g_World->UnscaledTime();
     out << ",\"ready\":" << (g_Settled && g_Settled() ? "true" : "false");
     out << ",\"saved\":" << (g_Prefs && g_Prefs->IsSaved() ? "true" : "false");
     if (g_Prefs) {

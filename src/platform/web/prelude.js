@@ -198,27 +198,36 @@ Module.sawdustPrefs = {
     }
     const rewrite = this.dirty;
     this.dirty = false;
-    let tx;
+    // Nothing may throw back into the game: a closed connection or a refused record is a failed
+    // write like any other.
+    let tx = null;
     try {
       tx = this.db.transaction('prefs', 'readwrite', { durability: 'strict' });
+      const store = tx.objectStore('prefs');
+      if (rewrite) {
+        // Everything the game holds, in one go: whatever had failed is saved with this change.
+        store.clear();
+        this.values.forEach((r, k) => store.put({ k: k, t: r.t, v: r.v }));
+      } else {
+        apply(store);
+      }
+      ++this.pending;
+      tx.oncomplete = () => { --this.pending; };
+      tx.onabort = () => {
+        --this.pending;
+        this.failed(tx.error);
+      };
     } catch (e) {
+      // Half a rewrite must not commit.
+      if (tx) {
+        try {
+          tx.abort();
+        } catch (_) {
+          // already finished
+        }
+      }
       this.failed(e);
-      return;
     }
-    const store = tx.objectStore('prefs');
-    if (rewrite) {
-      // Everything the game holds, in one go: whatever had failed is saved with this change.
-      store.clear();
-      this.values.forEach((r, k) => store.put({ k: k, t: r.t, v: r.v }));
-    } else {
-      apply(store);
-    }
-    ++this.pending;
-    tx.oncomplete = () => { --this.pending; };
-    tx.onabort = () => {
-      --this.pending;
-      this.failed(tx.error);
-    };
   },
 
   failed: function (error) {
