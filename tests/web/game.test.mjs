@@ -7,7 +7,8 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  KEYS, PHONE, closePhone, killPhone, openPhone, screenshot, startServer, storedSolution, waitForState,
+  PHONE, closePhone, control, enterFirstLevel, killPhone, openPhone, playMoves, screenshot, shows, startServer, storedSolution,
+  waitForState,
 } from './phone.mjs';
 
 
@@ -21,14 +22,14 @@ after(() => {
   if (profiles) rmSync(profiles, { recursive: true, force: true });
 });
 
-const ready = (s) => s.started && s.ready;
+const home = (s) => s.started && shows(s, 'pfb_Home');
 
 
 test('the game fills a phone screen at its pixel density, with no page errors, and works offline', async () => {
   const phone = await openPhone(join(profiles, 'first'), origin + '/index.html');
   try {
     const { page, problems } = phone;
-    await waitForState(page, ready, 'the first level at rest');
+    await waitForState(page, home, 'the home screen');
     const layout = await page.evaluate(() => {
       const c = document.getElementById('canvas');
       const r = c.getBoundingClientRect();
@@ -47,6 +48,7 @@ test('the game fills a phone screen at its pixel density, with no page errors, a
     assert.equal(layout.touchAction, 'none');
     const manifest = await (await fetch(layout.manifest)).json();
     assert.equal(manifest.name, 'Sawdust');
+    await control(page, 'list', 0); // the level list is in
     await screenshot(page, 'home.png');
 
     // Once the service worker holds the site, the game starts with no network at all.
@@ -55,7 +57,7 @@ test('the game fills a phone screen at its pixel density, with no page errors, a
     await waitForState(page, (s) => s.started, 'the game after a reload');
     await page.context().setOffline(true);
     await page.reload();
-    await waitForState(page, ready, 'the game started offline');
+    await waitForState(page, home, 'the game started offline');
     await page.context().setOffline(false);
     assert.deepEqual(problems, []);
   } finally {
@@ -63,41 +65,37 @@ test('the game fills a phone screen at its pixel density, with no page errors, a
   }
 });
 
-test('a level won by its stored solution stays won after the browser is killed; a second tab stays out', async () => {
+test('a tap opens a level; swipes, the pad and keys win it; the mark outlives a killed browser; a second tab stays out', async () => {
   const profile = join(profiles, 'player');
   const url = origin + '/index.html';
   let phone = await openPhone(profile, url);
-  let won;
   try {
-    const { page, problems } = phone;
-    const start = await waitForState(page, ready, 'the first level at rest');
+    const start = await enterFirstLevel(phone);
     assert.notEqual(start.apple.charAt(start.level), '1', 'a fresh profile has no marks');
-    const moves = storedSolution(start);
-    assert.ok(moves.length > 0);
-    await screenshot(page, 'level.png');
+    await screenshot(phone.page, 'level.png');
 
-    let before = start;
-    for (const [i, move] of [...moves].entries()) {
-      await page.keyboard.press(KEYS[move]);
-      const last = i === moves.length - 1;
-      const moved = (s) => JSON.stringify(s.worm) !== JSON.stringify(before.worm);
-      const now = await waitForState(page, (s) => (last ? s.won : ready(s) && moved(s)),
-        `move ${i + 1} (${move}) of ${moves}`);
-      if (i === 0 && move === 'R') {
-        // The level opens with the worm facing right: the head went one cell on.
-        assert.equal(now.worm[0][0], before.worm[0][0] + 1, `head ${before.worm[0]} -> ${now.worm[0]}`);
-      }
-      before = now;
+    const moves = storedSolution(start);
+    const ways = ['swipe', 'pad', 'key'];
+    const states = await playMoves(phone, moves, ways);
+    // Each way of moving moved the worm: its head went one cell the way it was sent, or fell.
+    const heads = [start, ...states].map((s) => s.worm[0]);
+    for (let i = 0; i < Math.min(moves.length, ways.length); ++i) {
+      if (moves[i] !== 'R') continue;
+      assert.equal(heads[i + 1][0], heads[i][0] + 1, `${ways[i]} ${moves[i]}: head ${heads[i]} -> ${heads[i + 1]}`);
     }
     // Killed the moment the browser has acknowledged the mark: nothing later may be needed.
-    won = await waitForState(page, (s) => s.won && s.saved && s.apple.charAt(start.level) === '1', 'the mark saved');
-    assert.deepEqual(problems, []);
-    won.level = start.level;
+    await waitForState(phone.page, (s) => s.won && s.saved && s.apple.charAt(start.level) === '1', 'the mark saved');
+    await waitForState(phone.page, (s) => shows(s, 'pfb_Result'), 'the result screen');
+    await screenshot(phone.page, 'result.png');
+    assert.deepEqual(phone.problems, []);
     await killPhone(phone);
 
     phone = await openPhone(profile, url);
-    const again = await waitForState(phone.page, (s) => s.started, 'the game on the same profile');
-    assert.equal(again.apple.charAt(won.level), '1', `marks after the kill: "${again.apple}"`);
+    const again = await waitForState(phone.page, home, 'the home screen on the same profile');
+    assert.equal(again.apple.charAt(start.level), '1', `marks after the kill: "${again.apple}"`);
+    assert.ok(!shows(again, 'pfb_TutorialPanel'), 'the welcome panel is for the first run only');
+    await control(phone.page, 'list', start.level);
+    await screenshot(phone.page, 'home-marked.png');
 
     // The same game in a second tab refuses to run: it would write over the first.
     const second = await phone.browser.contexts()[0].newPage();

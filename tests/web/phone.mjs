@@ -119,22 +119,35 @@ export async function waitForState(page, predicate, what, timeout = 30000) {
   }
 }
 
-// Touches in CSS pixels of the viewport, as a finger would: down, a few moves, up.
-export async function swipe(cdp, from, to, steps = 6) {
-  const point = (p) => [{ x: p.x, y: p.y, id: 1 }];
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(from) });
-  for (let i = 1; i <= steps; ++i) {
-    const t = i / steps;
-    await cdp.send('Input.dispatchTouchEvent', {
-      type: 'touchMove',
-      touchPoints: point({ x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t }),
-    });
-  }
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+// Waits until the game has run a frame since now, so the touch event just sent has reached it
+// and the next one lands in a later frame.
+async function nextFrame(page) {
+  const then = (await state(page)).time;
+  await waitForState(page, (s) => s.time > then, 'the next frame', 10000);
 }
 
-export async function tap(cdp, at) {
-  await swipe(cdp, at, at, 0);
+function touch(phone, type, p) {
+  return phone.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: p ? [{ x: p.x, y: p.y, id: 1 }] : [] });
+}
+
+// A finger drawn across the screen in CSS pixels of the viewport: down, a few moves, each in a
+// frame of its own (moves that all land in one frame are one jump, not a stroke), up.
+export async function swipe(phone, from, to, steps = 2) {
+  await touch(phone, 'touchStart', from);
+  await nextFrame(phone.page);
+  for (let i = 1; i <= steps; ++i) {
+    const t = i / steps;
+    await touch(phone, 'touchMove', { x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t });
+    await nextFrame(phone.page);
+  }
+  await touch(phone, 'touchEnd');
+}
+
+// A quick tap: down and up sent together, without waiting for the browser in between. Frames
+// here are slow (a software renderer at three device pixels to each CSS pixel), and a finger
+// held over two of them would be a long press, which repeats on the pad.
+export async function tap(phone, at) {
+  await Promise.all([touch(phone, 'touchStart', at), touch(phone, 'touchEnd')]);
 }
 
 export async function screenshot(page, name) {
@@ -142,4 +155,71 @@ export async function screenshot(page, name) {
   const path = join(artefacts, name);
   await page.screenshot({ path });
   return path;
+}
+
+export const shows = (s, screen) => Array.isArray(s.screens) && s.screens.includes(screen);
+export const atRest = (s) => s.started && s.ready;
+
+// A screen's control in CSS pixels of the viewport, once a finger could reach it.
+export async function control(page, screen, field, timeout = 30000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const found = await page.evaluate(([s, f]) => {
+      const c = window.sawdust.control(s, f);
+      const canvas = document.getElementById('canvas');
+      const ratio = canvas.width / canvas.clientWidth;
+      return c.error ? c : { x: c.x / ratio, y: c.y / ratio, tappable: c.tappable };
+    }, [screen, String(field)]);
+    if (found.tappable) return found;
+    if (Date.now() > deadline) throw new Error(`${screen}/${field} never became tappable: ${JSON.stringify(found)}`);
+    await page.waitForTimeout(50);
+  }
+}
+
+export async function tapControl(phone, screen, field) {
+  await tap(phone, await control(phone.page, screen, field));
+}
+
+// A fresh profile opens on the home screen under the welcome panel; its Play opens the first
+// level, and the guide through it is skipped (its steps take taps anywhere on the screen).
+// Returns the state once that level is at rest.
+export async function enterFirstLevel(phone) {
+  await waitForState(phone.page, (s) => shows(s, 'pfb_Home') && shows(s, 'pfb_TutorialPanel'), 'the welcome panel');
+  await tapControl(phone, 'pfb_TutorialPanel', 'button1');
+  await tapControl(phone, 'pfb_TutorialPanel', 'btnSkip');
+  return waitForState(phone.page, (s) => shows(s, 'pfb_Gameplay') && atRest(s), 'the first level at rest');
+}
+
+const PAD = { U: 'btnUp', D: 'btnDown', L: 'btnLeft', R: 'btnRight' };
+const DIRECTION = { U: [0, -1], D: [0, 1], L: [-1, 0], R: [1, 0] }; // on screen, y down
+
+// One move the way a player makes it: 'swipe' on the play area, 'pad' on the gameplay
+// screen's buttons, or 'key' on the keyboard.
+export async function move(phone, letter, how) {
+  if (how === 'pad') {
+    await tapControl(phone, 'pfb_Gameplay', PAD[letter]);
+  } else if (how === 'swipe') {
+    // The middle of the screen is play area: the board, away from the pad and the top bar.
+    const from = { x: PHONE.width / 2, y: PHONE.height / 2 };
+    const [dx, dy] = DIRECTION[letter];
+    await swipe(phone, from, { x: from.x + dx * 80, y: from.y + dy * 80 });
+  } else {
+    await phone.page.keyboard.press(KEYS[letter]);
+  }
+}
+
+// Plays `moves`, each once the board is at rest, taking the ways to move in turn. Returns the
+// state after each move (the last one once the level is won).
+export async function playMoves(phone, moves, ways = ['key']) {
+  const states = [];
+  let before = await state(phone.page);
+  for (let i = 0; i < moves.length; ++i) {
+    const last = i === moves.length - 1;
+    await move(phone, moves[i], ways[i % ways.length]);
+    const moved = (s) => JSON.stringify(s.worm) !== JSON.stringify(before.worm);
+    before = await waitForState(phone.page, (s) => (last ? s.won : atRest(s) && moved(s)),
+      `move ${i + 1} (${moves[i]} by ${ways[i % ways.length]}) of ${moves}`);
+    states.push(before);
+  }
+  return states;
 }

@@ -7,7 +7,8 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  KEYS, closePhone, killPhone, openPhone, startServer, state, storedSolution, waitForState,
+  closePhone, enterFirstLevel, killPhone, openPhone, playMoves, shows, startServer, storedSolution, tapControl,
+  waitForState,
 } from './phone.mjs';
 
 let server, origin, profiles;
@@ -81,7 +82,8 @@ test('writes the browser refuses are kept and saved whole with the next change i
   let phone = await openPhone(profile, origin + '/index.html');
   try {
     const { page } = phone;
-    const start = await waitForState(page, (s) => s.ready && s.saved, 'the first level at rest and saved');
+    const start = await enterFirstLevel(phone);
+    await waitForState(page, (s) => s.saved, 'the first writes saved');
     // Every transaction the game starts is aborted, as the browser does when its quota is spent.
     await page.evaluate(() => {
       window.realPut = IDBObjectStore.prototype.put;
@@ -91,15 +93,12 @@ test('writes the browser refuses are kept and saved whole with the next change i
         return request;
       };
     });
-    for (const move of storedSolution(start)) {
-      const before = JSON.stringify((await state(page)).worm);
-      await page.keyboard.press(KEYS[move]);
-      await waitForState(page, (s) => s.won || (s.ready && JSON.stringify(s.worm) !== before), 'the move');
-    }
-    const won = await waitForState(page, (s) => s.won && s.apple.charAt(start.level) === '1', 'the win');
+    await playMoves(phone, storedSolution(start));
+    const won = await waitForState(page, (s) => shows(s, 'pfb_Result') && s.apple.charAt(start.level) === '1', 'the win');
     assert.equal(won.saved, false);
     await page.evaluate(() => { IDBObjectStore.prototype.put = window.realPut; });
-    // The game goes on to the next level by itself, and that write carries the mark with it.
+    // Next: the new current level is written, and that write carries the mark with it.
+    await tapControl(phone, 'pfb_Result', 'btnNext');
     await waitForState(page, (s) => s.saved && s.level !== start.level, 'the next level, saved');
     await killPhone(phone);
 
@@ -115,7 +114,7 @@ test('a hidden page stops the game and a shown one goes on', async () => {
   const phone = await openPhone(join(profiles, 'hidden'), origin + '/index.html');
   try {
     const { page } = phone;
-    await waitForState(page, (s) => s.ready, 'the first level at rest');
+    await waitForState(page, (s) => shows(s, 'pfb_Home'), 'the home screen');
     const setHidden = (hidden) => page.evaluate((h) => {
       Object.defineProperty(document, 'hidden', { value: h, configurable: true });
       document.dispatchEvent(new Event('visibilitychange'));

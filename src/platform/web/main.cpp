@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -18,7 +19,10 @@
 #include "platform/sdl/LaunchOptions.h"
 #include "platform/sdl/Window.h"
 #include "platform/web/IndexedDbPreferenceStore.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "progress/PlayerData.h"
+#include "ui/Script.h"
 #include "worm/WormController.h"
 
 namespace {
@@ -34,6 +38,7 @@ bool g_SizeGiven = false;
 std::unique_ptr<platform::IndexedDbPreferenceStore> g_Prefs;
 engine::World* g_World = nullptr;
 std::function<bool()> g_Settled; // the scene's own "at rest, a command may go in"
+std::shared_ptr<IScriptApp> g_Script; // the screens as scripts see them, for the page's tests
 std::string g_State;
 
 void Console(const engine::LogEntry& entry) {
@@ -72,6 +77,7 @@ EMSCRIPTEN_KEEPALIVE void sawdust_start() {
         g_World = &world;
         sawdust::SceneSetup setup = sawdust::BuildGameScene(world, options);
         g_Settled = setup.settled;
+        g_Script = setup.script;
         return setup;
     };
     const int code = sawdust::RunWindow(g_Options, build, *g_Prefs);
@@ -99,6 +105,12 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
         out << ",\"apple\":" << Quoted(g_Prefs->GetString(PrefKey::Apple))
             << ",\"appleHard\":" << Quoted(g_Prefs->GetString(PrefKey::AppleHard));
     }
+    if (const auto* app = dynamic_cast<const AppScript*>(g_Script.get())) {
+        out << ",\"screens\":[";
+        const std::vector<std::string> shown = app->VisibleScreens();
+        for (size_t i = 0; i < shown.size(); ++i) out << (i ? "," : "") << Quoted(shown[i]);
+        out << ']';
+    }
     if (GameManager::HasInstance() && WormController::HasInstance()) {
         const GameManager* game = GameManager::Instance();
         const WormController* worm = WormController::Instance();
@@ -117,6 +129,41 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
         out << ']';
     }
     out << '}';
+    g_State = out.str();
+    return g_State.c_str();
+}
+
+// Where a finger would touch a screen's control (`field` of `screen`, or with screen "list"
+// the cell of level number `field`), as JSON in canvas pixels from the top-left corner:
+// {"x":..,"y":..,"tappable":bool}, or {"error":"..."} when there is no such control now.
+EMSCRIPTEN_KEEPALIVE const char* sawdust_control(const char* screen, const char* field) {
+    std::ostringstream out;
+    if (!g_Script || !g_World) {
+        g_State = "{\"error\":\"the game has not started\"}";
+        return g_State.c_str();
+    }
+    IScriptApp& target = *g_Script;
+    const engine::RectTransform* rect = nullptr;
+    bool tappable = false;
+    std::string why;
+    if (std::string(screen) == "list") {
+        const IScriptApp::ListProbe probe = target.ProbeList(static_cast<int32_t>(std::atoi(field)));
+        rect = probe.shown ? probe.cell : nullptr;
+        tappable = rect != nullptr;
+        if (!rect) why = "no cell of that level is on the list shown";
+    } else if (engine::Node* control = target.FindControl(screen, field, why)) {
+        rect = control->GetComponent<engine::RectTransform>();
+        tappable = target.CanTap(*control) && !(target.OnGameplay(*control) && target.PlayBusy());
+        if (!rect) why = "it has no rect";
+    }
+    if (!rect) {
+        out << "{\"error\":" << Quoted(why) << '}';
+    } else {
+        const engine::UiSystem& ui = g_World->Ui();
+        const engine::Vec2 centre = ui.ScreenPointOf(*rect);
+        out << "{\"x\":" << centre.x << ",\"y\":" << ui.ScreenSize().y - centre.y
+            << ",\"tappable\":" << (tappable ? "true" : "false") << '}';
+    }
     g_State = out.str();
     return g_State.c_str();
 }

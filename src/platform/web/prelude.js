@@ -269,4 +269,13 @@ Module.sawdustPrepare = function () {
 
 // For the page and its tests: what the game shows, read-only.
 Module.sawdustState = function () { return JSON.parse(UTF8ToString(_sawdust_state())); };
+// Where a finger would touch a control: {x, y, tappable} in canvas pixels, or {error}.
+Module.sawdustControl = function (screen, field) {
+  const top = stackSave();
+  try {
+    return JSON.parse(UTF8ToString(_sawdust_control(allocateUTF8OnStack(screen), allocateUTF8OnStack(String(field)))));
+  } finally {
+    stackRestore(top);
+  }
+};
 Module.sawdustSetPaused = function (paused) { _sawdust_set_paused(paused ? 1 : 0); };
