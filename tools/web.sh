@@ -130,8 +130,13 @@ src_dir_glob() {
 
 build_site() {
   ensure_prefix
+  # The sounds are rendered by our synthesizer, a program of this machine: the desktop build's.
+  ./tools/setup.sh
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target sawdust_audio >/dev/null
   local dir="$root/build/web"
   emcmake cmake -S "$root" -B "$dir/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DSAWDUST_WEB_AUDIO="$root/build/default/audio" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DSAWDUST_WEB_PREFIX="$prefix" \
     -DSAWDUST_WEB_SITE="$dir/site" >/dev/null
   cmake --build "$dir/cmake" -j "$jobs" --target sawdust_site

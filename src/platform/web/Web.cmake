@@ -11,9 +11,13 @@ foreach(dep JPEG::JPEG PNG::PNG)
   endif()
 endforeach()
 find_package(SDL2_image REQUIRED CONFIG)
+find_package(SDL2_mixer REQUIRED CONFIG)
 find_package(Freetype REQUIRED)
 
 set(SAWDUST_WEB_SITE "${PROJECT_BINARY_DIR}/site" CACHE PATH "Where the page and the build go")
+# The synthesizer is a program of the machine that builds, so the sounds come from the desktop
+# build (tools/web.sh renders them there first).
+set(SAWDUST_WEB_AUDIO "" CACHE PATH "The rendered sounds and music (a desktop build's audio folder)")
 set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/platform/web)
 
 # The level loader reports damaged files through exceptions; emscripten turns them off by default.
@@ -35,8 +39,9 @@ add_executable(sawdust_web ${SDL_SOURCES} ${WEB_SOURCES})
 set_target_properties(sawdust_web PROPERTIES OUTPUT_NAME sawdust SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${SAWDUST_WEB_SITE})
 target_link_libraries(sawdust_web PRIVATE sawdust_game sawdust_web_assets
-  SDL2::SDL2-static SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static Freetype::Freetype)
-target_compile_definitions(sawdust_web PRIVATE SAWDUST_FONT_DIR="/fonts")
+  SDL2::SDL2-static SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static SDL2_mixer::SDL2_mixer-static
+  Freetype::Freetype)
+target_compile_definitions(sawdust_web PRIVATE SAWDUST_FONT_DIR="/fonts" SAWDUST_AUDIO_DIR="/assets/audio")
 
 # The two faces the text cache opens, preloaded beside the assets.
 set(font_stage ${PROJECT_BINARY_DIR}/web-fonts)
@@ -51,10 +56,18 @@ target_link_options(sawdust_web PRIVATE
   -sINITIAL_MEMORY=64MB
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   --pre-js ${web_dir}/prelude.js
+  --js-library ${web_dir}/library.js
   "SHELL:--preload-file ${SAWDUST_ASSET_DIR}@/assets"
   "SHELL:--exclude-file *.md"
   "SHELL:--preload-file ${font_stage}@/fonts")
-set_property(TARGET sawdust_web APPEND PROPERTY LINK_DEPENDS ${web_dir}/prelude.js)
+if(SAWDUST_WEB_AUDIO)
+  target_link_options(sawdust_web PRIVATE "SHELL:--preload-file ${SAWDUST_WEB_AUDIO}@/assets/audio"
+    "SHELL:--exclude-file *.stamp")
+  set_property(TARGET sawdust_web APPEND PROPERTY LINK_DEPENDS ${SAWDUST_WEB_AUDIO}/rendered.stamp)
+else()
+  message(WARNING "SAWDUST_WEB_AUDIO is not set: the browser build has no sounds")
+endif()
+set_property(TARGET sawdust_web APPEND PROPERTY LINK_DEPENDS ${web_dir}/prelude.js ${web_dir}/library.js)
 
 # The page around the game: copied beside it, the large files also precompressed so a server
 # that can send gzip does.

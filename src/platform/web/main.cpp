@@ -65,6 +65,8 @@ std::string Quoted(const std::string& text) {
 
 extern "C" {
 
+void sawdust_keep_sdl_helpers(); // library.js
+
 // Called by the page once the preferences and the art are ready.
 EMSCRIPTEN_KEEPALIVE void sawdust_start() {
     static const engine::ScopedLogSink sink(Console); // lives as long as the page
@@ -171,6 +173,7 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_control(const char* screen, const char*
 } // extern "C"
 
 int main(int argc, char** argv) {
+    sawdust_keep_sdl_helpers();
     const sawdust::ParsedLaunch parsed = sawdust::ParseLaunchOptions(argc, argv);
     if (!parsed.options || parsed.headless || parsed.help || parsed.version) {
         const std::string why = !parsed.options ? parsed.error : "the page plays the game in its window only";
