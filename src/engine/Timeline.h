@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,7 +31,9 @@ public:
     virtual void Begin() {}
     virtual void Apply(float progress) = 0;
 };
-inline constexpr size_t kTweenBodySize = 96;
+// Room for every body, the largest being a vtable pointer and two std::function (32 bytes each
+// in libstdc++, 48 in libc++).
+inline constexpr size_t kTweenBodySize = std::max<size_t>(96, 16 + 2 * sizeof(std::function<void()>));
 
 // A tween (or delayed call) in flight. Setters return the handle for chaining; they only
 // make sense right after creation, before the tween has begun. Stale handles are harmless.
