@@ -68,7 +68,12 @@ double DifferentShare(const Picture& a, const Picture& b) {
 TEST(Tour, EveryScreenAtEveryShapeIsDrawnAndDistinct) {
     const fs::path out = fs::temp_directory_path() / ("sawdust-tour-" + std::to_string(::getpid()));
     fs::remove_all(out);
-    const std::string command = "timeout 600 '" + std::string(SAWDUST_TEST_DIR) + "/../tools/tour.sh' '" +
+    // Sixty-odd window runs side by side: leak checking stops the world at each exit, and its
+    // tracer can fall over among the display driver's many threads. Memory errors are still
+    // caught; the window tests check leaks on runs of their own.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' ";
+    const std::string command = sanitizer + "timeout 600 '" + std::string(SAWDUST_TEST_DIR) + "/../tools/tour.sh' '" +
                                 out.string() + "' '" + SAWDUST_BINARY + "' 2>&1";
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
