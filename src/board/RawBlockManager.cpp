@@ -104,11 +104,6 @@ void RawBlockManager::Init(const LevelData& data) {
 
 // ---- the cell index ----------------------------------------------------------------------
 
-int32_t RawBlockManager::Slot(GridPos pos) const {
-    if (pos.x < 1 || pos.x > m_Width || pos.y < 1 || pos.y > m_Height) return -1;
-    return (pos.x - 1) + (pos.y - 1) * m_Width;
-}
-
 void RawBlockManager::RebuildIndex() {
     const size_t slots = static_cast<size_t>(std::max(0, m_Width) * std::max(0, m_Height));
     m_Index.assign(slots, nullptr);
@@ -156,16 +151,6 @@ RawBlock* RawBlockManager::Scan(GridPos pos) const {
         if (cell->IsAvailable && cell->Position == pos) return cell;
     }
     return nullptr;
-}
-
-RawBlock* RawBlockManager::GetRawBlockAvailableByPosition(GridPos pos) const {
-    const int32_t slot = Slot(pos);
-    if (slot < 0) return m_Strays > 0 ? Scan(pos) : nullptr;
-    const auto s = static_cast<size_t>(slot);
-    if (m_Claims[s] > 1) return Scan(pos);
-    RawBlock* cell = m_Index[s];
-    // A cell taken away by hand (not through the board) no longer counts.
-    return cell && cell->IsAvailable && cell->Position == pos ? cell : nullptr;
 }
 
 RawBlock* RawBlockManager::CellAtPoint(engine::Vec2 world, uint32_t layerMask) const {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "board/Blocks.h"
 #include "board/CompareBlockProcessor.h"
 #include "board/IWinCheck.h"
 #include "board/Grid.h"
@@ -97,7 +98,10 @@ private:
     void Capture();
     CompareBlockProcessor* TakeRecord();
     // The index slot of a cell, or -1 outside the board.
-    int32_t Slot(GridPos pos) const;
+    int32_t Slot(GridPos pos) const {
+        if (pos.x < 1 || pos.x > m_Width || pos.y < 1 || pos.y > m_Height) return -1;
+        return (pos.x - 1) + (pos.y - 1) * m_Width;
+    }
     void Claim(RawBlock* cell, GridPos pos);
     void Release(RawBlock* cell, GridPos pos);
     RawBlock* Scan(GridPos pos) const;
@@ -115,6 +119,16 @@ private:
     bool m_Captured = false;
     InterfaceRef<IWinCheck> m_WinCheck;
 };
+
+inline RawBlock* RawBlockManager::GetRawBlockAvailableByPosition(GridPos pos) const {
+    const int32_t slot = Slot(pos);
+    if (slot < 0) return m_Strays > 0 ? Scan(pos) : nullptr;
+    const auto s = static_cast<size_t>(slot);
+    if (m_Claims[s] > 1) return Scan(pos);
+    RawBlock* cell = m_Index[s];
+    // A cell taken away by hand (not through the board) no longer counts.
+    return cell && cell->IsAvailable && cell->Position == pos ? cell : nullptr;
+}
 
 // The blueprint board: the shape the wood must be carved into. It does not change during play.
 class BluePrintManager : public engine::Component {

@@ -66,6 +66,7 @@ private:
     bool m_StartQueued = false;
     bool m_EnabledCalled = false; // OnEnable ran and OnDisable has not
     bool m_NoUpdate = false;
+    size_t m_Slot = 0; // place in the world's list of components
 };
 
 class Node : public Object {
@@ -151,6 +152,7 @@ private:
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = true; // own flag and every ancestor's
     int m_Layer = 0;
+    size_t m_Slot = 0; // place in the world's list of nodes
 };
 
 std::string DemangledTypeName(const std::type_info& type);

@@ -275,7 +275,11 @@ void Timeline::Evaluate(TweenData& t) {
     if (!t.body) return;
     float p = 1.0f;
     bool odd = false;
-    if (t.duration > 0.0f) {
+    if (t.loops == 1 && t.duration > 0.0f) {
+        // One pass (the common case): the same arithmetic as below without the loop count.
+        const double q = elapsed / static_cast<double>(t.duration);
+        p = q >= 1.0 ? 1.0f : static_cast<float>(q);
+    } else if (t.duration > 0.0f) {
         const double d = t.duration;
         double loopIndex = std::floor(elapsed / d);
         double local = elapsed - loopIndex * d;

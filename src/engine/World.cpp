@@ -48,6 +48,7 @@ UiSystem& World::Ui() {
 Node* World::CreateNode(const std::string& name, Node* parent) {
     m_Nodes.push_back(std::unique_ptr<Node>(new Node(*this, name)));
     Node* n = m_Nodes.back().get();
+    n->m_Slot = m_Nodes.size() - 1;
     m_Roots.push_back(n);
     if (parent) n->SetParent(parent, false);
     return n;
@@ -84,6 +85,7 @@ Node* World::FindNode(const std::string& path) const {
 // ---- lifecycle -------------------------------------------------------------------------------
 
 void World::OnComponentAdded(Component* c) {
+    c->m_Slot = m_Components.size();
     m_Components.push_back(c);
     if (auto* col = dynamic_cast<Collider2D*>(c)) m_Colliders.push_back(col);
     if (!HasNoUpdate(c)) m_Updating.push_back(c);
@@ -160,12 +162,16 @@ void World::Destroy(Component* c) {
     if (c->m_Awoken) c->OnDestroy();
     c->MarkDestroyed();
     m_Dirty = true;
+    m_FirstDeadComponent = std::min(m_FirstDeadComponent, c->m_Slot);
+    if (c->m_Node->IsAlive()) m_TrimNodes.push_back(c->m_Node);
+    if (dynamic_cast<Collider2D*>(c)) m_CollidersDirty = true;
 }
 
 void World::DestroyTree(Node* node) {
     for (Node* child : std::vector<Node*>(node->m_Children)) DestroyTree(child);
     for (auto& c : node->m_Components) Destroy(c.get());
     node->MarkDestroyed();
+    m_DeadNodes.push_back(node);
 }
 
 void World::Destroy(Node* node) {
@@ -183,22 +189,43 @@ void World::Destroy(Node* node) {
 void World::Sweep() {
     if (!m_Dirty) return;
     m_Dirty = false;
-    m_Components.erase(std::remove_if(m_Components.begin(), m_Components.end(),
-                                      [](Component* c) { return !c->IsAlive(); }),
-                       m_Components.end());
-    m_Colliders.erase(std::remove_if(m_Colliders.begin(), m_Colliders.end(),
-                                     [](Collider2D* c) { return !c->IsAlive(); }),
-                      m_Colliders.end());
+    // Components keep their creation order: close the gaps from the first one destroyed on.
+    if (m_FirstDeadComponent < m_Components.size()) {
+        size_t keep = m_FirstDeadComponent;
+        for (size_t i = keep; i < m_Components.size(); ++i) {
+            Component* c = m_Components[i];
+            if (!c->IsAlive()) continue;
+            c->m_Slot = keep;
+            m_Components[keep++] = c;
+        }
+        m_Components.resize(keep);
+    }
+    m_FirstDeadComponent = static_cast<size_t>(-1);
+    if (m_CollidersDirty) {
+        m_CollidersDirty = false;
+        m_Colliders.erase(std::remove_if(m_Colliders.begin(), m_Colliders.end(),
+                                         [](Collider2D* c) { return !c->IsAlive(); }),
+                          m_Colliders.end());
+    }
     m_Updating.erase(std::remove_if(m_Updating.begin(), m_Updating.end(), [](Component* c) { return !c->IsAlive(); }),
                      m_Updating.end());
-    for (auto& n : m_Nodes) {
-        if (!n->IsAlive()) continue;
+    for (Node* n : m_TrimNodes) {
+        if (!n->IsAlive()) continue; // went with its node, below
         auto& comps = n->m_Components;
         comps.erase(std::remove_if(comps.begin(), comps.end(), [](const auto& c) { return !c->IsAlive(); }),
                     comps.end());
     }
-    m_Nodes.erase(std::remove_if(m_Nodes.begin(), m_Nodes.end(), [](const auto& n) { return !n->IsAlive(); }),
-                  m_Nodes.end());
+    m_TrimNodes.clear();
+    // Nodes are owned in no particular order: each dead one trades places with the last.
+    for (Node* n : m_DeadNodes) {
+        const size_t i = n->m_Slot;
+        if (i != m_Nodes.size() - 1) {
+            std::swap(m_Nodes[i], m_Nodes.back());
+            m_Nodes[i]->m_Slot = i;
+        }
+        m_Nodes.pop_back();
+    }
+    m_DeadNodes.clear();
 }
 
 void World::Tick(float dt) {

@@ -146,6 +146,11 @@ private:
     std::map<std::string, Template> m_Templates;
     std::map<std::string, int> m_CopyCounts;
     bool m_Dirty = false;
+    // What the sweep has to visit: only what was destroyed since the last one.
+    size_t m_FirstDeadComponent = static_cast<size_t>(-1);
+    std::vector<Node*> m_TrimNodes; // live nodes that lost a component
+    std::vector<Node*> m_DeadNodes;
+    bool m_CollidersDirty = false;
     bool m_QuitRequested = false;
     uint64_t m_Frame = 0;
     World* m_Previous = nullptr;
