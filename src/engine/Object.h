@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/Pool.h"
+
 namespace engine {
 
 // Base of everything in a scene. Each object owns a small life token that its handles share:
@@ -16,13 +18,17 @@ public:
     virtual ~Object() { *m_Life = false; }
 
     bool IsAlive() const { return *m_Life; }
+
+    // Scene objects are made and destroyed all through play; their memory is reused.
+    static void* operator new(std::size_t size) { return PoolTake(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { PoolGive(p, size); }
     const std::shared_ptr<bool>& LifeToken() const { return m_Life; }
 
 protected:
     void MarkDestroyed() { *m_Life = false; }
 
 private:
-    std::shared_ptr<bool> m_Life = std::make_shared<bool>(true);
+    std::shared_ptr<bool> m_Life = std::allocate_shared<bool>(PoolAllocator<bool>(), true);
 };
 
 // A handle to a scene object that tests absent once the object is destroyed.

@@ -132,7 +132,8 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent() const;
-    const std::vector<std::unique_ptr<Component>>& Components() const { return m_Components; }
+    using ComponentList = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+    const ComponentList& Components() const { return m_Components; }
 
 private:
     friend class World;
@@ -145,7 +146,7 @@ private:
     std::string m_Name;
     Node* m_Parent = nullptr;
     std::vector<Node*> m_Children;
-    std::vector<std::unique_ptr<Component>> m_Components;
+    ComponentList m_Components;
     Vec3 m_LocalPosition{};
     Vec3 m_LocalScale{1.0f, 1.0f, 1.0f};
     float m_LocalRotation = 0.0f;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/Log.h"
+#include "engine/Pool.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -58,47 +59,9 @@ struct Timeline::RoutineData {
     std::function<bool()> predicate; // while waiting for a condition
 };
 
-namespace {
-// Routine frames come and go with every wait-for-this routine; their memory is kept per size
-// (in steps of 64 bytes) for the next one, so a steady game allocates none.
-class FramePool {
-public:
-    static constexpr size_t kStep = 64;
-    static constexpr size_t kClasses = 64; // frames up to 4 KiB are kept
-    ~FramePool() {
-        for (auto& list : m_Free) {
-            for (void* p : list) ::operator delete(p);
-        }
-    }
-    void* Take(size_t size) {
-        const size_t c = (size + kStep - 1) / kStep;
-        if (c >= kClasses) return ::operator new(size);
-        auto& list = m_Free[c];
-        if (list.empty()) return ::operator new(c * kStep);
-        void* p = list.back();
-        list.pop_back();
-        return p;
-    }
-    void Give(void* p, size_t size) {
-        const size_t c = (size + kStep - 1) / kStep;
-        if (c >= kClasses) {
-            ::operator delete(p);
-            return;
-        }
-        m_Free[c].push_back(p);
-    }
-
-private:
-    std::vector<void*> m_Free[kClasses];
-};
-FramePool& Frames() {
-    thread_local FramePool pool;
-    return pool;
-}
-} // namespace
-
-void* Routine::promise_type::operator new(std::size_t size) { return Frames().Take(size); }
-void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept { Frames().Give(p, size); }
+// Routine frames come and go with every routine; their memory is reused.
+void* Routine::promise_type::operator new(std::size_t size) { return PoolTake(size); }
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept { PoolGive(p, size); }
 
 void Routine::promise_type::unhandled_exception() {
     Log::Error("A routine threw an exception; it has been stopped.");
