@@ -119,3 +119,28 @@ test('options in the address that the game cannot take are refused on the page',
     await closePhone(phone);
   }
 });
+
+test('a browser without WebGL is told so; one without IndexedDB plays and says progress is not kept', async () => {
+  const cases = [
+    { name: 'no-webgl', options: { args: ['--disable-webgl', '--disable-3d-apis'] }, refused: /needs WebGL/ },
+    { name: 'no-idb', options: { init: 'Object.defineProperty(window, "indexedDB", { value: undefined });' },
+      notice: /no IndexedDB/ },
+  ];
+  for (const c of cases) {
+    const phone = await openPhone(join(profiles, c.name), origin + '/index.html', c.options);
+    try {
+      const { page } = phone;
+      if (c.refused) {
+        await page.waitForSelector('#refused:not([hidden])', { timeout: 30000 });
+        assert.match(await page.textContent('#message'), c.refused, c.name);
+      } else {
+        const s = await waitForState(page, home, `the home screen (${c.name})`);
+        assert.equal(s.saved, false, 'nothing is stored, and the game does not pretend it is');
+        assert.match(await page.textContent('#notice'), c.notice, c.name);
+        assert.equal(await page.isVisible('#notice'), true);
+      }
+    } finally {
+      await closePhone(phone);
+    }
+  }
+});

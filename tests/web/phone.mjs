@@ -42,9 +42,10 @@ export async function startServer() {
 }
 
 // Starts chromium on `profile` and opens `url` in a phone-sized, touch-enabled page.
+// `options.args`: more chromium flags; `options.init`: a script run in the page before its own.
 // Returns { process, browser, page, problems } where problems collects page errors and
 // console errors as they happen.
-export async function openPhone(profile, url) {
+export async function openPhone(profile, url, options = {}) {
   mkdirSync(profile, { recursive: true });
   const args = [
     '--headless', '--remote-debugging-port=0', `--user-data-dir=${profile}`,
@@ -56,6 +57,7 @@ export async function openPhone(profile, url) {
   ];
   // Chromium refuses to start as root with its sandbox on; users' machines keep it.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
+  args.push(...(options.args || []));
   const child = spawn(findChromium(), [...args, 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'] });
   const endpoint = await new Promise((resolveUrl, reject) => {
     let seen = '';
@@ -82,6 +84,7 @@ export async function openPhone(profile, url) {
   page.on('console', (m) => {
     if (m.type() === 'error') problems.push('console error: ' + m.text());
   });
+  if (options.init) await page.addInitScript(options.init);
   await page.goto(url);
   return { process: child, browser, page, cdp, problems };
 }
