@@ -42,3 +42,10 @@ for run in "at rest:" "played:RRURRDRRUULULULLDLD"; do
   echo "$line"
   echo "$line" | summary
 done
+
+# The browser build beside them, where its toolchain is installed (tools/web.sh setup): launch
+# to first frame and the game's work per frame in headless chromium at a phone's size.
+if command -v emcc >/dev/null; then
+  echo "== web (headless chromium, software WebGL)"
+  ./tools/web.sh bench
+fi

@@ -6,6 +6,7 @@
 #   tools/web.sh build          builds the game into build/web/site/ (index.html at its root)
 #   tools/web.sh serve [PORT]   builds, then serves the site on 127.0.0.1:PORT (default 8080)
 #   tools/web.sh test           builds, then plays the site in Debian's chromium (tests/web)
+#   tools/web.sh bench          builds, then times its start and its frames there (bench/web.mjs)
 # The prefix lives in ${SAWDUST_WEB_CACHE:-${XDG_CACHE_HOME:-~/.cache}/sawdust-web}/<key>, the key
 # taken from emscripten's and the sources' Debian versions and from this recipe, so a second
 # setup takes seconds and a changed recipe builds afresh.
@@ -157,14 +158,15 @@ case ${1:-} in
     build_site
     exec node "$root/tests/web/serve.mjs" "$root/build/web/site" "${2:-8080}"
     ;;
-  test)
+  test | bench)
     build_site
     install_packages chromium
     (cd "$root/tests/web" && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund --silent; })
+    if [ "$1" = bench ]; then exec node "$root/bench/web.mjs" "${@:2}"; fi
     exec node --test "$root/tests/web/"
     ;;
   *)
-    echo "usage: tools/web.sh setup|build|serve [PORT]|test" >&2
+    echo "usage: tools/web.sh setup|build|serve [PORT]|test|bench [SECONDS]" >&2
     exit 2
     ;;
 esac

@@ -263,6 +263,15 @@ Module.sawdustPrepare = function () {
       Module.onNotice('Progress cannot be kept in this browser: ' + Module.sawdustPrefs.problem + '.');
     }
     _sawdust_start();
+    // The game's own work in each frame, for the benchmarks: the frame loop calls these around
+    // it. The last 8192 frames, in a ring that is never reallocated.
+    Module.frameTimes = new Float64Array(8192);
+    Module.frameCount = 0;
+    Module.preMainLoop = () => { Module.frameStart = performance.now(); };
+    Module.postMainLoop = () => {
+      if (Module.frameCount === 0) Module.firstFrameAt = performance.now();
+      Module.frameTimes[Module.frameCount++ % Module.frameTimes.length] = performance.now() - Module.frameStart;
+    };
     if (Module.onStarted) Module.onStarted();
   });
 };
