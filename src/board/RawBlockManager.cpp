@@ -252,7 +252,32 @@ void RawBlockManager::CheckWin() const {
 }
 
 void RawBlockManager::ChangeSpriteState() {
-    for (RawBlock* cell : ListRaw) cell->CheckSpriteState();
+    // One pass marks where wood stands; each cell's picture then reads its four neighbours
+    // there. The marks come from the cells themselves, so they agree with a scan.
+    m_Present.assign(m_Index.size(), 0);
+    for (const RawBlock* cell : ListRaw) {
+        if (!cell->IsAvailable) continue;
+        const int32_t slot = Slot(cell->Position);
+        if (slot < 0) { // wood off the board (never in play): ask cell by cell
+            for (RawBlock* c : ListRaw) c->CheckSpriteState();
+            return;
+        }
+        m_Present[static_cast<size_t>(slot)] = 1;
+    }
+    auto present = [this](GridPos p) {
+        const int32_t slot = Slot(p);
+        return slot >= 0 && m_Present[static_cast<size_t>(slot)] != 0;
+    };
+    for (RawBlock* cell : ListRaw) {
+        if (!cell->outLine || cell->Board() != this) {
+            cell->CheckSpriteState();
+            continue;
+        }
+        const GridPos p = cell->Position;
+        const auto mask = static_cast<size_t>(GetBoolState(present({p.x, p.y + 1}), present({p.x, p.y - 1}),
+                                                           present({p.x - 1, p.y}), present({p.x + 1, p.y})));
+        if (mask < sprites.size()) cell->outLine->sprite = sprites[mask];
+    }
 }
 
 void RawBlockManager::Glossy() {

@@ -110,6 +110,7 @@ private:
     // happens in play; should it, that slot is answered by the scan, as before the index.
     std::vector<RawBlock*> m_Index;
     std::vector<uint8_t> m_Claims;
+    std::vector<uint8_t> m_Present; // scratch of the edge pictures' pass, one per slot
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     int32_t m_Strays = 0; // available cells indexed outside the board (none in play)
