@@ -1,13 +1,43 @@
-// Per-frame cost of the engine and the cost of one event dispatch.
+// Per-frame cost of the engine and the cost of one event dispatch. Heap allocations are
+// counted by this program's operator new: a steady frame should make none.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/World.h"
 #include "infra/EventHandler.h"
 
 namespace {
+std::atomic<uint64_t> g_Allocations{0};
+}
+
+// The replacements pair malloc with free on purpose; gcc cannot see that through inlining.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size) {
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// Allocations per iteration of a benchmark's loop, after a few warm-up frames.
+void CountAllocations(benchmark::State& state, uint64_t before) {
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_Allocations.load() - before) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+}
 
 class Spinner : public engine::Component {
 protected:
@@ -38,10 +68,13 @@ void BM_TickScene(benchmark::State& state) {
             .OnComplete([&launch, i] { launch(i + 1000); });
     };
     for (int i = 0; i < tweens; ++i) launch(i);
+    for (int i = 0; i < 120; ++i) world.Tick(1.0f / 60.0f);
+    const uint64_t before = g_Allocations.load();
     for (auto _ : state) {
         world.Tick(1.0f / 60.0f);
         benchmark::DoNotOptimize(world.BuildDrawList().items.size());
     }
+    CountAllocations(state, before);
     // Seconds per frame (printed with an SI prefix, e.g. 40u = 40 microseconds).
     state.counters["per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -60,7 +93,12 @@ void BM_TickOnly(benchmark::State& state) {
         world.GetTweens().LocalMove(n, {1, 2, 0}, 0.25f).OnComplete([&launch, i] { launch(i + 1000); });
     };
     for (int i = 0; i < 200; ++i) launch(i);
+    for (int i = 0; i < 120; ++i) world.Tick(1.0f / 60.0f);
+    const uint64_t before = g_Allocations.load();
     for (auto _ : state) world.Tick(1.0f / 60.0f);
+    CountAllocations(state, before);
+    state.counters["per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 struct Listener {

@@ -322,7 +322,8 @@ void World::CollectRenderers(const Node* node, std::vector<const Renderer*>& out
 const DrawList& World::BuildDrawList() {
     m_DrawList.Clear();
     m_DrawList.camera = m_Camera;
-    std::vector<const Renderer*> renderers;
+    std::vector<const Renderer*>& renderers = m_Renderers; // keeps its room from frame to frame
+    renderers.clear();
     for (const Node* root : m_Roots) CollectRenderers(root, renderers);
     for (const Renderer* r : renderers) r->Emit(m_DrawList);
     if (m_Ui) m_Ui->Emit(m_DrawList);

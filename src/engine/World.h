@@ -122,6 +122,7 @@ private:
     Camera m_Camera;
     AudioSystem m_Audio;
     DrawList m_DrawList;
+    std::vector<const Renderer*> m_Renderers;
     MemoryPreferenceStore m_MemoryPrefs;
     IPreferenceStore* m_Prefs = nullptr;
     std::string m_Version = "0.0.0";
