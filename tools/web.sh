@@ -7,6 +7,7 @@
 #   tools/web.sh serve [PORT]   builds, then serves the site on 127.0.0.1:PORT (default 8080)
 #   tools/web.sh test           builds, then plays the site in Debian's chromium (tests/web)
 #   tools/web.sh bench          builds, then times its start and its frames there (bench/web.mjs)
+#   tools/web.sh unit           the engine's and infrastructure's test suites as wasm under node
 # The prefix lives in ${SAWDUST_WEB_CACHE:-${XDG_CACHE_HOME:-~/.cache}/sawdust-web}/<key>, the key
 # taken from emscripten's and the sources' Debian versions and from this recipe, so a second
 # setup takes seconds and a changed recipe builds afresh.
@@ -121,6 +122,51 @@ ensure_prefix() {
   touch "$prefix/.complete"
 }
 
+# GoogleTest for the suites that run as wasm, in a prefix of its own beside the game's.
+ensure_test_prefix() {
+  ensure_prefix
+  local v key
+  v=$(source_version googletest)
+  [ -n "$v" ] || die "Debian has no source package googletest"
+  key=$(printf 'emscripten %s googletest=%s' "$(dpkg-query -W -f='${Version}' emscripten)" "$v" | sha256sum | cut -c1-16)
+  test_prefix="$cache_root/gtest-$key"
+  [ -f "$test_prefix/.complete" ] && return 0
+  say "building GoogleTest into $test_prefix"
+  local work="$cache_root/work-gtest-$key"
+  rm -rf "$work" "$test_prefix"
+  mkdir -p "$work"
+  (cd "$work" && apt_src apt-get source -qq "googletest=$v" >/dev/null 2>&1) || die "cannot fetch the source of googletest"
+  local dir
+  dir=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'googletest-*' | head -1)
+  emcmake cmake -S "$dir" -B "$dir/_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$test_prefix" \
+    -Dgtest_disable_pthreads=ON -DBUILD_GMOCK=ON >"$dir/_build.log" 2>&1 &&
+    cmake --build "$dir/_build" -j "$jobs" >>"$dir/_build.log" 2>&1 &&
+    cmake --install "$dir/_build" >>"$dir/_build.log" 2>&1 ||
+    { tail -30 "$dir/_build.log"; die "building googletest failed (log: $dir/_build.log)"; }
+  rm -rf "$work"
+  touch "$test_prefix/.complete"
+}
+
+run_unit() {
+  ensure_test_prefix
+  local dir="$root/build/web/unit"
+  emcmake cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSAWDUST_WEB_UNIT_TESTS=ON \
+    -DCMAKE_PREFIX_PATH="$prefix;$test_prefix" -DCMAKE_FIND_ROOT_PATH="$prefix;$test_prefix" >/dev/null
+  cmake --build "$dir" -j "$jobs" --target engine_tests infra_tests
+  local suite failed=0 log="$dir/last.log"
+  for suite in engine_tests infra_tests; do
+    # Emscripten 3.1.6 would fetch() its .wasm when node has fetch, which takes no file paths.
+    if node --no-experimental-fetch "$dir/tests/$suite.js" >"$log" 2>&1; then
+      say "$suite (wasm, node): $(grep -E '^\[  PASSED  \]' "$log")"
+    else
+      cat "$log"
+      say "$suite (wasm, node) failed"
+      failed=1
+    fi
+  done
+  return $failed
+}
+
 src_dir_glob() {
   case $1 in
     libsdl2) echo "libsdl2-2*" ;;
@@ -158,7 +204,9 @@ case ${1:-} in
     build_site
     exec node "$root/tests/web/serve.mjs" "$root/build/web/site" "${2:-8080}"
     ;;
+  unit) run_unit ;;
   test | bench)
+    [ "$1" = test ] && run_unit
     build_site
     install_packages chromium
     (cd "$root/tests/web" && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund --silent; })
@@ -166,7 +214,7 @@ case ${1:-} in
     exec node --test "$root/tests/web/"
     ;;
   *)
-    echo "usage: tools/web.sh setup|build|serve [PORT]|test|bench [SECONDS]" >&2
+    echo "usage: tools/web.sh setup|build|serve [PORT]|test|bench [SECONDS]|unit" >&2
     exit 2
     ;;
 esac

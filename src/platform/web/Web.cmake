@@ -64,7 +64,7 @@ if(SAWDUST_WEB_AUDIO)
   target_link_options(sawdust_web PRIVATE "SHELL:--preload-file ${SAWDUST_WEB_AUDIO}@/assets/audio"
     "SHELL:--exclude-file *.stamp")
   set_property(TARGET sawdust_web APPEND PROPERTY LINK_DEPENDS ${SAWDUST_WEB_AUDIO}/rendered.stamp)
-else()
+elseif(NOT SAWDUST_WEB_UNIT_TESTS)
   message(WARNING "SAWDUST_WEB_AUDIO is not set: the browser build has no sounds")
 endif()
 set_property(TARGET sawdust_web APPEND PROPERTY LINK_DEPENDS ${web_dir}/prelude.js ${web_dir}/library.js)
