@@ -221,7 +221,9 @@ struct Recording {
     uint64_t digest; // its play
 };
 
-// Recorded from the plain implementation, one entry per level file.
+// Recorded from the plain implementation, one entry per level file. A deliberate change to how
+// the game plays (a rule, a timing, where a worm segment or a cell is put) records anew the
+// table that the failing test prints.
 const std::map<std::string, Recording>& Recorded() {
     static const std::map<std::string, Recording> recorded = {
         {"normal/000.json", {0x0440bb5cd1c40535ull, 0xd2c46754abf0eb72ull}},
