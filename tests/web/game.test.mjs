@@ -25,7 +25,7 @@ after(() => {
 const home = (s) => s.started && shows(s, 'pfb_Home');
 
 
-test('the game fills a phone screen at its pixel density, with no page errors, and works offline', async () => {
+test('the game fills a phone screen at its pixel density in both orientations, with no page errors, and works offline', async () => {
   const phone = await openPhone(join(profiles, 'first'), origin + '/index.html');
   try {
     const { page, problems } = phone;
@@ -50,6 +50,13 @@ test('the game fills a phone screen at its pixel density, with no page errors, a
     assert.equal(manifest.name, 'Sawdust');
     await control(page, 'list', 0); // the level list is in
     await screenshot(page, 'home.png');
+
+    // Turned to landscape, the canvas follows at the same density.
+    const { cdp } = phone;
+    await cdp.send('Emulation.setDeviceMetricsOverride', { ...PHONE, width: PHONE.height, height: PHONE.width, mobile: true });
+    await page.waitForFunction(([w, h]) => canvas.width === w && canvas.height === h,
+      [PHONE.height * PHONE.deviceScaleFactor, PHONE.width * PHONE.deviceScaleFactor], { timeout: 30000 });
+    await cdp.send('Emulation.setDeviceMetricsOverride', { ...PHONE, mobile: true });
 
     // Once the service worker holds the site, the game starts with no network at all.
     await page.evaluate(() => navigator.serviceWorker.ready);
