@@ -1,7 +1,7 @@
 // The cost of one command of the real game (the step, its grouping pass and every fall until
 // the board rests, driven frame by frame through Tick) and how fast a replay runs. Heap
-// allocations are counted by the operator new of this program. At the end a summary compares,
-// in the same run, the game's command with the solver model's step for the same command.
+// allocations are counted by the operator new of this program. A summary first compares, in
+// the same run, the game's command with the solver model's step for the same command.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -143,8 +143,10 @@ void PrintSummary() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The summary first, while no earlier scene has left spare blocks in the engine's pool:
+    // its allocation count is then the same on every run.
+    PrintSummary();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintSummary();
     return 0;
 }
