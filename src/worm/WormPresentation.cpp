@@ -165,6 +165,9 @@ void SawdustPuff::Play() {
     engine::World& world = GetWorld();
     engine::Node& origin = GetNode();
     const engine::Vec3 at = origin.Position();
+    // Chips of earlier bites that have faded are gone; keep only the live ones.
+    m_Chips.erase(std::remove_if(m_Chips.begin(), m_Chips.end(), [](const engine::Ref<engine::Node>& c) { return !c; }),
+                  m_Chips.end());
     for (int i = 0; i < count; ++i) {
         engine::Node* chipNode = world.CreateNode("Chip");
         chipNode->SetPosition(at);

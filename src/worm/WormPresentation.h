@@ -51,6 +51,7 @@ public:
 
     void Play();
     int Alive() const;
+    size_t Tracked() const { return m_Chips.size(); }
 
 private:
     std::vector<engine::Ref<engine::Node>> m_Chips;

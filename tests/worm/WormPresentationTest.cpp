@@ -85,6 +85,13 @@ TEST(WormLooks, ABiteOpensTheMouthForATenthAndPuffsSawdust) {
     EXPECT_FALSE(head->Biting());
     RunFor(game, 0.5);
     EXPECT_EQ(head->eatEffect->Alive(), 0); // the chips are gone again
+    // A long game keeps only the chips still flying, not one handle per chip ever made.
+    for (int bite = 0; bite < 50; ++bite) {
+        head->eatEffect->Play();
+        RunFor(game, 0.5);
+    }
+    head->eatEffect->Play();
+    EXPECT_EQ(head->eatEffect->Tracked(), static_cast<size_t>(head->eatEffect->count));
 }
 
 TEST(WormLooks, TheTrailingTailHidesWhileTheWormFalls) {
