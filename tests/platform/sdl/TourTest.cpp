@@ -12,32 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/sdl/Picture.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels; // 0xRRGGBB
-};
-
-Picture Load(const fs::path& path) {
-    Picture picture;
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return picture;
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgb) return picture;
-    picture.width = rgb->w;
-    picture.height = rgb->h;
-    for (int y = 0; y < rgb->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch);
-        for (int x = 0; x < rgb->w; ++x) picture.pixels.push_back(row[x] & 0xFFFFFFu);
-    }
-    SDL_FreeSurface(rgb);
-    return picture;
-}
 
 // The share of the picture its most common colour covers, and how many colours it has.
 std::pair<double, size_t> Spread(const Picture& p) {
@@ -92,7 +72,7 @@ TEST(Tour, EveryScreenAtEveryShapeIsDrawnAndDistinct) {
         std::vector<Picture> pictures;
         for (const std::string& screen : screens) {
             const std::string name = size + "-" + screen + ".png";
-            pictures.push_back(Load(out / name));
+            pictures.push_back(LoadPicture((out / name).string()));
             const Picture& p = pictures.back();
             ASSERT_EQ(p.width, shape.first) << name;
             ASSERT_EQ(p.height, shape.second) << name;
