@@ -9,7 +9,7 @@ namespace sawdust {
 
 ScriptedApp::ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard,
                          engine::IPreferenceStore* store, int width, int height)
-    : m_Width(width), m_Height(height) {
+    : m_Height(height) {
     CleanProcessState();
     m_World = std::make_unique<engine::World>();
     if (store) m_World->SetPrefs(store);

@@ -49,7 +49,6 @@ private:
     std::unique_ptr<engine::World> m_World;
     App m_App;
     std::unique_ptr<AppScript> m_Target;
-    [[maybe_unused]] int m_Width = 0;
     int m_Height = 0;
     int m_Commands = 0;
 };

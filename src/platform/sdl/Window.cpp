@@ -178,7 +178,6 @@ private:
     bool m_Shown = false;       // false: the screen needs painting whatever the digest says
     int m_StillFrames = 0;
     bool m_MouseHeld = false;
-    [[maybe_unused]] SDL_FingerID m_Finger = 0;
     bool m_FingerDown = false;
     bool m_Presented = false;
     double m_FirstPresentSeconds = 0.0;
