@@ -12,6 +12,7 @@
 #include "infra/EventID.h"
 #include "progress/LevelManager.h"
 #include "progress/PlayerData.h"
+#include "services/AnalyticsManager.h"
 #include "services/Services.h"
 #include "worm/UndoManager.h"
 #include "worm/WormController.h"
@@ -87,7 +88,7 @@ void GameManager::CreateLevel(bool hardLevel) {
     if (data->CurrentHardLevel() > PlayerData::totalHardLevel - 1 || data->CurrentHardLevel() < 0) {
         data->SetCurrentHardLevel(0);
     }
-    std::string event = kStartLevelEvent;
+    std::string event = AnalyticsManager::_Start_Level;
     if (hardLevel) {
         data->SetLevelOfDifficult(1);
         hard = true;
@@ -101,7 +102,7 @@ void GameManager::CreateLevel(bool hardLevel) {
         CurrentLevelConfig = &ListLevel[static_cast<size_t>(index)];
         event += std::to_string(index);
     }
-    Services::Analytics().LogEvent(event, {});
+    AnalyticsManager::LogEvent(event);
 
     if (RawBlockManager) RawBlockManager->Init(CurrentLevelConfig->LevelData);
     if (BluePrintManager) BluePrintManager->Init(CurrentLevelConfig->LevelData);

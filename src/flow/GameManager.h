@@ -36,7 +36,6 @@ public:
     static constexpr float kRevealScaleTime = 0.3f;
     static constexpr float kSlideOffset = 0.12f;
     static constexpr float kRefreshDelay = 0.3f;
-    static constexpr const char* kStartLevelEvent = "start_level_";
 
     // Where the win sequence has got to.
     enum class WinStage { None, Glossing, Sliding, Result, Revealed };

@@ -6,7 +6,7 @@
 #include "engine/World.h"
 #include "infra/EventHandler.h"
 #include "infra/EventID.h"
-#include "services/Analytics.h"
+#include "services/AnalyticsManager.h"
 
 namespace {
 void ReadMarks(const std::string& stored, std::vector<int32_t>& marks, const std::string& key) {
@@ -59,7 +59,7 @@ void LevelManager::SaveApple() {
     const int32_t completed = CountWon(m_AppleLevel) + CountWon(m_AppleLevelHard);
     if (data->LevelPassed() < completed) {
         data->SetLevelPassed(completed);
-        Analytics::Service().LogEvent(kWinTimeEvent + std::to_string(completed), {});
+        AnalyticsManager::LogEvent(AnalyticsManager::_Win_Time + std::to_string(completed));
         data->UpdateAppleCount();
     }
     data->SetApple(StoredForm(m_AppleLevel));

@@ -14,7 +14,6 @@
 class LevelManager : public MonoSingleton<LevelManager> {
 public:
     // Sent with the new number of completed levels appended, whenever that number grows.
-    static constexpr const char* kWinTimeEvent = "win_time_";
 
     // The player data to read and write (the facade's, handed over when the scene is built).
     // Without one the marks are neither read nor saved, and that is logged once.

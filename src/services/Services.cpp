@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "infra/MonoSingleton.h"
+#include "services/AnalyticsManager.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ void Services::Reset() {
     s.installedRate = {};
     s.ads.Clear();
     s.log.Clear();
+    AnalyticsManager::Reset();
 }
 
 void RecordingSound::PlaySound(std::string_view clip, float volumeFactor) {
