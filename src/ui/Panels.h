@@ -10,7 +10,6 @@ namespace engine {
 class Slider;
 class Toggle;
 class Text;
-class Button;
 }
 
 // Settings over the home or gameplay screen: music and effect volume, vibration, progress
@@ -86,33 +85,4 @@ public:
 
 protected:
     void Start() override;
-};
-
-// The first-run walk through the controls: six step panels over the screens and a skip.
-class pfb_TutorialPanel : public UIBehavior {
-public:
-    static constexpr float kStep2Delay = 4.0f;
-    static constexpr float kClosingDelay = 3.0f;
-
-    engine::Button* button[5] = {};
-    engine::Button* btnSkip = nullptr;
-    engine::Node* tutorial[6] = {};
-    engine::Node* skipButton = nullptr;
-
-    // Hides every step panel and the skip control; the canvas group is not touched.
-    void ActiveNormalPopup(bool active) override;
-    void OnStep1();
-    void OnStep2();
-    void OnStep3();
-    void OnStep4();
-    void OnStep5();
-    void OnSkip();
-
-    static void Bind(pfb_TutorialPanel& screen, engine::TemplateFields& fields);
-
-protected:
-    void Start() override;
-
-private:
-    void Show(int step, bool on);
 };

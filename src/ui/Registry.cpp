@@ -12,6 +12,7 @@
 #include "ui/Loading.h"
 #include "ui/Panels.h"
 #include "ui/Result.h"
+#include "ui/Tutorial.h"
 #include "ui/UIManager.h"
 
 using engine::ComponentRegistry;

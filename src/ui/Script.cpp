@@ -23,8 +23,8 @@
 #include "ui/GameplayButton.h"
 #include "ui/Home.h"
 #include "ui/LevelList.h"
-#include "ui/Panels.h"
 #include "ui/Swipe.h"
+#include "ui/Tutorial.h"
 #include "ui/UIBehavior.h"
 #include "ui/UIManager.h"
 

@@ -9,6 +9,7 @@
 #include "ui/Loading.h"
 #include "ui/Panels.h"
 #include "ui/Result.h"
+#include "ui/Tutorial.h"
 
 const std::vector<std::string>& UIManager::ScreenNames() {
     static const std::vector<std::string> names = {"pfb_TutorialPanel", "pfb_Loading", "pfb_Gameplay", "pfb_Home",

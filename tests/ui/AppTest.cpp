@@ -24,6 +24,7 @@
 #include "ui/Loading.h"
 #include "ui/Panels.h"
 #include "ui/Result.h"
+#include "ui/Tutorial.h"
 #include "ui/Script.h"
 #include "ui/UIBehavior.h"
 #include "worm/UndoManager.h"
