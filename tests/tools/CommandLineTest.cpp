@@ -148,7 +148,7 @@ TEST_F(Tools, BadInputGetsOneLineAndStatus2) {
         {"sawdust-pack", {"check", Path("locked")}, "locked/normal: cannot be read", true},
         {"sawdust-pack", {"verify", pack}, "unknown mode 'verify'"},
         {"sawdust-pack", {"check", pack, "--max-states", "1e3"}, states},
-        {"sawdust-pack", {}, "say check or regen"},
+        {"sawdust-pack", {}, "say check, regen or report"},
         {"sawdust-author", {source, "--write", notFolder}, "--write needs a folder"},
         {"sawdust-author", {source, "--max-memory", "-1"}, "--max-memory expects"},
         {"sawdust-author", {Path("bad-name.txt")}, "line 2': not valid UTF-8 text"},

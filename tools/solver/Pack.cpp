@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <ostream>
@@ -12,6 +13,7 @@
 
 #include "solver/CommandLine.h"
 #include "solver/LevelFile.h"
+#include "solver/Report.h"
 
 namespace sawdust::solver {
 namespace {
@@ -157,11 +159,64 @@ std::vector<PackFile> LoadPack(const std::filesystem::path& dir) {
     return pack;
 }
 
+namespace {
+
+// sawdust-pack report: each list's levels with what makes them hard, and the curve of the
+// ordering measure as a bar per level.
+int RunReport(const std::vector<PackFile>& pack, std::ostream& out, std::ostream& err) {
+    std::vector<Difficulty> measured(pack.size());
+    ParallelFor(pack.size(), [&](size_t i) { measured[i] = MeasureLevel(pack[i].level); });
+    double most = 1.0;
+    for (const Difficulty& d : measured) most = std::max(most, d.measure);
+    int unmeasured = 0;
+    for (const char* list : {"normal", "hard"}) {
+        std::vector<size_t> rows;
+        for (size_t i = 0; i < pack.size(); ++i)
+            if (pack[i].path.parent_path() == list) rows.push_back(i);
+        if (rows.empty()) continue;
+        out << list << ": " << rows.size() << " levels\n"
+            << "  level name               moves   states     dead  first  measure\n";
+        int rises = 0, steps = 0;
+        double largestStep = 0.0, previous = -1.0;
+        for (size_t i : rows) {
+            const Difficulty& d = measured[i];
+            const Level& l = pack[i].level;
+            char line[160];
+            if (!d.measured) {
+                ++unmeasured;
+                std::snprintf(line, sizeof line, "  %5d %-18.18s  %s\n", l.index, l.name.c_str(),
+                              d.reachable > kDefaultExploreStates ? "not measured: too many states" : "cannot be won");
+                out << line;
+                err << "sawdust-pack: " << pack[i].path.string() << ": not measured\n";
+                continue;
+            }
+            std::snprintf(line, sizeof line, "  %5d %-18.18s %6d %8zu %8zu    %d/%d  %7.1f  ", l.index, l.name.c_str(),
+                          d.length, d.visited, d.deadEnds, d.winningFirstMoves, d.firstMoves, d.measure);
+            out << line << std::string(static_cast<size_t>(std::lround(d.measure / most * 40.0)), '#') << '\n';
+            if (previous >= 0.0) {
+                if (d.measure >= previous) ++rises;
+                else {
+                    ++steps;
+                    largestStep = std::max(largestStep, previous - d.measure);
+                }
+            }
+            previous = d.measure;
+        }
+        char summary[160];
+        std::snprintf(summary, sizeof summary, "  %d rises, %d steps back (the largest %.1f)\n\n", rises, steps, largestStep);
+        out << summary;
+    }
+    out << "measure = moves x (1 + dead / states) x (1.1 when one first move wins) + log2(states)\n";
+    return unmeasured ? kExitUnsolvable : kExitOk;
+}
+
+} // namespace
+
 int RunPack(std::string_view mode, const std::filesystem::path& dir, std::ostream& out, std::ostream& err,
             const HintMaskSource& masks, const SolveLimits& limits) {
     const bool regen = mode == "regen";
-    if (!regen && mode != "check") {
-        err << "sawdust-pack: unknown mode '" << mode << "', expected check or regen (see --help)\n";
+    if (!regen && mode != "check" && mode != "report") {
+        err << "sawdust-pack: unknown mode '" << mode << "', expected check, regen or report (see --help)\n";
         return kExitBadInput;
     }
     std::vector<PackFile> pack;
@@ -175,6 +230,7 @@ int RunPack(std::string_view mode, const std::filesystem::path& dir, std::ostrea
         err << "sawdust-pack: " << dir.string() << ": no levels in normal/ or hard/\n";
         return kExitBadInput;
     }
+    if (mode == "report") return RunReport(pack, out, err);
 
     // Problems of the pack as a whole: names, indexes and repeated blueprints.
     std::map<std::string, std::vector<std::string>> packProblems;

@@ -1,5 +1,6 @@
-// sawdust-pack check|regen [DIR] [--max-states N] [--max-memory MIB]: checks or rewrites the stored
-// solutions and hint masks. The masks come from replaying each solution in the real game.
+// sawdust-pack check|regen|report [DIR] [--max-states N] [--max-memory MIB]: checks or rewrites the
+// stored solutions and hint masks, or reports how hard each level is. The masks come from replaying
+// each solution in the real game.
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -11,7 +12,7 @@
 using namespace sawdust::solver;
 
 int main(int argc, char** argv) {
-    constexpr const char* kUsage = "usage: sawdust-pack check|regen [DIR] [--max-states N] [--max-memory MIB]\n";
+    constexpr const char* kUsage = "usage: sawdust-pack check|regen|report [DIR] [--max-states N] [--max-memory MIB]\n";
     std::string mode;
     std::filesystem::path dir = SAWDUST_LEVEL_DIR;
     bool dirGiven = false;
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
             std::cout << kUsage
                       << "check: proves every level of DIR/normal and DIR/hard solvable, its stored solution shortest\n"
                          "and winning in the game, its hint mask derived from it. regen: rewrites what is stale.\n"
+                         "report: per level the shortest solution's length, the resting states searched before it,\n"
+                         "how many of them can no longer win, the first moves that still win, and the ordering\n"
+                         "measure as a curve (see levels/FORMAT.md).\n"
                          "DIR defaults to "
                       << SAWDUST_LEVEL_DIR << ".\n"
                       << LimitsHelp() << "  (the levels are solved side by side within the one memory limit)\n"
@@ -46,7 +50,7 @@ int main(int argc, char** argv) {
         }
     }
     if (mode.empty()) {
-        std::cerr << "sawdust-pack: say check or regen (see --help)\n";
+        std::cerr << "sawdust-pack: say check, regen or report (see --help)\n";
         return kExitBadInput;
     }
     return RunPack(mode, dir, std::cout, std::cerr, GameHintMask, limits);
