@@ -21,6 +21,7 @@
 #include "ui/Gameplay.h"
 #include "ui/Home.h"
 #include "ui/Loading.h"
+#include "ui/Tutorial.h"
 #include "ui/UIBehavior.h"
 #include "ui/UIManager.h"
 
@@ -322,6 +323,8 @@ void Menu_Item::UpdateApple() {
 
 void Menu_Item::OnClick() {
     Services::Haptics().PlayVibrationByType(VIBRATION_TYPE::MEDIUM);
+    // The welcome panel would otherwise stay over the level the player picked instead.
+    if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_TutorialPanel) ui->pfb_TutorialPanel->OnLevelChosen();
     EnterLevel(LevelData.hard, LevelData.Level, true);
 }
 

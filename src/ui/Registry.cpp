@@ -65,6 +65,16 @@ void RegisterGameComponents() {
         ComponentRegistry::Register<pfb_Shop>("pfb_Shop", &pfb_Shop::Bind);
         ComponentRegistry::Register<pfb_Popup>("pfb_Popup", &pfb_Popup::Bind);
         ComponentRegistry::Register<pfb_TutorialPanel>("pfb_TutorialPanel", &pfb_TutorialPanel::Bind);
+        ComponentRegistry::Register<TutorialGamePlay>("TutorialGamePlay", &TutorialGamePlay::Bind);
+        ComponentRegistry::Register<ArrowTutorial>("ArrowTutorial", &ArrowTutorial::Bind);
+        ComponentRegistry::Register<UiTrail>("UiTrail", [](UiTrail& t, TemplateFields& f) {
+            t.color = f.Colour("color", t.color);
+            t.endColor = f.Colour("endColor", t.endColor);
+            t.time = f.Float("time", t.time);
+            t.startWidth = f.Float("startWidth", t.startWidth);
+            t.endWidth = f.Float("endWidth", t.endWidth);
+            t.minVertexDistance = f.Float("minVertexDistance", t.minVertexDistance);
+        });
         ComponentRegistry::Register<MenuZone>("MenuZone", &MenuZone::Bind);
         ComponentRegistry::Register<Menu_HorItem>("Menu_HorItem", &Menu_HorItem::Bind);
         ComponentRegistry::Register<Menu_Item>("Menu_Item", &Menu_Item::Bind);

@@ -1049,6 +1049,165 @@ def backdrop():
                body, defs)
 
 
+# ---------------------------------------------------------------- tutorial
+
+GLOVE = "#FFFFFF"
+GLOVE_INK = "#34384A"
+GLOVE_SHADE = "#DDE1EC"
+BLUE = "#2F6DB5"
+BLUE_EDGE = "#1B4A86"
+CHALK = "#F2F8FF"
+GOLD = "#FFD45C"
+GOLD_INK = "#A0621A"
+
+
+def focus():
+    """A glowing gold frame put round the control a tutorial step teaches; the middle is
+    open so the control shows through. 9-slice, border 60."""
+    outer = rrect(10, 10, 180, 180, 44)
+    inner = rrect(26, 26, 148, 148, 32)
+    body = [f'<g filter="url(#glow)" opacity="0.75">{_paint(outer, "none", GOLD, 16)}</g>',
+            _paint(outer, "none", GOLD_INK, 14),
+            _paint(outer, "none", GOLD, 8),
+            _paint(inner, "none", "#FFF6CF", 3)]
+    return svg(200, 200, "Tutorial focus frame round a control; 9-slice, border 60; open middle.",
+               body, [soft_filter("glow", 6)])
+
+
+def pointer():
+    """A white glove pointing straight down; the fingertip is at (74, 196) of 160 x 200."""
+    finger = rrect(55, 86, 38, 112, 19)
+    fist = ('<path d="M36 40 Q36 18 60 16 L124 16 Q146 18 146 42 L146 92 Q146 122 116 124 '
+            'L64 124 Q36 122 36 94 Z"/>')
+    thumb = ('<path d="M40 60 Q14 64 14 86 Q16 106 40 104 Z"/>')
+    body = [shadow(f'<g>{fist}{finger}{thumb}</g>', dy=5)]
+    for shape in (thumb, fist):
+        body.append(shape.replace("/>", f' fill="{GLOVE}" stroke="{GLOVE_INK}" '
+                                         f'stroke-width="{OUTLINE}" stroke-linejoin="round"/>'))
+    body.append(_paint(finger, GLOVE, GLOVE_INK))
+    # curled fingers' creases, the cuff and a shine along the pointing finger
+    body += [f'<path d="M96 100 Q104 112 100 124 M118 96 Q126 110 122 122" fill="none" '
+             f'stroke="{GLOVE_INK}" stroke-width="4" stroke-linecap="round"/>',
+             f'<path d="M44 30 H138" stroke="{GLOVE_SHADE}" stroke-width="10" stroke-linecap="round"/>',
+             f'<path d="M40 20 Q90 6 142 20" fill="none" stroke="{GLOVE_INK}" stroke-width="4" '
+             f'stroke-linecap="round"/>',
+             f'<path d="M64 104 V176" stroke="{GLOVE_SHADE}" stroke-width="7" stroke-linecap="round"/>']
+    return svg(160, 200, "Tutorial pointer: a white glove pointing down; fingertip at (74, 196).",
+               body)
+
+
+def _cell(x, y, s, fill, ink):
+    return rrect(x, y, s, s, 8, f' fill="{fill}" stroke="{ink}" stroke-width="4"')
+
+
+def _wood(x, y, s=52):
+    return (_cell(x, y, s, WOOD, INK) +
+            f'<path d="M{x + 8} {y + s * 0.35:.1f} Q{x + s / 2} {y + s * 0.28:.1f} {x + s - 8} '
+            f'{y + s * 0.38:.1f} M{x + 10} {y + s * 0.68:.1f} Q{x + s / 2} {y + s * 0.6:.1f} '
+            f'{x + s - 10} {y + s * 0.7:.1f}" fill="none" stroke="{WOOD_GRAIN}" stroke-width="3"/>')
+
+
+def _blue(x, y, s=52):
+    return (_cell(x, y, s, BLUE, BLUE_EDGE) +
+            f'<path d="M{x + 10} {y + 10} H{x + s - 10}" stroke="{CHALK}" stroke-width="3" '
+            f'opacity="0.6"/>')
+
+
+def _worm(points, facing=1, r=24):
+    """Three green balls, head last; the head gets an eye on its facing side."""
+    out = []
+    for i, (x, y) in enumerate(points):
+        rr = r - (4 if i == 0 else 0)
+        out.append(circle(x, y, rr, f' fill="{GREEN}" stroke="{GREEN_DARK}" stroke-width="5"'))
+        out.append(f'<path d="M{x - rr * 0.5:.1f} {y - rr * 0.45:.1f} Q{x} {y - rr * 0.75:.1f} '
+                   f'{x + rr * 0.5:.1f} {y - rr * 0.45:.1f}" fill="none" stroke="{GREEN_SHINE}" '
+                   f'stroke-width="5" stroke-linecap="round"/>')
+    hx, hy = points[-1]
+    out += [circle(hx + facing * 8, hy - 4, 8, ' fill="#FFFFFF" stroke="#1E3A1C" stroke-width="3"'),
+            circle(hx + facing * 10, hy - 4, 3.5, ' fill="#1E3A1C"')]
+    return "".join(out)
+
+
+def _arrow(x0, y0, x1, y1, colour=INK, width=8):
+    a = math.atan2(y1 - y0, x1 - x0)
+    h = 18
+    p1 = (x1 - h * math.cos(a - 0.5), y1 - h * math.sin(a - 0.5))
+    p2 = (x1 - h * math.cos(a + 0.5), y1 - h * math.sin(a + 0.5))
+    return (f'<path d="M{fmt(x0)} {fmt(y0)} L{fmt(x1)} {fmt(y1)}" stroke="{colour}" '
+            f'stroke-width="{width}" stroke-linecap="round"/>'
+            f'<polygon points="{pts([(x1, y1), p1, p2])}" fill="{colour}" stroke="{colour}" '
+            f'stroke-width="3" stroke-linejoin="round"/>')
+
+
+def page(index):
+    """One page of the welcome panel's picture book, 600 x 320: paper, a small scene of one
+    rule of the game, and the four page dots with this page's filled."""
+    W, H = 600, 320
+    sheet = rrect(8, 6, W - 16, H - 16, 22)
+    body = [shadow(sheet, dy=4), _paint(sheet, CARD, "none"),
+            f'<path d="M30 40 H{W - 30}" stroke="{PAPER_SHADE}" stroke-width="3" opacity="0.7"/>',
+            _paint(sheet, "none", "#A0714A", 5)]
+    floor = 240
+    body.append(f'<rect x="36" y="{floor}" width="{W - 72}" height="10" rx="5" fill="#B98A56"/>')
+    s = 52
+    if index == 0:
+        # the worm bites into the block: one cell gone, a puff of sawdust
+        for cx in range(3):
+            for cy in range(3):
+                if (cx, cy) != (0, 1):
+                    body.append(_wood(250 + cx * s, floor - (cy + 1) * s, s))
+        body.append(_worm([(110, floor - 1.5 * s), (165, floor - 1.5 * s), (222, floor - 1.5 * s)]))
+        rng = random.Random(7)
+        for _ in range(10):
+            body.append(circle(rng.uniform(236, 300), rng.uniform(floor - 150, floor - 50),
+                               rng.uniform(3, 6), f' fill="#E4BE88" stroke="#B9844E" stroke-width="1.5"'))
+    elif index == 1:
+        # what is left of the wood must equal the blueprint
+        shape = [(0, 0), (1, 0), (2, 0), (0, 1), (2, 1), (2, 2)]
+        for cx, cy in shape:
+            body.append(_wood(80 + cx * s, floor - (cy + 1) * s, s))
+        for cx, cy in shape:
+            body.append(_blue(370 + cx * s, floor - (cy + 1) * s, s))
+        body.append(f'<path d="M272 {floor - 86} H322 M272 {floor - 66} H322" stroke="{INK}" '
+                    f'stroke-width="9" stroke-linecap="round"/>')
+        body.append(circle(510, 62, 26, f' fill="{GREEN}" stroke="{GREEN_DARK}" stroke-width="5"'))
+        body.append(f'<path d="M497 62 L507 73 L524 52" fill="none" stroke="#FFFFFF" '
+                    f'stroke-width="7" stroke-linecap="round" stroke-linejoin="round"/>')
+    elif index == 2:
+        # nothing under it: the wood falls, and so does the worm
+        for cx in range(2):
+            body.append(_wood(120 + cx * s, floor - s, s))
+        body.append(_wood(120, floor - 3 * s - 20, s))
+        body.append(_wood(172, floor - 3 * s - 20, s))
+        body.append(f'<g opacity="0.35">{_wood(120, floor - 4 * s - 4, s)}{_wood(172, floor - 4 * s - 4, s)}</g>')
+        body.append(_arrow(146 + s / 2, floor - 2 * s - 12, 146 + s / 2, floor - s - 6, INK, 6))
+        body.append(_worm([(390, 80), (440, 80), (490, 80)], 1, 22))
+        for x in (390, 440, 490):
+            body.append(f'<path d="M{x} 112 V140" stroke="{INK}" stroke-width="5" '
+                        f'stroke-linecap="round" stroke-dasharray="2 10" opacity="0.6"/>')
+        body.append(_arrow(440, 150, 440, floor - 30, INK, 6))
+    else:
+        # off the edge: the hand carries the worm back to the start
+        for cx in range(2):
+            for cy in range(2):
+                body.append(_wood(330 + cx * s, floor - (cy + 1) * s, s))
+        body.append(f'<path d="M520 150 C460 40 200 30 120 110" fill="none" stroke="{INK}" '
+                    f'stroke-width="6" stroke-dasharray="4 14" stroke-linecap="round" opacity="0.7"/>')
+        body.append(_arrow(150, 90, 122, 110, INK, 6))
+        body.append(f'<g transform="translate(500 110) scale(0.55)">'
+                    + _worm([(0, 80), (0, 130), (0, 180)], 1, 26) + '</g>')
+        glove = ('<path d="M470 78 Q470 56 492 56 L534 56 Q552 58 552 80 L552 104 Q552 124 530 124 '
+                 'L492 124 Q470 122 470 102 Z"/>')
+        body.append(glove.replace("/>", f' fill="{GLOVE}" stroke="{GLOVE_INK}" stroke-width="5"/>'))
+        body.append(f'<path d="M478 64 H546" stroke="{GLOVE_SHADE}" stroke-width="7" stroke-linecap="round"/>')
+        body.append(_worm([(90, floor - 26), (140, floor - 26), (190, floor - 26)], 1, 22))
+    for i in range(4):
+        x = W / 2 + (i - 1.5) * 30
+        fill = INK if i == index else "none"
+        body.append(circle(x, H - 36, 8, f' fill="{fill}" stroke="{INK}" stroke-width="3"'))
+    return svg(W, H, f"Tutorial picture book, page {index + 1} of 4.", body, [soft_filter()])
+
+
 # ---------------------------------------------------------------- main
 
 PICTURES = {
@@ -1086,6 +1245,12 @@ PICTURES = {
     "ui_ribbon": ribbon,
     "ui_backdrop": backdrop,
     "ui_sawdust": sawdust,
+    "ui_focus": focus,
+    "ui_pointer": pointer,
+    "ui_page_0": lambda: page(0),
+    "ui_page_1": lambda: page(1),
+    "ui_page_2": lambda: page(2),
+    "ui_page_3": lambda: page(3),
 }
 
 
