@@ -51,6 +51,17 @@ void RawBlock::OnReset() {
     SnapToCell();
 }
 
+void RawBlock::IsHint() {
+    if (!fillRenderer) return;
+    fillRenderer->color = kHintTint;
+    if (hatchRenderer) hatchRenderer->color = engine::Color::White();
+}
+
+void RawBlock::ClearHint() {
+    if (fillRenderer) fillRenderer->color = engine::Color::Clear();
+    if (hatchRenderer) hatchRenderer->color = engine::Color::Clear();
+}
+
 void RawBlock::BeEat() {
     GetNode().SetActive(false);
     const bool was = IsAvailable;

@@ -35,7 +35,11 @@ private:
 class RawBlock : public BaseBlock {
 public:
     RawBlockManager* ParentObject = nullptr;
-    engine::SpriteRenderer* fillRenderer = nullptr; // hint tint; transparent during play
+    // The hint's red tint and its diagonal hatching (the hint must read without colour too);
+    // both transparent during play.
+    static constexpr engine::Color kHintTint{0.7f, 0.0f, 0.0f, 0.7f};
+    engine::SpriteRenderer* fillRenderer = nullptr;
+    engine::SpriteRenderer* hatchRenderer = nullptr;
     engine::SpriteRenderer* outLine = nullptr;      // edge picture
     engine::SpriteRenderer* bodyRenderer = nullptr; // the wood itself
     engine::Node* visual = nullptr;
@@ -45,6 +49,9 @@ public:
 
     void IDead() override;
     void OnReset();
+    // Marked as a cell to be eaten: tinted and hatched. ClearHint takes both off again.
+    void IsHint();
+    void ClearHint();
     // Eaten: hidden, unavailable, and the win check has run when this returns.
     void BeEat();
     // Flood fill of this cell's 4-connected group into `group`.

@@ -89,7 +89,7 @@ void RawBlockManager::Init(const LevelData& data) {
             cell->Position = {col + 1, row + 1};
             cell->ParentObject = this;
             cell->SnapToCell();
-            if (cell->fillRenderer) cell->fillRenderer->color = engine::Color{1.0f, 1.0f, 1.0f, 0.0f};
+            cell->ClearHint();
             cell->GetNode().SetActive(true);
             if (!cell->collider) cell->collider = cell->GetComponent<engine::Collider2D>();
             ListRaw.push_back(cell);

@@ -15,6 +15,7 @@
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
 #include "flow/HandGrab.h"
+#include "flow/HintManager.h"
 #include "progress/LevelManager.h"
 #include "progress/PlayerData.h"
 #include "worm/HandGrabWormIn.h"
@@ -69,7 +70,9 @@ void RegisterCellTemplates(World& world) {
         cell->bodyRenderer = visual->AddComponent<SpriteRenderer>(Art("wood_fill"), LevelDrawOrder::kWoodFill);
         cell->fillRenderer = AddSprite(w, visual, "tint", "blueprint_cell", LevelDrawOrder::kWoodTint);
         cell->fillRenderer->sprite = Art("wood_fill");
-        cell->fillRenderer->color = Color{1.0f, 1.0f, 1.0f, 0.0f};
+        cell->fillRenderer->color = Color::Clear();
+        cell->hatchRenderer = AddSprite(w, visual, "hatch", "wood_hatch", LevelDrawOrder::kWoodHatch);
+        cell->hatchRenderer->color = Color::Clear();
         cell->outLine = AddSprite(w, visual, "outline", "wood_edge_00", LevelDrawOrder::kWoodEdge);
         // The win's sheen: a pale square under the outline, so the border keeps the corners round.
         Node* shineNode = w.CreateNode("shine", visual);
@@ -443,6 +446,8 @@ LevelScene BuildLevelScene(World& world, std::vector<LevelConfig> normal, std::v
     facade->GameManager = scene.game;
     scene.game->RawBlockManager = scene.wood;
     scene.game->BluePrintManager = scene.blueprint;
+    scene.hints = world.CreateNode("HintManager")->AddComponent<HintManager>();
+    scene.hints->LoadMasks(scene.game->ListLevel, scene.game->ListLevelHard);
 
     // The carriers the boards ride in on, and their hands.
     GameManager* game = scene.game;

@@ -15,6 +15,7 @@ class PlayerData;
 class LevelManager;
 class UndoManager;
 class CreateController;
+class HintManager;
 
 // Where things stand in the world. One grid cell is one unit. The camera is fitted per level
 // around its play area (LevelPlayArea), so nothing here depends on the window's shape.
@@ -76,8 +77,9 @@ struct LevelDrawOrder {
     static constexpr int kFloor = -10;
     static constexpr int kWoodFill = 0;
     static constexpr int kWoodTint = 1;
-    static constexpr int kWoodShine = 2;
-    static constexpr int kWoodEdge = 3;
+    static constexpr int kWoodHatch = 2;
+    static constexpr int kWoodShine = 3;
+    static constexpr int kWoodEdge = 4;
     static constexpr int kTailEcho = 9;
     static constexpr int kWormStrip = 10;
     static constexpr int kWormBody = 11;
@@ -98,6 +100,7 @@ struct LevelScene {
     LevelManager* levelManager = nullptr;
     UndoManager* undo = nullptr;
     CreateController* pool = nullptr;
+    HintManager* hints = nullptr;
 };
 
 // Builds the scene into an empty world: boards, their carriers and hands, the worm, the

@@ -1,9 +1,11 @@
 #include "ui/Gameplay.h"
 
+#include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/ui/Text.h"
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
+#include "flow/HintManager.h"
 #include "infra/EventHandler.h"
 #include "infra/EventID.h"
 #include "progress/LevelManager.h"
@@ -99,7 +101,33 @@ void pfb_Gameplay::OnReset() {
 }
 
 void pfb_Gameplay::OnHint() {
-    // Hints come with their own manager; until then the button only animates.
+    ::PlayerData* data = Facade::Data();
+    GameManager* game = GameManager::Instance();
+    if (!data || !game) return;
+    if (data->HintCount() <= 0) {
+        Services::Haptics().PlayVibrationByType(VIBRATION_TYPE::WARNING);
+        GetWorld().DelayedCall(kShopDelay, [this] { OnShop(); }).SetLink(this);
+        return;
+    }
+    if (game->hinted || game->creating) return;
+    // A level without a mask that fits its board costs nothing and changes nothing.
+    HintManager* hints = HintManager::Instance();
+    if (!hints || !hints->CanHint()) return;
+
+    Services::Haptics().PlayVibrationByType(VIBRATION_TYPE::MEDIUM);
+    game->hinted = true;
+    data->SetHintCount(data->HintCount() - 1);
+    Services::Sound().PlaySound(SoundClip::yes, 1.0f);
+    SetHintCount(data->HintCount());
+    // A bitten board is rebuilt here, which clears `hinted` and restarts the reminder.
+    hints->SetUpHint();
+    if (routineHint) StopRoutine(routineHint);
+
+    const std::string name = std::string(kHintLevelEvent) +
+                             (game->hard ? "hard_" + std::to_string(data->CurrentHardLevel())
+                                         : std::to_string(data->CurrentLevel()));
+    Services::Analytics().LogEvent(name, {});
+    Log::Info(name);
 }
 
 void pfb_Gameplay::OnSettings() {
@@ -157,13 +185,35 @@ void pfb_Gameplay::ShowLevel() {
 }
 
 void pfb_Gameplay::StartCr() {
-    // The hint reminder belongs to the hints; restarting it here only clears the old one.
-    StopCr();
+    if (routineHint) StopRoutine(routineHint);
+    routineHint = StartRoutine(RoutineHint());
 }
 
 void pfb_Gameplay::StopCr() {
+    // The handle stays: stopping an ended routine again does nothing.
     if (routineHint) StopRoutine(routineHint);
-    routineHint = {};
+}
+
+Routine pfb_Gameplay::RoutineHint() {
+    co_await Wait(kHintFirstPulse);
+    for (;;) {
+        HintEffect();
+        co_await Wait(kHintPulseGap);
+    }
+}
+
+void pfb_Gameplay::HintEffect() {
+    if (!btnHint) return;
+    Node* button = &btnHint->GetNode();
+    Tweens& tweens = GetWorld().GetTweens();
+    // In, out, in, out: each step starts when the one before it ends.
+    tweens.Scale(button, kHintPulseScale, kHintPulseStep).SetEase(Ease::Linear).OnComplete([button, &tweens] {
+        tweens.Scale(button, 1.0f, kHintPulseStep).SetEase(Ease::Linear).OnComplete([button, &tweens] {
+            tweens.Scale(button, kHintPulseScale, kHintPulseStep).SetEase(Ease::Linear).OnComplete([button, &tweens] {
+                tweens.Scale(button, 1.0f, kHintPulseStep).SetEase(Ease::Linear);
+            });
+        });
+    });
 }
 
 void pfb_Gameplay::UninteractableAllButton() {

@@ -23,6 +23,14 @@ public:
     static constexpr float kHomeDelay = 0.5f;
     static constexpr float kListGrowDelay = 1.5f;
     static constexpr float kListGrowTime = 0.3f;
+    // The hint: the shop follows a refused press after kShopDelay; the reminder's first pulse
+    // comes kHintFirstPulse after a level is made, then one every kHintPulseGap.
+    static constexpr float kShopDelay = 0.1f;
+    static constexpr float kHintFirstPulse = 60.0f;
+    static constexpr float kHintPulseGap = 5.0f;
+    static constexpr float kHintPulseScale = 0.85f;
+    static constexpr float kHintPulseStep = 0.1f;
+    static constexpr const char* kHintLevelEvent = "hint_on_level_";
 
     Gameplay_Button* btnRight = nullptr;
     Gameplay_Button* btnLeft = nullptr;
@@ -54,6 +62,10 @@ public:
     void OnSettings();
     void OnShop();
     void OnHome();
+
+    // The hint reminder and its pulse of the hint button.
+    engine::Routine RoutineHint();
+    void HintEffect();
 
     // IGameplayScreen.
     void ShowLevel() override;
