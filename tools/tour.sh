@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A screenshot of every screen at every window shape, driven by --script:
 #   tools/tour.sh DIR [PROGRAM]
-# writes DIR/WxH-SCREEN.png (home with each tab, the list scrolled, gameplay, result, loading
-# half-way, settings, shop, tutorial) for phone, tablet and desktop shapes. It runs on
-# a virtual display of its own, large enough for every shape. SAWDUST_TOUR_JOBS (4) copies
-# run at once; SAWDUST_TOUR_SHAPES and SAWDUST_TOUR_SHOTS pick a subset (space-separated).
+# writes DIR/WxH-SCREEN.png (home with each tab, the list scrolled, gameplay, a hint on a board
+# before and mid-bite, result, loading half-way, settings, shop, tutorial) for phone, tablet
+# and desktop shapes. It runs on a virtual display of its own, large enough for every shape.
+# SAWDUST_TOUR_JOBS (4) copies run at once; SAWDUST_TOUR_SHAPES and SAWDUST_TOUR_SHOTS pick a
+# subset (space-separated).
 set -euo pipefail
 
 out=${1:?usage: tools/tour.sh DIR [PROGRAM]}
@@ -37,6 +38,8 @@ shots=(
     "home-scrolled|player|wait 2; scroll list 30; wait 0.5"
     "loading|player|wait 2; tap list 1; wait 0.25"
     "gameplay|player|wait 2; tap list 1; wait 4"
+    "hint|player|wait 2; tap list 44; wait 4; tap pfb_Gameplay/btnHint; wait 1"
+    "hint-bitten|player|wait 2; tap list 44; wait 4; tap pfb_Gameplay/btnHint; wait 0.5; moves RU; wait 0.03"
     "result|player|wait 2; tap list 0; moves RRR; wait 4"
     "settings|player|wait 2; tap pfb_Home/btnSettings; wait 1"
     "shop|player|wait 2; tap pfb_Home/btnShop; wait 1"

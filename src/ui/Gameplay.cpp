@@ -9,6 +9,7 @@
 #include "infra/EventHandler.h"
 #include "infra/EventID.h"
 #include "progress/LevelManager.h"
+#include "services/AnalyticsManager.h"
 #include "services/Services.h"
 #include "ui/ButtonEffect.h"
 #include "ui/GameplayButton.h"
@@ -123,10 +124,10 @@ void pfb_Gameplay::OnHint() {
     hints->SetUpHint();
     if (routineHint) StopRoutine(routineHint);
 
-    const std::string name = std::string(kHintLevelEvent) +
+    const std::string name = AnalyticsManager::_Hint_Level +
                              (game->hard ? "hard_" + std::to_string(data->CurrentHardLevel())
                                          : std::to_string(data->CurrentLevel()));
-    Services::Analytics().LogEvent(name, {});
+    AnalyticsManager::LogEvent(name);
     Log::Info(name);
 }
 

@@ -30,7 +30,6 @@ public:
     static constexpr float kHintPulseGap = 5.0f;
     static constexpr float kHintPulseScale = 0.85f;
     static constexpr float kHintPulseStep = 0.1f;
-    static constexpr const char* kHintLevelEvent = "hint_on_level_";
 
     Gameplay_Button* btnRight = nullptr;
     Gameplay_Button* btnLeft = nullptr;
