@@ -111,34 +111,29 @@ uint64_t DrawList::Digest() const {
 }
 
 void DrawList::SortForDrawing() {
-    // Sort small keys, then move each item once: items are large.
-    struct SortKey {
-        int layer;
-        int space;
-        int order;
-        uint32_t sequence;
-        uint32_t index;
-        bool operator<(const SortKey& o) const {
-            if (layer != o.layer) return layer < o.layer;
-            if (space != o.space) return space < o.space;
-            if (order != o.order) return order < o.order;
-            return sequence < o.sequence;
-        }
-    };
-    std::vector<SortKey> keys;
-    keys.reserve(items.size());
+    // Sort small keys, then move the items into place along the permutation's cycles: items
+    // are large, and a second list of them would be an allocation a frame.
+    std::vector<SortKey>& keys = m_SortKeys;
+    keys.clear();
     for (uint32_t i = 0; i < items.size(); ++i) {
         const DrawItem& it = items[i];
         keys.push_back(SortKey{it.layer, static_cast<int>(it.space), it.sortingOrder, it.sequence, i});
     }
     std::sort(keys.begin(), keys.end());
-    bool sorted = true;
-    for (uint32_t i = 0; i < keys.size() && sorted; ++i) sorted = keys[i].index == i;
-    if (sorted) return;
-    std::vector<DrawItem> out;
-    out.reserve(items.size());
-    for (const auto& k : keys) out.push_back(std::move(items[k.index]));
-    items.swap(out);
+    // keys[i].index is the item that belongs at i; a key pointing at itself is done.
+    for (uint32_t start = 0; start < keys.size(); ++start) {
+        if (keys[start].index == start) continue;
+        DrawItem held = std::move(items[start]);
+        uint32_t at = start;
+        while (keys[at].index != start) {
+            const uint32_t from = keys[at].index;
+            items[at] = std::move(items[from]);
+            keys[at].index = at;
+            at = from;
+        }
+        items[at] = std::move(held);
+        keys[at].index = at;
+    }
 }
 
 namespace {

@@ -101,10 +101,27 @@ struct DrawList {
         items.clear();
         points.clear();
     }
+    // Orders the items for drawing; allocation-free once the list has reached its size.
     void SortForDrawing();
     // A fingerprint of what the list draws (not of how it was submitted): two lists with the
     // same digest paint the same picture, so a frame equal to the last one need not be shown.
     uint64_t Digest() const;
+
+private:
+    struct SortKey {
+        int layer;
+        int space;
+        int order;
+        uint32_t sequence;
+        uint32_t index;
+        bool operator<(const SortKey& o) const {
+            if (layer != o.layer) return layer < o.layer;
+            if (space != o.space) return space < o.space;
+            if (order != o.order) return order < o.order;
+            return sequence < o.sequence;
+        }
+    };
+    std::vector<SortKey> m_SortKeys; // kept from frame to frame for its room
 };
 
 // Components that contribute to the draw list.

@@ -161,34 +161,48 @@ void BodyWorm::OnReset() {
 
 // ---- bite --------------------------------------------------------------------------------
 
+SawdustPuff::Chip& SawdustPuff::Spare() {
+    for (Chip& c : m_Chips) {
+        if (!c.node->ActiveSelf()) return c;
+    }
+    engine::Node* node = GetWorld().CreateNode("Chip");
+    Chip& chip = m_Chips.emplace_back();
+    chip.node = engine::Ref<engine::Node>(node);
+    chip.renderer = node->AddComponent<engine::SpriteRenderer>(this->chip, sortingOrder);
+    return chip;
+}
+
 void SawdustPuff::Play() {
     engine::World& world = GetWorld();
     engine::Node& origin = GetNode();
     const engine::Vec3 at = origin.Position();
-    // Chips of earlier bites that have faded are gone; keep only the live ones.
-    m_Chips.erase(std::remove_if(m_Chips.begin(), m_Chips.end(), [](const engine::Ref<engine::Node>& c) { return !c; }),
-                  m_Chips.end());
+    // Chips taken away with the scene around them are forgotten, not revived.
+    std::erase_if(m_Chips, [](const Chip& c) { return !c.node; });
     for (int i = 0; i < count; ++i) {
-        engine::Node* chipNode = world.CreateNode("Chip");
+        Chip& spare = Spare();
+        engine::Node* chipNode = spare.node.Get();
+        engine::SpriteRenderer* r = spare.renderer;
+        r->sprite = chip;
+        r->sortingOrder = sortingOrder;
+        r->color = engine::Color::White();
+        chipNode->SetActive(true);
         chipNode->SetPosition(at);
         const float size = 0.6f + 0.5f * world.Rng().Value();
         chipNode->SetLocalScale({size, size, 1.0f});
         chipNode->SetRotation(360.0f * world.Rng().Value());
-        auto* r = chipNode->AddComponent<engine::SpriteRenderer>(chip, sortingOrder);
         const float angle = 6.2831853f * (static_cast<float>(i) + world.Rng().Value()) / static_cast<float>(count);
         const float reach = spread * (0.6f + 0.4f * world.Rng().Value());
         const engine::Vec3 to{at.x + std::cos(angle) * reach, at.y + std::sin(angle) * reach - 0.15f, at.z};
         world.GetTweens().Move(chipNode, to, time);
         world.GetTweens().Fade(r, 0.0f, time).SetLink(chipNode).OnComplete([chipNode] {
-            if (chipNode->IsAlive()) chipNode->GetWorld().Destroy(chipNode);
+            if (chipNode->IsAlive()) chipNode->SetActive(false);
         });
-        m_Chips.emplace_back(chipNode);
     }
 }
 
 int SawdustPuff::Alive() const {
     int n = 0;
-    for (const auto& c : m_Chips) n += c ? 1 : 0;
+    for (const Chip& c : m_Chips) n += c.node && c.node->ActiveSelf() ? 1 : 0;
     return n;
 }
 

@@ -54,7 +54,14 @@ public:
     size_t Tracked() const { return m_Chips.size(); }
 
 private:
-    std::vector<engine::Ref<engine::Node>> m_Chips;
+    // Chips are kept and reused: a faded chip is only switched off, so a bite after the
+    // first few creates nothing. The pool grows only while bites overlap.
+    struct Chip {
+        engine::Ref<engine::Node> node;
+        engine::SpriteRenderer* renderer = nullptr;
+    };
+    Chip& Spare();
+    std::vector<Chip> m_Chips;
 };
 
 class HeadWorm : public engine::Component {

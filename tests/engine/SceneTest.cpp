@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/World.h"
@@ -194,6 +195,41 @@ TEST_F(SceneTest, OverlapPointHonoursLayersActivityAndTransform) {
     EXPECT_EQ(world.OverlapPoint({3.5f, 0.5f}, woodMask), cellCollider);
     world.Destroy(cellCollider);
     EXPECT_EQ(world.OverlapPoint({3.5f, 0.5f}, woodMask), nullptr);
+}
+
+TEST(DrawListTest, SortingMovesEveryItemToItsPlaceAndKeepsTiesInSubmissionOrder) {
+    // Layers, spaces and orders scrambled so that the permutation has long and short cycles;
+    // each item's text names it, so a lost or doubled item shows.
+    DrawList list;
+    const int layers[] = {2, 0, 1, 0, 2, 1, 0, 0, 1, 2, 0, 1};
+    for (int round = 0; round < 2; ++round) { // the second sort reuses the first's room
+        list.Clear();
+        for (uint32_t i = 0; i < 48; ++i) {
+            DrawItem& item = list.items.emplace_back();
+            item.layer = layers[i % 12];
+            item.space = static_cast<DrawSpace>((i * 7) % 3);
+            item.sortingOrder = static_cast<int>((i * 5) % 4);
+            item.sequence = i + 1;
+            item.text = "item number " + std::to_string(i) + " of the list"; // beyond short strings
+        }
+        list.SortForDrawing();
+        ASSERT_EQ(list.items.size(), 48u);
+        std::vector<bool> seen(48, false);
+        for (size_t i = 0; i < list.items.size(); ++i) {
+            const DrawItem& item = list.items[i];
+            const uint32_t n = item.sequence - 1;
+            ASSERT_LT(n, 48u);
+            EXPECT_FALSE(seen[n]);
+            seen[n] = true;
+            EXPECT_EQ(item.text, "item number " + std::to_string(n) + " of the list");
+            if (i == 0) continue;
+            const DrawItem& prev = list.items[i - 1];
+            const auto key = [](const DrawItem& d) {
+                return std::make_tuple(d.layer, static_cast<int>(d.space), d.sortingOrder, d.sequence);
+            };
+            EXPECT_LT(key(prev), key(item)) << "at " << i;
+        }
+    }
 }
 
 TEST_F(SceneTest, DrawListSortsByOrderAndSkipsHiddenThings) {

@@ -85,13 +85,29 @@ TEST(WormLooks, ABiteOpensTheMouthForATenthAndPuffsSawdust) {
     EXPECT_FALSE(head->Biting());
     RunFor(game, 0.5);
     EXPECT_EQ(head->eatEffect->Alive(), 0); // the chips are gone again
-    // A long game keeps only the chips still flying, not one handle per chip ever made.
+    // A long game reuses the faded chips: bites after the first make no new nodes.
+    const size_t roots = game.World().Roots().size();
     for (int bite = 0; bite < 50; ++bite) {
         head->eatEffect->Play();
         RunFor(game, 0.5);
     }
+    EXPECT_EQ(game.World().Roots().size(), roots);
     head->eatEffect->Play();
     EXPECT_EQ(head->eatEffect->Tracked(), static_cast<size_t>(head->eatEffect->count));
+    // A reused chip starts opaque again, though its last fade left it clear.
+    int opaque = 0;
+    for (const engine::DrawItem& item : game.World().BuildDrawList().items) {
+        if (item.sprite == head->eatEffect->chip && item.color.a == 1.0f) ++opaque;
+    }
+    EXPECT_EQ(opaque, head->eatEffect->count);
+    // Bites that overlap grow the pool by what is still flying, then it is reused again.
+    RunFor(game, 0.1);
+    head->eatEffect->Play();
+    EXPECT_EQ(head->eatEffect->Tracked(), static_cast<size_t>(2 * head->eatEffect->count));
+    RunFor(game, 0.5);
+    head->eatEffect->Play();
+    EXPECT_EQ(head->eatEffect->Tracked(), static_cast<size_t>(2 * head->eatEffect->count));
+    EXPECT_EQ(head->eatEffect->Alive(), head->eatEffect->count);
 }
 
 TEST(WormLooks, TheTrailingTailHidesWhileTheWormFalls) {
