@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/Math.h"
+#include "services/Constant.h"
 
 // A cell of the one grid shared by the wood, the blueprint and the worm. x grows to the right,
 // y grows upward; row 1 stands on the floor.
@@ -19,15 +20,6 @@ struct GridPos {
 
 // The centre of a cell relative to its board's origin.
 constexpr engine::Vec3 CellCentre(GridPos p) { return {static_cast<float>(p.x) - 0.5f, static_cast<float>(p.y) - 0.5f, 0.0f}; }
-
-// Process-wide timings and pacing values.
-struct Constant {
-    static constexpr float Worm_TimeFall = 0.05f;
-    static constexpr float Worm_TimeMove = 0.05f;
-    static constexpr float Block_TimeMove = 0.05f;
-    static inline int gapTimeInter = 70;
-    static inline int levelPassedToShowInter = 5;
-};
 
 namespace Utils {
 // Snaps to the half-unit lattice; a value exactly between two multiples of 0.5 goes to the

@@ -3,12 +3,14 @@
 #include "engine/ui/UiSystem.h"
 #include "flow/GameManager.h"
 #include "platform/headless/Replay.h"
+#include "platform/remote/RemoteConfigService.h"
 #include "platform/store/AssetDir.h"
+#include "services/RemoteConfigManager.h"
 
 namespace sawdust {
 
 ScriptedApp::ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard,
-                         engine::IPreferenceStore* store, int width, int height)
+                         engine::IPreferenceStore* store, int width, int height, const std::string& remoteConfig)
     : m_Height(height) {
     CleanProcessState();
     m_World = std::make_unique<engine::World>();
@@ -17,18 +19,28 @@ ScriptedApp::ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfi
     AppOptions options;
     options.screensDir = platform::AssetDir() + "/screens";
     m_App = BuildApp(*m_World, std::move(normal), std::move(hard), options);
+    if (!remoteConfig.empty() && m_App.error.empty()) {
+        m_Remote = platform::InstallRemoteConfig(*m_World, remoteConfig);
+        RemoteConfigManager::Create(*m_World);
+    }
     m_Target = std::make_unique<AppScript>(m_App);
 }
 
 ScriptedApp::~ScriptedApp() {
     m_Target.reset();
     m_World.reset();
+    m_Remote.reset();
     CleanProcessState();
+}
+
+void ScriptedApp::Step() {
+    if (m_Remote) m_Remote->WaitForFetch();
+    m_World->Tick(kFrame);
 }
 
 void ScriptedApp::Advance(double seconds) {
     const double until = m_World->UnscaledTime() + seconds - 1e-9;
-    while (m_World->UnscaledTime() < until) m_World->Tick(kFrame);
+    while (m_World->UnscaledTime() < until) Step();
 }
 
 int ScriptedApp::Run(std::vector<ScriptStep> steps, std::string& error) {
@@ -38,7 +50,7 @@ int ScriptedApp::Run(std::vector<ScriptStep> steps, std::string& error) {
     if (!error.empty()) return 2;
     while (!runner.Done()) {
         runner.Feed(*m_World);
-        m_World->Tick(kFrame);
+        Step();
     }
     m_Commands += runner.Commands();
     if (runner.Failed()) {
@@ -52,7 +64,7 @@ int ScriptedApp::Run(std::vector<ScriptStep> steps, std::string& error) {
         const GameManager* game = m_App.scene.game;
         return m_Target->PlayBusy() || (game && game->win && game->Stage() < GameManager::WinStage::Result);
     };
-    while (settling() && m_World->UnscaledTime() < giveUp) m_World->Tick(kFrame);
+    while (settling() && m_World->UnscaledTime() < giveUp) Step();
     return 0;
 }
 

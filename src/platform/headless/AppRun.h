@@ -9,6 +9,10 @@
 #include "ui/App.h"
 #include "ui/Script.h"
 
+namespace platform {
+class LocalRemoteConfig;
+}
+
 namespace sawdust {
 
 // The whole app (home, list, levels, result and the rest) in simulated time, driven by a
@@ -21,9 +25,11 @@ public:
     static constexpr double kSettleSeconds = 30.0;
 
     // Progress goes to `store` when given (not owned), else to an in-memory store. The window
-    // size is the simulated screen, in pixels.
+    // size is the simulated screen, in pixels. With a remote configuration address the app
+    // fetches its pacing values from there; while a fetch runs the simulated clock waits for
+    // it, so a run plays the same however long the read takes.
     ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, engine::IPreferenceStore* store,
-                int width = 1080, int height = 1920);
+                int width = 1080, int height = 1920, const std::string& remoteConfig = {});
     ~ScriptedApp();
     ScriptedApp(const ScriptedApp&) = delete;
     ScriptedApp& operator=(const ScriptedApp&) = delete;
@@ -46,6 +52,9 @@ public:
     AppScript& Target() { return *m_Target; }
 
 private:
+    void Step();
+
+    std::shared_ptr<platform::LocalRemoteConfig> m_Remote; // outlives the world
     std::unique_ptr<engine::World> m_World;
     App m_App;
     std::unique_ptr<AppScript> m_Target;

@@ -8,8 +8,10 @@
 #include "engine/Log.h"
 #include "platform/headless/AppRun.h"
 #include "platform/headless/Replay.h"
+#include "platform/remote/RemoteAddress.h"
 #include "platform/store/AssetDir.h"
 #include "platform/store/PlayerFolder.h"
+#include "services/RemoteConfigManager.h"
 
 namespace sawdust {
 
@@ -19,7 +21,7 @@ using engine::Quoted;
 
 constexpr const char* kUsage =
     "usage: sawdust --headless --level PATH [--moves STRING] [--data-dir DIR]\n"
-    "       sawdust --headless --script \"STEP; STEP; ...\" [--data-dir DIR] [--size WxH]\n"
+    "       sawdust --headless --script \"STEP; STEP; ...\" [--data-dir DIR] [--size WxH] [--remote-config ADDRESS]\n"
     "  plays the level in simulated time, one command of STRING (U, D, L, R; Z undoes) each time\n"
     "  the board is at rest, and prints the outcome as one JSON line. With --data-dir the level\n"
     "  is played in its place in the level pack (its hard and Level fields) as the player's own,\n"
@@ -27,7 +29,9 @@ constexpr const char* kUsage =
     "  With --script the whole app runs from its home screen, driven by the steps (tap\n"
     "  SCREEN/FIELD, tap list N, tap X,Y, swipe left|right|up|down, key NAME, moves STRING,\n"
     "  wait SECONDS) on a simulated screen of WxH pixels (1080x1920); the line also names the\n"
-    "  screens shown and the current level of each list.\n";
+    "  screens shown and the current level of each list. --remote-config (a PATH, file:PATH or\n"
+    "  http://127.0.0.1:PORT/PATH; else DIR/remote_config.json's \"address\") reads the pacing\n"
+    "  values from a JSON document, and its progress goes to stderr.\n";
 
 constexpr int kMinSide = 64;
 constexpr int kMaxSide = 8192;
@@ -72,7 +76,18 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     return w >= kMinSide && h >= kMinSide && w <= kMaxSide && h <= kMaxSide;
 }
 
-int RunScript(const std::string& text, const std::string& size, const std::string* dataDir) {
+// With a remote configuration, its progress lines go to stderr as well.
+bool g_ShowRemoteConfig = false;
+
+void PrintHeadlessLog(const engine::LogEntry& entry) {
+    if (g_ShowRemoteConfig && IsRemoteConfigLine(entry.message)) {
+        std::fprintf(stderr, "sawdust: [%s] %s\n", engine::ToString(entry.level), entry.message.c_str());
+        return;
+    }
+    PrintStoreProblems(entry);
+}
+
+int RunScript(const std::string& text, const std::string& size, const std::string* dataDir, const std::string& remote) {
     int width = 1080, height = 1920;
     if (!size.empty() && !ParseSize(size, width, height))
         return Fail("--size wants WIDTHxHEIGHT, each from 64 to 8192, not " + Quoted(size));
@@ -83,7 +98,7 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
         std::fprintf(stderr, "sawdust: the level pack is damaged: %s\n", pack.error.c_str());
         return 1;
     }
-    const engine::ScopedLogSink sink(PrintStoreProblems);
+    const engine::ScopedLogSink sink(PrintHeadlessLog);
     std::unique_ptr<platform::PlayerFolder> folder;
     if (dataDir) {
         std::string error;
@@ -93,7 +108,12 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
             return 2;
         }
     }
-    ScriptedApp app(std::move(pack.normal), std::move(pack.hard), folder ? &folder->Prefs() : nullptr, width, height);
+    std::string warning;
+    const std::string address = platform::ChooseRemoteConfigAddress(remote, folder ? folder->Path() : "", &warning);
+    g_ShowRemoteConfig = !address.empty();
+    if (!warning.empty()) std::fprintf(stderr, "sawdust: [warning] Remote config: %s\n", warning.c_str());
+    ScriptedApp app(std::move(pack.normal), std::move(pack.hard), folder ? &folder->Prefs() : nullptr, width, height,
+                    address);
     if (!app.StartError().empty()) {
         std::fprintf(stderr, "sawdust: %s\n", app.StartError().c_str());
         return 1;
@@ -111,7 +131,7 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
 } // namespace
 
 int RunHeadless(int argc, char** argv) {
-    std::string level, moves, dataDir, script, size;
+    std::string level, moves, dataDir, script, size, remote;
     bool dataDirGiven = false, movesGiven = false, scriptGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -124,13 +144,20 @@ int RunHeadless(int argc, char** argv) {
             std::puts("sawdust " SAWDUST_VERSION);
             return 0;
         }
-        if (arg == "--level" || arg == "--moves" || arg == "--data-dir" || arg == "--script" || arg == "--size") {
+        if (arg == "--level" || arg == "--moves" || arg == "--data-dir" || arg == "--script" || arg == "--size" ||
+            arg == "--remote-config") {
             if (i + 1 >= argc) return Fail(arg + " needs a value");
             const std::string value = argv[++i];
             if (value.empty() && arg != "--moves") return Fail(arg + " needs a value, not an empty one");
             if (arg == "--data-dir") dataDirGiven = true;
             if (arg == "--moves") movesGiven = true;
             if (arg == "--script") scriptGiven = true;
+            if (arg == "--remote-config") {
+                std::string why;
+                if (!platform::ParseRemoteAddress(value, &why)) return Fail("--remote-config: " + why);
+                remote = value;
+                continue;
+            }
             (arg == "--level" ? level : arg == "--moves" ? moves : arg == "--script" ? script : arg == "--size" ? size : dataDir) = value;
             continue;
         }
@@ -139,9 +166,10 @@ int RunHeadless(int argc, char** argv) {
     if (scriptGiven) {
         if (!level.empty() || movesGiven)
             return Fail("--script runs the whole app from its home screen: it takes no --level or --moves (use a moves step)");
-        return RunScript(script, size, dataDirGiven ? &dataDir : nullptr);
+        return RunScript(script, size, dataDirGiven ? &dataDir : nullptr, remote);
     }
     if (!size.empty()) return Fail("--size goes with --script");
+    if (!remote.empty()) return Fail("--remote-config goes with --script (a replay of one level shows no ads)");
     if (level.empty()) return Fail("--headless needs --level PATH or --script STEPS");
     int position = 0;
     for (size_t i = 0; i < moves.size(); i += engine::Utf8Length(moves, i)) {

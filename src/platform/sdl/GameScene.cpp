@@ -11,9 +11,11 @@
 #include "flow/LevelScene.h"
 #include "platform/sdl/Audio.h"
 #include "platform/sdl/BuiltinLevels.h"
+#include "platform/remote/RemoteConfigService.h"
 #include "platform/sdl/Rumble.h"
 #include "platform/store/AssetDir.h"
 #include "progress/PlayerData.h"
+#include "services/RemoteConfigManager.h"
 #include "services/SoundManager.h"
 #include "services/VibrationManager.h"
 #include "ui/App.h"
@@ -89,6 +91,8 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     SoundManager::Create(world, app->scene.playerData);
     auto rumble = std::make_shared<SdlRumble>();
     VibrationManager::Create(world, app->scene.playerData, rumble.get());
+    std::shared_ptr<platform::LocalRemoteConfig> remote = platform::InstallRemoteConfig(world, options.remoteConfig);
+    RemoteConfigManager::Create(world);
     // A level file opened on its own goes straight to the gameplay screen on it; so do scripted
     // moves, on the player's current level, since moves are made on a board.
     if (singleLevel) {
@@ -96,7 +100,7 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     } else if (!options.moves.empty()) {
         StartLevel(*app, app->scene.game->hard);
     }
-    setup.settled = [app, audio, rumble] { return ReadyForScript(*app); };
+    setup.settled = [app, audio, rumble, remote] { return ReadyForScript(*app); };
     setup.script = std::make_shared<OwnedAppScript>(app);
     if (!options.moves.empty()) {
         // Scripted commands press the keys a player would, for one frame each, one command

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/Log.h"
+#include "platform/remote/RemoteAddress.h"
 #include "ui/Script.h"
 
 namespace sawdust {
@@ -43,7 +44,7 @@ bool ParseSize(std::string_view text, int& w, int& h) {
 } // namespace
 
 const char* LaunchUsage() {
-    return "usage: sawdust [--data-dir DIR] [--size WxH] [--level PATH] [--moves UDLRZ...]\n"
+    return "usage: sawdust [--data-dir DIR] [--size WxH] [--level PATH] [--moves UDLRZ...] [--remote-config ADDRESS]\n"
            "       sawdust --screenshot FILE.png [--after SECONDS] [--level PATH] [--moves UDLRZ...]\n"
            "       sawdust --script \"STEP; STEP; ...\" [--screenshot FILE.png [--after SECONDS]]\n"
            "       sawdust --bench-frames N [--level PATH] [--moves UDLRZ...]\n"
@@ -61,6 +62,8 @@ const char* LaunchUsage() {
            "                      from the script's end (0 unless given)\n"
            "  --bench-frames N    time N frames (1 to 100000) without vsync and print the figures as JSON\n"
            "  --size WxH          window size in points (540x960; each side 64 to 8192)\n"
+           "  --remote-config ADDRESS  read the pacing values from this JSON document: a PATH, file:PATH or\n"
+           "                      http://127.0.0.1:PORT/PATH (else DIR/remote_config.json's \"address\", if any)\n"
            "Only one copy of the game runs on a data folder at a time.\n";
 }
 
@@ -91,7 +94,8 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
         }
         const bool takesValue = arg == "--data-dir" || arg == "--screenshot" || arg == "--after" ||
                                 arg == "--level" || arg == "--moves" || arg == "--bench-frames" ||
-                                arg == "--size" || arg == "--script" || arg == "--screens";
+                                arg == "--size" || arg == "--script" || arg == "--screens" ||
+                                arg == "--remote-config";
         if (!takesValue) return fail("unknown option " + Quoted(arg));
         if (i + 1 >= argc) return fail(arg + " needs a value");
         const std::string value = argv[++i];
@@ -125,6 +129,10 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
             if (!ParseInt(value, options.benchFrames) || options.benchFrames < 1 ||
                 options.benchFrames > LaunchOptions::kMaxBenchFrames)
                 return fail("--bench-frames wants a count from 1 to 100000, not " + Quoted(value));
+        } else if (arg == "--remote-config") {
+            std::string why;
+            if (!platform::ParseRemoteAddress(value, &why)) return fail("--remote-config: " + why);
+            options.remoteConfig = value;
         } else if (arg == "--size") {
             if (!ParseSize(value, options.windowWidth, options.windowHeight))
                 return fail("--size wants WIDTHxHEIGHT, each from 64 to 8192, not " + Quoted(value));

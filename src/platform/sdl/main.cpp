@@ -13,6 +13,7 @@
 #ifdef SAWDUST_WINDOW_PROGRAM
 #include "platform/sdl/GameScene.h"
 #include "platform/sdl/Window.h"
+#include "platform/remote/RemoteAddress.h"
 #include "platform/store/PlayerFolder.h"
 #else
 #include "platform/headless/WindowProgram.h"
@@ -34,7 +35,11 @@ int OpenWindow(const sawdust::LaunchOptions& options) {
         std::fprintf(stderr, "sawdust: %s\n", folderError.c_str());
         return 2;
     }
-    return sawdust::RunWindow(options, sawdust::BuildGameScene, folder->Prefs());
+    sawdust::LaunchOptions resolved = options;
+    std::string warning;
+    resolved.remoteConfig = platform::ChooseRemoteConfigAddress(options.remoteConfig, folder->Path(), &warning);
+    if (!warning.empty()) engine::Log::Warning("Remote config: " + warning);
+    return sawdust::RunWindow(resolved, sawdust::BuildGameScene, folder->Prefs());
 }
 #endif
 

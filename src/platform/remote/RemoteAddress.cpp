@@ -1,0 +1,121 @@
+#include "platform/remote/RemoteAddress.h"
+
+#include <arpa/inet.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/Log.h"
+
+namespace platform {
+
+namespace {
+
+using engine::Quoted;
+
+bool Fail(std::string* error, std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+}
+
+bool ParseHttp(const std::string& text, RemoteAddress& out, std::string* error) {
+    const std::string rest = text.substr(7);
+    const size_t slash = rest.find('/');
+    const std::string authority = rest.substr(0, slash);
+    out.target = slash == std::string::npos ? "/" : rest.substr(slash);
+    for (const char c : out.target) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u >= 0x7f || c == '#')
+            return Fail(error, "the path of " + Quoted(text) + " must be plain printable ASCII without spaces");
+    }
+    const size_t colon = authority.rfind(':');
+    std::string host = authority.substr(0, colon);
+    if (colon != std::string::npos) {
+        const std::string port = authority.substr(colon + 1);
+        if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(port) < 1 || std::stoi(port) > 65535)
+            return Fail(error, "the port of " + Quoted(text) + " must be a number from 1 to 65535");
+        out.port = static_cast<uint16_t>(std::stoi(port));
+    }
+    if (host == "localhost") host = "127.0.0.1";
+    in_addr parsed{};
+    if (host.empty() || inet_pton(AF_INET, host.c_str(), &parsed) != 1)
+        return Fail(error, "the host of " + Quoted(text) + " must be localhost or a numeric IPv4 address");
+    out.host = host;
+    out.kind = RemoteAddress::Kind::Http;
+    return true;
+}
+
+} // namespace
+
+std::optional<RemoteAddress> ParseRemoteAddress(const std::string& text, std::string* error) {
+    RemoteAddress out;
+    out.text = text;
+    if (text.empty()) {
+        Fail(error, "the address is empty");
+        return std::nullopt;
+    }
+    if (text.find('\0') != std::string::npos) {
+        Fail(error, "the address holds a NUL byte");
+        return std::nullopt;
+    }
+    if (text.rfind("http://", 0) == 0) {
+        if (!ParseHttp(text, out, error)) return std::nullopt;
+        return out;
+    }
+    if (text.rfind("https://", 0) == 0) {
+        Fail(error, Quoted(text) + ": https is not supported; use a file or http://127.0.0.1:PORT/...");
+        return std::nullopt;
+    }
+    if (text.rfind("file:", 0) == 0) {
+        std::string path = text.substr(5);
+        if (path.rfind("//", 0) == 0) {
+            // file:///abs/path; a host other than none or localhost is somewhere else.
+            path = path.substr(2);
+            if (path.rfind("localhost/", 0) == 0) path = path.substr(9);
+            if (path.empty() || path.front() != '/') {
+                Fail(error, Quoted(text) + " names another machine; use file:/PATH or file:///PATH");
+                return std::nullopt;
+            }
+        }
+        if (path.empty()) {
+            Fail(error, Quoted(text) + " names no file");
+            return std::nullopt;
+        }
+        out.path = path;
+        return out;
+    }
+    const size_t scheme = text.find("://");
+    if (scheme != std::string::npos && text.find('/') > scheme) {
+        Fail(error, Quoted(text) + ": only file paths, file: and http:// addresses are read");
+        return std::nullopt;
+    }
+    out.path = text;
+    return out;
+}
+
+std::string ChooseRemoteConfigAddress(const std::string& given, const std::string& dataDir, std::string* warning) {
+    if (!given.empty() || dataDir.empty()) return given;
+    const std::string file = dataDir + "/" + kRemoteConfigFileName;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {}; // no file: no address, which is the usual case
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto warn = [&](const std::string& why) {
+        if (warning) *warning = file + ": " + why + "; no remote configuration this run";
+        return std::string();
+    };
+    const std::string body = text.str();
+    if (body.size() > 4096) return warn("larger than 4 KiB");
+    const nlohmann::json doc = nlohmann::json::parse(body, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return warn("not a JSON object");
+    const auto it = doc.find("address");
+    if (it == doc.end() || !it->is_string()) return warn("no text \"address\"");
+    const std::string address = it->get<std::string>();
+    std::string error;
+    if (!ParseRemoteAddress(address, &error)) return warn(error);
+    return address;
+}
+
+} // namespace platform
