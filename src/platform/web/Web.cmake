@@ -34,6 +34,10 @@ file(GLOB SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl
 list(REMOVE_ITEM SDL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/main.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/SvgPictureRsvg.cpp)
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${web_dir}/*.cpp)
+# The remote configuration without its worker thread and sockets (the browser has neither).
+foreach(f LocalRemoteConfig RemoteAddress RemoteConfigService)
+  list(APPEND WEB_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/remote/${f}.cpp)
+endforeach()
 
 add_executable(sawdust_web ${SDL_SOURCES} ${WEB_SOURCES})
 set_target_properties(sawdust_web PROPERTIES OUTPUT_NAME sawdust SUFFIX ".js"
