@@ -10,6 +10,7 @@
 #include "platform/headless/Replay.h"
 #include "platform/remote/RemoteAddress.h"
 #include "platform/store/AssetDir.h"
+#include "platform/store/EventLog.h"
 #include "platform/store/PlayerFolder.h"
 #include "services/RemoteConfigManager.h"
 
@@ -22,6 +23,7 @@ using engine::Quoted;
 constexpr const char* kUsage =
     "usage: sawdust --headless --level PATH [--moves STRING] [--data-dir DIR]\n"
     "       sawdust --headless --script \"STEP; STEP; ...\" [--data-dir DIR] [--size WxH] [--remote-config ADDRESS]\n"
+    "              [--no-analytics]\n"
     "  plays the level in simulated time, one command of STRING (U, D, L, R; Z undoes) each time\n"
     "  the board is at rest, and prints the outcome as one JSON line. With --data-dir the level\n"
     "  is played in its place in the level pack (its hard and Level fields) as the player's own,\n"
@@ -31,7 +33,8 @@ constexpr const char* kUsage =
     "  wait SECONDS) on a simulated screen of WxH pixels (1080x1920); the line also names the\n"
     "  screens shown and the current level of each list. --remote-config (a PATH, file:PATH or\n"
     "  http://127.0.0.1:PORT/PATH; else DIR/remote_config.json's \"address\") reads the pacing\n"
-    "  values from a JSON document, and its progress goes to stderr.\n";
+    "  values from a JSON document, and its progress goes to stderr. With --data-dir the game's\n"
+    "  events go to DIR/events.jsonl, one JSON object a line, unless --no-analytics is given.\n";
 
 constexpr int kMinSide = 64;
 constexpr int kMaxSide = 8192;
@@ -46,7 +49,8 @@ int Fail(const std::string& message) {
 // the player's files goes to stderr.
 void PrintStoreProblems(const engine::LogEntry& entry) {
     const std::string& m = entry.message;
-    if (entry.level == engine::LogLevel::Info || !(m.starts_with("Preferences:") || m.starts_with("data:"))) return;
+    const bool ours = m.starts_with("Preferences:") || m.starts_with("data:") || m.starts_with("analytics:");
+    if (entry.level == engine::LogLevel::Info || !ours) return;
     std::fprintf(stderr, "sawdust: [%s] %s\n", engine::ToString(entry.level), m.c_str());
 }
 
@@ -87,7 +91,8 @@ void PrintHeadlessLog(const engine::LogEntry& entry) {
     PrintStoreProblems(entry);
 }
 
-int RunScript(const std::string& text, const std::string& size, const std::string* dataDir, const std::string& remote) {
+int RunScript(const std::string& text, const std::string& size, const std::string* dataDir, const std::string& remote,
+              bool analytics) {
     int width = 1080, height = 1920;
     if (!size.empty() && !ParseSize(size, width, height))
         return Fail("--size wants WIDTHxHEIGHT, each from 64 to 8192, not " + Quoted(size));
@@ -118,6 +123,8 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
         std::fprintf(stderr, "sawdust: %s\n", app.StartError().c_str());
         return 1;
     }
+    // The log lives in the app's world: what is still buffered is written as the world closes.
+    if (folder && analytics) platform::EventLog::Create(app.World(), folder->Path());
     std::string error;
     const int code = app.Run(std::move(parsed.steps), error);
     if (code != 0) {
@@ -132,7 +139,7 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
 
 int RunHeadless(int argc, char** argv) {
     std::string level, moves, dataDir, script, size, remote;
-    bool dataDirGiven = false, movesGiven = false, scriptGiven = false;
+    bool dataDirGiven = false, movesGiven = false, scriptGiven = false, analytics = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--headless") continue;
@@ -143,6 +150,10 @@ int RunHeadless(int argc, char** argv) {
         if (arg == "--version") {
             std::puts("sawdust " SAWDUST_VERSION);
             return 0;
+        }
+        if (arg == "--no-analytics") {
+            analytics = false;
+            continue;
         }
         if (arg == "--level" || arg == "--moves" || arg == "--data-dir" || arg == "--script" || arg == "--size" ||
             arg == "--remote-config") {
@@ -166,7 +177,7 @@ int RunHeadless(int argc, char** argv) {
     if (scriptGiven) {
         if (!level.empty() || movesGiven)
             return Fail("--script runs the whole app from its home screen: it takes no --level or --moves (use a moves step)");
-        return RunScript(script, size, dataDirGiven ? &dataDir : nullptr, remote);
+        return RunScript(script, size, dataDirGiven ? &dataDir : nullptr, remote, analytics);
     }
     if (!size.empty()) return Fail("--size goes with --script");
     if (!remote.empty()) return Fail("--remote-config goes with --script (a replay of one level shows no ads)");

@@ -45,6 +45,7 @@ bool ParseSize(std::string_view text, int& w, int& h) {
 
 const char* LaunchUsage() {
     return "usage: sawdust [--data-dir DIR] [--size WxH] [--level PATH] [--moves UDLRZ...] [--remote-config ADDRESS]\n"
+           "              [--no-analytics]\n"
            "       sawdust --screenshot FILE.png [--after SECONDS] [--level PATH] [--moves UDLRZ...]\n"
            "       sawdust --script \"STEP; STEP; ...\" [--screenshot FILE.png [--after SECONDS]]\n"
            "       sawdust --bench-frames N [--level PATH] [--moves UDLRZ...]\n"
@@ -64,6 +65,7 @@ const char* LaunchUsage() {
            "  --size WxH          window size in points (540x960; each side 64 to 8192)\n"
            "  --remote-config ADDRESS  read the pacing values from this JSON document: a PATH, file:PATH or\n"
            "                      http://127.0.0.1:PORT/PATH (else DIR/remote_config.json's \"address\", if any)\n"
+           "  --no-analytics      keep no event log (DIR/events.jsonl, one JSON object a line)\n"
            "Only one copy of the game runs on a data folder at a time.\n";
 }
 
@@ -91,6 +93,10 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
         if (arg == "--version") {
             result.version = true;
             return result;
+        }
+        if (arg == "--no-analytics") {
+            options.analytics = false;
+            continue;
         }
         const bool takesValue = arg == "--data-dir" || arg == "--screenshot" || arg == "--after" ||
                                 arg == "--level" || arg == "--moves" || arg == "--bench-frames" ||

@@ -22,6 +22,7 @@ struct LaunchOptions {
     int benchFrames = 0;         // --bench-frames: time this many frames and print them as JSON
     std::string remoteConfig;    // --remote-config: where the remote configuration is read (empty: the
                                  // data folder's remote_config.json, if any)
+    bool analytics = true;       // --no-analytics: no event log in the data folder
     int windowWidth = 540;       // --size WxH: window size in points
     int windowHeight = 960;
 

@@ -14,6 +14,7 @@
 #include "platform/sdl/GameScene.h"
 #include "platform/sdl/Window.h"
 #include "platform/remote/RemoteAddress.h"
+#include "platform/store/EventLog.h"
 #include "platform/store/PlayerFolder.h"
 #else
 #include "platform/headless/WindowProgram.h"
@@ -39,7 +40,13 @@ int OpenWindow(const sawdust::LaunchOptions& options) {
     std::string warning;
     resolved.remoteConfig = platform::ChooseRemoteConfigAddress(options.remoteConfig, folder->Path(), &warning);
     if (!warning.empty()) engine::Log::Warning("Remote config: " + warning);
-    return sawdust::RunWindow(resolved, sawdust::BuildGameScene, folder->Prefs());
+    const std::string eventsDir = options.analytics ? folder->Path() : std::string();
+    auto build = [&eventsDir](engine::World& world, const sawdust::LaunchOptions& o) {
+        sawdust::SceneSetup setup = sawdust::BuildGameScene(world, o);
+        if (setup.error.empty() && !eventsDir.empty()) platform::EventLog::Create(world, eventsDir);
+        return setup;
+    };
+    return sawdust::RunWindow(resolved, build, folder->Prefs());
 }
 #endif
 

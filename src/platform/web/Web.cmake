@@ -25,7 +25,9 @@ target_compile_options(sawdust_engine PUBLIC -fexceptions)
 target_link_options(sawdust_engine PUBLIC -fexceptions)
 
 # Where the assets are: preloaded into the page's file system at /assets.
-add_library(sawdust_web_assets STATIC ${CMAKE_CURRENT_SOURCE_DIR}/platform/store/AssetDir.cpp)
+# The event log's line format too: the page writes its events to the console in it.
+add_library(sawdust_web_assets STATIC ${CMAKE_CURRENT_SOURCE_DIR}/platform/store/AssetDir.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/store/EventLine.cpp)
 target_include_directories(sawdust_web_assets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(sawdust_web_assets PRIVATE SAWDUST_BUILD_ASSET_DIR="/assets" SAWDUST_BIN_TO_ASSETS="")
 

@@ -18,6 +18,7 @@
 #include "platform/sdl/GameScene.h"
 #include "platform/sdl/LaunchOptions.h"
 #include "platform/sdl/Window.h"
+#include "platform/store/EventLine.h"
 #include "platform/web/IndexedDbPreferenceStore.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
@@ -50,6 +51,20 @@ void Console(const engine::LogEntry& entry) {
     }
 }
 
+// The browser has no data folder to keep an event log in: each event goes to the console as
+// the line the desktop would append to its events.jsonl.
+class ConsoleAnalytics final : public IAnalytics {
+public:
+    void LogEvent(const std::string& name, const AnalyticsParams& params) override {
+        m_Line = "sawdust: event ";
+        platform::AppendEventLine(m_Line, platform::WallClockMs(), name, params);
+        std::fputs(m_Line.c_str(), stdout);
+    }
+
+private:
+    std::string m_Line;
+};
+
 void Pos(std::ostringstream& out, const GridPos& p) { out << '[' << p.x << ',' << p.y << ']'; }
 
 std::string Quoted(const std::string& text) {
@@ -71,6 +86,8 @@ void sawdust_keep_sdl_helpers(); // library.js
 EMSCRIPTEN_KEEPALIVE void sawdust_start() {
     static const engine::ScopedLogSink sink(Console); // lives as long as the page
     g_Prefs = std::make_unique<platform::IndexedDbPreferenceStore>();
+    static ConsoleAnalytics events; // lives as long as the page
+    if (g_Options.analytics) Analytics::Install(&events);
     if (!g_SizeGiven) {
         g_Options.windowWidth = sawdust_viewport_width();
         g_Options.windowHeight = sawdust_viewport_height();

@@ -96,4 +96,13 @@ TEST(LaunchOptions, VersionAndHelpAreAnswersNotRuns) {
     EXPECT_TRUE(Parse({"--level", "x.json", "--headless"}).headless);
 }
 
+TEST(LaunchOptions, NoAnalyticsIsAFlagWithoutAValue) {
+    EXPECT_TRUE(Parse({"--data-dir", "d"}).options->analytics);
+    const sawdust::ParsedLaunch off = Parse({"--no-analytics", "--data-dir", "d"});
+    ASSERT_TRUE(off.options) << off.error;
+    EXPECT_FALSE(off.options->analytics);
+    EXPECT_EQ(off.options->dataDir, "d");
+    EXPECT_NE(std::string(sawdust::LaunchUsage()).find("--no-analytics"), std::string::npos);
+}
+
 } // namespace
