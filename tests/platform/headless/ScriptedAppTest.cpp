@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "board/Blocks.h"
 #include "board/LevelData.h"
+#include "board/RawBlockManager.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "platform/headless/AppRun.h"
@@ -128,6 +130,29 @@ TEST(ScriptedApp, SwipesMoveTheWormOnlyOnThePlayArea) {
     const GridPos locked = worm->WP_Head->PosInMap;
     ASSERT_EQ(Play(app, "swipe left", error), 0) << error;
     EXPECT_EQ(worm->WP_Head->PosInMap, locked);
+}
+
+// The hint button as a finger finds it, on a shipped level: the last hint tints the cells its
+// file's mask says must go, and a press with none left leads to the shop.
+TEST(ScriptedApp, TheLastHintTintsTheShippedMaskAndTheNextPressOpensTheShop) {
+    LevelLists pack = Pack();
+    ASSERT_GT(pack.normal.size(), 44u);
+    engine::MemoryPreferenceStore store = ReturningPlayer();
+    store.SetInt(PrefKey::HintCount, 1);
+    ScriptedApp app(pack.normal, pack.hard, &store);
+    std::string error;
+    ASSERT_EQ(Play(app, "wait 2; tap list 44; wait 4; tap pfb_Gameplay/btnHint", error), 0) << error;
+    EXPECT_EQ(store.GetInt(PrefKey::HintCount, -1), 0);
+    const std::vector<bool>& mask = pack.normal[44].HintMask;
+    const std::vector<RawBlock*>& cells = app.GetApp().scene.wood->ListRaw;
+    ASSERT_EQ(cells.size(), mask.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        EXPECT_EQ(cells[i]->fillRenderer->color == RawBlock::kHintTint, !mask[i]) << "cell " << i;
+    }
+
+    ASSERT_EQ(Play(app, "tap pfb_Gameplay/btnHint; wait 1", error), 0) << error;
+    EXPECT_TRUE(Contains(app.ResultJson(), "pfb_Shop")) << app.ResultJson();
+    EXPECT_EQ(store.GetInt(PrefKey::HintCount, -1), 0);
 }
 
 TEST(ScriptedApp, AScriptThatCannotBeDoneSaysWhichStepAndWhy) {
