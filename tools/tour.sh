@@ -2,10 +2,10 @@
 # A screenshot of every screen at every window shape, driven by --script:
 #   tools/tour.sh DIR [PROGRAM]
 # writes DIR/WxH-SCREEN.png (home with each tab, the list scrolled, gameplay, a hint on a board
-# before and mid-bite, result, loading half-way, settings, shop, tutorial) for phone, tablet
-# and desktop shapes. It runs on a virtual display of its own, large enough for every shape.
-# SAWDUST_TOUR_JOBS (4) copies run at once; SAWDUST_TOUR_SHAPES and SAWDUST_TOUR_SHOTS pick a
-# subset (space-separated).
+# before and mid-bite, result, loading half-way, settings, shop, each tutorial step, its
+# picture book mid-flip and read through) for phone, tablet and desktop shapes. It runs on a
+# virtual display of its own, large enough for every shape. SAWDUST_TOUR_JOBS (4) copies run
+# at once; SAWDUST_TOUR_SHAPES and SAWDUST_TOUR_SHOTS pick a subset (space-separated).
 set -euo pipefail
 
 out=${1:?usage: tools/tour.sh DIR [PROGRAM]}
@@ -32,7 +32,14 @@ jobs=${SAWDUST_TOUR_JOBS:-4}
 
 # name | progress to start from | script
 shots=(
-    "tutorial|new|wait 2"
+    "tutorial1|new|wait 2"
+    "tutorial1-flip|new|wait 2; tap pfb_TutorialPanel/next; wait 0.05"
+    "tutorial1-read|new|wait 2$(for i in 1 2 3 4; do printf '; tap pfb_TutorialPanel/next; wait 0.3'; done)"
+    "tutorial2|new|wait 1; tap pfb_TutorialPanel/button1; wait 4.3"
+    "tutorial3|new|wait 1; tap pfb_TutorialPanel/button1; wait 4.3; tap pfb_TutorialPanel/button2; wait 0.7"
+    "tutorial4|new|wait 1; tap pfb_TutorialPanel/button1; wait 4.3; tap pfb_TutorialPanel/button2; wait 0.7; tap pfb_TutorialPanel/button3; wait 0.7"
+    "tutorial5|new|wait 1; tap pfb_TutorialPanel/button1; wait 4.3; tap pfb_TutorialPanel/button2; wait 0.7; tap pfb_TutorialPanel/button3; wait 0.7; tap pfb_TutorialPanel/button4; wait 0.7"
+    "tutorial6|new|wait 1; tap pfb_TutorialPanel/button1; wait 4.3; tap pfb_TutorialPanel/button2; wait 0.7; tap pfb_TutorialPanel/button3; wait 0.7; tap pfb_TutorialPanel/button4; wait 0.7; tap pfb_TutorialPanel/button5; wait 3.3"
     "home|player|wait 2"
     "home-hard|player|wait 2; tap pfb_Home/btnHard; wait 1"
     "home-scrolled|player|wait 2; scroll list 30; wait 0.5"

@@ -65,8 +65,10 @@ TEST(Tour, EveryScreenAtEveryShapeIsDrawnAndDistinct) {
 
     const std::vector<std::pair<int, int>> shapes = {{360, 640}, {360, 780}, {1080, 1920}, {1080, 2340},
                                                      {900, 500}, {800, 600}, {1280, 720}};
-    const std::vector<std::string> screens = {"tutorial", "home",   "home-hard", "home-scrolled", "loading",
-                                              "gameplay", "result", "settings",  "shop"};
+    const std::vector<std::string> screens = {"tutorial1", "tutorial1-flip", "tutorial1-read", "tutorial2",
+                                              "tutorial3", "tutorial4",      "tutorial5",      "tutorial6",
+                                              "home",      "home-hard",      "home-scrolled",  "loading",
+                                              "gameplay",  "result",         "settings",       "shop"};
     for (const auto& shape : shapes) {
         const std::string size = std::to_string(shape.first) + "x" + std::to_string(shape.second);
         std::vector<Picture> pictures;
