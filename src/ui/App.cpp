@@ -5,6 +5,10 @@
 #include "engine/ui/Template.h"
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
+#include "services/AdMediationManager.h"
+#include "services/LocalMediation.h"
+#include "ui/AdManager.h"
+#include "ui/AdOverlay.h"
 #include "ui/CurveConfig.h"
 #include "ui/Gameplay.h"
 #include "ui/Registry.h"
@@ -20,12 +24,22 @@ App BuildApp(World& world, std::vector<LevelConfig> normal, std::vector<LevelCon
     app.scene = BuildLevelScene(world, std::move(normal), std::move(hard));
     app.facade = Facade::Instance();
     auto loader = std::make_shared<TemplateLoader>(options.screensDir);
+    if (options.ads) {
+        app.adSdk = LocalMediation::Create(world, *options.ads);
+        app.ads = AdMediationManager::Create(world, *app.adSdk, *options.ads);
+        app.ads->GetNode().AddComponent<AdManagerAds>();
+    }
     App* out = &app;
     app.facade->InitializeScreens = [&world, loader, out]() -> std::string {
         auto* ui = world.CreateNode("UIManager")->AddComponent<UIManager>();
         ui->SetLoader(loader);
         out->ui = ui;
-        return ui->Initialize();
+        std::string error = ui->Initialize();
+        if (error.empty() && out->adSdk) {
+            out->adOverlays = world.CreateNode("AdOverlays")->AddComponent<AdOverlays>();
+            error = out->adOverlays->Initialize(*loader, *out->adSdk);
+        }
+        return error;
     };
     world.Tick(0.0f);
     app.facade->InitializeScreens = nullptr; // `out` points into this frame

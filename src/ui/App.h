@@ -1,24 +1,36 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board/LevelData.h"
 #include "engine/World.h"
 #include "flow/LevelScene.h"
+#include "services/AdConfig.h"
 
 class Facade;
 class UIManager;
+class LocalMediation;
+class AdMediationManager;
+class AdOverlays;
 
 // The whole app in one world: the level scene, the facade and the screens. Free of any
 // platform, so the window, the headless runner and the tests build the same app.
 struct AppOptions {
     std::string screensDir; // the folder of the screen templates (assets/screens)
+    // Advertising through the local mediation, with this configuration. Without it the
+    // recording stand-in takes the game's ad requests.
+    std::optional<AdConfig> ads;
 };
 
 struct App {
     LevelScene scene;
     Facade* facade = nullptr;
     UIManager* ui = nullptr;
+    // With advertising on: the mediation, its manager and the overlays that show its ads.
+    LocalMediation* adSdk = nullptr;
+    AdMediationManager* ads = nullptr;
+    AdOverlays* adOverlays = nullptr;
     std::string error; // not empty: a screen template is missing or malformed; nothing runs
 };
 

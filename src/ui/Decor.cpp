@@ -73,10 +73,18 @@ void LandscapeLayout::Start() {
     if (const RectTransform* rect = GetComponent<RectTransform>()) {
         m_Upright = {rect->anchorMin, rect->anchorMax, rect->pivot, rect->anchoredPosition, GetNode().LocalScale().x};
     }
+    m_Started = true;
     Apply();
 }
 
 void LandscapeLayout::Update() { Apply(); }
+
+void LandscapeLayout::SetLift(float lift) {
+    if (lift == m_Lift) return;
+    m_Lift = lift;
+    m_Generation = ~0u;
+    if (m_Started) Apply(); // else Start places it
+}
 
 void LandscapeLayout::Apply() {
     UiSystem& ui = GetWorld().Ui();
@@ -84,7 +92,8 @@ void LandscapeLayout::Apply() {
     m_Generation = ui.ScreenGeneration();
     RectTransform* rect = GetComponent<RectTransform>();
     if (!rect) return;
-    const Placement p = Landscape(GetWorld()) ? Placement{anchorMin, anchorMax, pivot, anchoredPosition, scale} : m_Upright;
+    Placement p = Landscape(GetWorld()) ? Placement{anchorMin, anchorMax, pivot, anchoredPosition, scale} : m_Upright;
+    if (p.anchorMin.y == 0.0f && p.anchorMax.y == 0.0f) p.anchoredPosition.y += m_Lift;
     rect->anchorMin = p.anchorMin;
     rect->anchorMax = p.anchorMax;
     rect->pivot = p.pivot;

@@ -88,12 +88,16 @@ public:
     float scale = 1.0f;
 
     static bool Landscape(engine::World& world);
+    // Raises a placement anchored at the bottom edge by this much (the banner's room).
+    void SetLift(float lift);
 
 protected:
     void Start() override;
     void Update() override;
 
 private:
+    float m_Lift = 0.0f;
+    bool m_Started = false;
     struct Placement {
         engine::Vec2 anchorMin, anchorMax, pivot, anchoredPosition;
         float scale = 1.0f;

@@ -9,6 +9,7 @@
 #include "flow/Facade.h"
 #include "progress/PlayerData.h"
 #include "services/Services.h"
+#include "ui/AdManager.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Gameplay.h"
 #include "ui/LevelList.h"
@@ -133,19 +134,8 @@ void pfb_Shop::Start() {
 void pfb_Shop::OnShop() { Open(*this, shop, defaultScaleShop, kOpenTime); }
 void pfb_Shop::OnBack() { Close(*this, shop, kCloseTime); }
 
-void pfb_Shop::OnHintAds() {
-    Services::Ads().ShowReward([](bool earned) {
-        if (earned) EarnHint();
-    });
-}
-
-void pfb_Shop::EarnHint() {
-    ::PlayerData* data = Facade::Data();
-    if (!data) return;
-    data->SetHintCount(data->HintCount() + kHintsPerAd);
-    Screens::Gameplay().SetHintCount(data->HintCount());
-    if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Popup) ui->pfb_Popup->ShowBoughtHintPopUp(kHintsPerAd);
-}
+// The shop stays open behind the ad; the popup comes up over it once the reward is paid.
+void pfb_Shop::OnHintAds() { Services::Ads().ShowReward(&AdManager::EarnHint); }
 
 void pfb_Popup::Bind(pfb_Popup& s, TemplateFields& f) {
     s.BindControl(f, "btnNext", s.btnNext);

@@ -50,7 +50,6 @@ class pfb_Shop : public UIBehavior {
 public:
     static constexpr float kOpenTime = 0.3f;
     static constexpr float kCloseTime = 0.15f;
-    static constexpr int32_t kHintsPerAd = 3;
 
     ButtonEffect* back = nullptr;
     ButtonEffect* hint_Ads = nullptr;
@@ -60,8 +59,6 @@ public:
     void OnShop();
     void OnBack();
     void OnHintAds();
-    // The reward of a rewarded ad: the hints, the counter and the popup that confirms them.
-    static void EarnHint();
 
     static void Bind(pfb_Shop& screen, engine::TemplateFields& fields);
 

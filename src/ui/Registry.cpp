@@ -3,6 +3,7 @@
 #include "engine/Animator.h"
 #include "engine/ui/Template.h"
 #include "flow/HandGrab.h"
+#include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Decor.h"
 #include "ui/Gameplay.h"
@@ -75,6 +76,10 @@ void RegisterGameComponents() {
             t.endWidth = f.Float("endWidth", t.endWidth);
             t.minVertexDistance = f.Float("minVertexDistance", t.minVertexDistance);
         });
+        ComponentRegistry::Register<pfb_AdInter>("pfb_AdInter", &pfb_AdInter::Bind);
+        ComponentRegistry::Register<pfb_AdReward>("pfb_AdReward", &pfb_AdReward::Bind);
+        ComponentRegistry::Register<pfb_AdBanner>("pfb_AdBanner", &pfb_AdBanner::Bind);
+        ComponentRegistry::Register<BannerRoom>("BannerRoom");
         ComponentRegistry::Register<MenuZone>("MenuZone", &MenuZone::Bind);
         ComponentRegistry::Register<Menu_HorItem>("Menu_HorItem", &Menu_HorItem::Bind);
         ComponentRegistry::Register<Menu_Item>("Menu_Item", &Menu_Item::Bind);

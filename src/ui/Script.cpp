@@ -17,6 +17,7 @@
 #include "flow/GameManager.h"
 #include "flow/LevelScene.h"
 #include "progress/PlayerData.h"
+#include "ui/AdOverlay.h"
 #include "ui/App.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Gameplay.h"
@@ -504,8 +505,11 @@ std::string Names(const std::vector<std::string>& names) {
 engine::Node* AppScript::FindControl(const std::string& screen, const std::string& field, std::string& why) const {
     const UIManager* ui = m_App.ui;
     const UIBehavior* found = ui ? ui->Find(screen) : nullptr;
+    if (!found && m_App.adOverlays) found = m_App.adOverlays->Find(screen);
     if (!found) {
-        why = "there is no screen " + Quoted(screen) + " (the screens are " + Names(UIManager::ScreenNames()) + ")";
+        std::vector<std::string> screens = UIManager::ScreenNames();
+        if (m_App.adOverlays) screens.insert(screens.end(), AdOverlays::ScreenNames().begin(), AdOverlays::ScreenNames().end());
+        why = "there is no screen " + Quoted(screen) + " (the screens are " + Names(screens) + ")";
         return nullptr;
     }
     if (engine::Node* node = found->Control(field)) return node;
@@ -604,5 +608,19 @@ std::string AppScript::StateJson() const {
     if (const PlayerData* data = m_App.scene.playerData) {
         out += "\"normal\":" + std::to_string(data->CurrentLevel()) + ",\"hard\":" + std::to_string(data->CurrentHardLevel());
     }
-    return out + "}";
+    out += "}";
+    if (const PlayerData* data = m_App.scene.playerData) out += ",\"hints\":" + std::to_string(data->HintCount());
+    // The ads on screen, apart from the screens: they come and go on their own.
+    if (const AdOverlays* ads = m_App.adOverlays) {
+        out += ",\"ads\":[";
+        bool first = true;
+        for (const std::string& name : AdOverlays::ScreenNames()) {
+            const UIBehavior* overlay = ads->Find(name);
+            if (!overlay || !Shown(*overlay)) continue;
+            out += (first ? "\"" : ",\"") + name + "\"";
+            first = false;
+        }
+        out += "]";
+    }
+    return out;
 }

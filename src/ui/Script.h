@@ -175,7 +175,8 @@ public:
     // The screens shown now, in the manager's order.
     std::vector<std::string> VisibleScreens() const;
     // `"screens":[...],"lists":{"normal":N,"hard":M}`: what is shown and the current level of
-    // each list, for the closing line of a headless run.
+    // each list, the hint count and, when advertising runs, the ads on screen
+    // (`"ads":["pfb_AdBanner"]`), for the closing line of a headless run.
     std::string StateJson() const;
 
 private:

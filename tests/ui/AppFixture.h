@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,13 @@ protected:
         SingletonRegistry::ResetAll();
     }
 
-    // Stored values first (FirstOpen, levels...), then the app.
-    void Build(int normal = 30, int hard = 6, std::string screens = std::string(SAWDUST_ASSET_DIR) + "/screens") {
+    // Stored values first (FirstOpen, levels...), then the app; with `ads`, advertising runs
+    // through the local mediation, else the recording stand-in hears the requests.
+    void Build(int normal = 30, int hard = 6, std::string screens = std::string(SAWDUST_ASSET_DIR) + "/screens",
+               std::optional<AdConfig> ads = std::nullopt) {
         world->SetPrefs(&prefs);
         world->Ui().SetScreenSize(1080, 1920);
-        app = BuildApp(*world, Levels(normal, false), Levels(hard, true), {std::move(screens)});
+        app = BuildApp(*world, Levels(normal, false), Levels(hard, true), {std::move(screens), std::move(ads)});
     }
 
     // A finger on the middle of a control, as the platform feeds it: down, held, up.

@@ -1,16 +1,30 @@
 #include "platform/headless/AppRun.h"
 
+#include "engine/Log.h"
 #include "engine/ui/UiSystem.h"
 #include "flow/GameManager.h"
 #include "platform/headless/Replay.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "platform/store/AssetDir.h"
 #include "services/RemoteConfigManager.h"
+#include "platform/store/DataDir.h"
 
 namespace sawdust {
 
+AdConfig ReadAdConfig(const std::string& folder) {
+    if (folder.empty()) return AdConfig::Defaults();
+    std::string error;
+    const std::optional<std::string> text = platform::ReadDataFile(folder, AdConfig::kFileName, &error);
+    if (!error.empty()) {
+        engine::Log::Warning("ads: " + error + "; using the default ad settings");
+        return AdConfig::Defaults();
+    }
+    return AdConfig::Read(text, folder + "/" + AdConfig::kFileName);
+}
+
 ScriptedApp::ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard,
-                         engine::IPreferenceStore* store, int width, int height, const std::string& remoteConfig)
+                         engine::IPreferenceStore* store, int width, int height, const std::string& remoteConfig,
+                         std::optional<AdConfig> ads)
     : m_Height(height) {
     CleanProcessState();
     m_World = std::make_unique<engine::World>();
@@ -18,6 +32,7 @@ ScriptedApp::ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfi
     m_World->Ui().SetScreenSize(width, height);
     AppOptions options;
     options.screensDir = platform::AssetDir() + "/screens";
+    options.ads = std::move(ads);
     m_App = BuildApp(*m_World, std::move(normal), std::move(hard), options);
     if (!remoteConfig.empty() && m_App.error.empty()) {
         m_Remote = platform::InstallRemoteConfig(*m_World, remoteConfig);

@@ -1,11 +1,13 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board/LevelData.h"
 #include "engine/PreferenceStore.h"
 #include "engine/World.h"
+#include "services/AdConfig.h"
 #include "ui/App.h"
 #include "ui/Script.h"
 
@@ -14,6 +16,11 @@ class LocalRemoteConfig;
 }
 
 namespace sawdust {
+
+// The advertising settings of a data folder: its ads.json read over the defaults, or the
+// defaults when there is none (or no folder); a file that cannot be read or used is named in
+// one log line.
+AdConfig ReadAdConfig(const std::string& folder);
 
 // The whole app (home, list, levels, result and the rest) in simulated time, driven by a
 // script as a finger would drive it. Only one may exist at a time (the game's managers are
@@ -27,9 +34,11 @@ public:
     // Progress goes to `store` when given (not owned), else to an in-memory store. The window
     // size is the simulated screen, in pixels. With a remote configuration address the app
     // fetches its pacing values from there; while a fetch runs the simulated clock waits for
-    // it, so a run plays the same however long the read takes.
+    // it, so a run plays the same however long the read takes. Ads run through the local
+    // mediation with `ads` (none: the recording stand-in takes the requests).
     ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, engine::IPreferenceStore* store,
-                int width = 1080, int height = 1920, const std::string& remoteConfig = {});
+                int width = 1080, int height = 1920, const std::string& remoteConfig = {},
+                std::optional<AdConfig> ads = AdConfig::Defaults());
     ~ScriptedApp();
     ScriptedApp(const ScriptedApp&) = delete;
     ScriptedApp& operator=(const ScriptedApp&) = delete;

@@ -49,7 +49,8 @@ int Fail(const std::string& message) {
 // the player's files goes to stderr.
 void PrintStoreProblems(const engine::LogEntry& entry) {
     const std::string& m = entry.message;
-    const bool ours = m.starts_with("Preferences:") || m.starts_with("data:") || m.starts_with("analytics:");
+    const bool ours = m.starts_with("Preferences:") || m.starts_with("data:") || m.starts_with("analytics:") ||
+                      m.starts_with("ads:");
     if (entry.level == engine::LogLevel::Info || !ours) return;
     std::fprintf(stderr, "sawdust: [%s] %s\n", engine::ToString(entry.level), m.c_str());
 }
@@ -118,7 +119,7 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
     g_ShowRemoteConfig = !address.empty();
     if (!warning.empty()) std::fprintf(stderr, "sawdust: [warning] Remote config: %s\n", warning.c_str());
     ScriptedApp app(std::move(pack.normal), std::move(pack.hard), folder ? &folder->Prefs() : nullptr, width, height,
-                    address);
+                    address, ReadAdConfig(folder ? folder->Path() : std::string()));
     if (!app.StartError().empty()) {
         std::fprintf(stderr, "sawdust: %s\n", app.StartError().c_str());
         return 1;

@@ -13,7 +13,9 @@
 #include "platform/sdl/BuiltinLevels.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "platform/sdl/Rumble.h"
+#include "platform/headless/AppRun.h"
 #include "platform/store/AssetDir.h"
+#include "platform/store/DataDir.h"
 #include "progress/PlayerData.h"
 #include "services/RemoteConfigManager.h"
 #include "services/SoundManager.h"
@@ -77,9 +79,10 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     }
 
     const bool startHard = singleLevel ? normal.front().LevelData.hard : false;
-    auto app = std::make_shared<App>(
-        BuildApp(world, std::move(normal), std::move(hard), {options.screensDir.empty() ? platform::AssetDir() + "/screens"
-                                                                                          : options.screensDir}));
+    AppOptions appOptions;
+    appOptions.screensDir = options.screensDir.empty() ? platform::AssetDir() + "/screens" : options.screensDir;
+    appOptions.ads = ReadAdConfig(options.dataDir.empty() ? platform::DefaultDataDir() : options.dataDir);
+    auto app = std::make_shared<App>(BuildApp(world, std::move(normal), std::move(hard), appOptions));
     if (!app->error.empty()) {
         setup.error = "a screen cannot be built: " + app->error;
         return setup;

@@ -216,7 +216,11 @@ TEST_F(WindowTest, TheWoodsBorderRunsWithoutLightSeamsBetweenCells) {
     const std::string level = std::string(SAWDUST_ASSET_DIR) + "/levels/normal/016.json";
     for (const char* size : {"540x960", "700x1100", "1080x1920"}) {
         SCOPED_TRACE(size);
-        const Picture shot = Shoot(std::string("wood_") + size + ".png", "4", {"--level", level, "--size", size});
+        // No banner: it would lift the pad's wooden buttons into the rows searched.
+        const std::string name = std::string("wood_") + size + ".png";
+        std::filesystem::create_directories(m_Dir / (name + ".data"));
+        std::ofstream(m_Dir / (name + ".data") / "ads.json") << R"({"banner": {"fillRate": 0}})";
+        const Picture shot = Shoot(name, "4", {"--level", level, "--size", size});
         ASSERT_FALSE(shot.pixels.empty());
         auto red = [&](int x, int y) { return static_cast<int>((shot.pixels[static_cast<size_t>(y * shot.width + x)] >> 16) & 0xFF); };
         // The block's fill, then the darkest row just under it: the border. Between the top
