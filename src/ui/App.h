@@ -20,7 +20,7 @@ struct AppOptions {
     std::string screensDir; // the folder of the screen templates (assets/screens)
     // Advertising through the local mediation, with this configuration. Without it the
     // recording stand-in takes the game's ad requests.
-    std::optional<AdConfig> ads;
+    std::optional<AdConfig> ads = std::nullopt;
 };
 
 struct App {
