@@ -47,6 +47,11 @@ std::string Listing(const std::string& dir) {
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifdef __EMSCRIPTEN__
+        // Node's standard streams cannot be redirected to a file from inside wasm, so the
+        // printed line cannot be read back; the browser has no command line anyway.
+        GTEST_SKIP() << "the program's output cannot be captured under node";
+#endif
         m_Dir = fs::temp_directory_path() / ("sawdust-headless-" + std::to_string(::getpid()));
         fs::create_directories(m_Dir);
     }
