@@ -85,8 +85,24 @@ export async function openPhone(profile, url, options = {}) {
     if (m.type() === 'error') problems.push('console error: ' + m.text());
   });
   if (options.init) await page.addInitScript(options.init);
+  quiet.set(page, cdp);
   await page.goto(url);
   return { process: child, browser, page, cdp, problems };
+}
+
+// Playwright's own evaluate counts as a user gesture, which would let the page start sound or
+// vibrate before any touch: the game's state is read through CDP instead, as a script with no
+// gesture. Pages opened without openPhone fall back to Playwright.
+const quiet = new WeakMap(); // page -> its CDP session
+export async function evaluate(page, fn, arg) {
+  const cdp = quiet.get(page);
+  if (!cdp) return page.evaluate(fn, arg);
+  const expression = `(${fn.toString()})(${JSON.stringify(arg === undefined ? null : arg)})`;
+  const r = await cdp.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
+  if (r.exceptionDetails) {
+    throw new Error(r.exceptionDetails.exception?.description || r.exceptionDetails.text);
+  }
+  return r.result.value;
 }
 
 // A kill, not a close: the browser gets no chance to flush anything.
@@ -106,17 +122,16 @@ export async function closePhone(phone) {
 }
 
 export function state(page) {
-  return page.evaluate(() => window.sawdust.state());
+  return evaluate(page, () => (window.sawdust ? window.sawdust.state() : null));
 }
 
 // Waits for the game to have started and for `predicate(state)` to hold.
 export async function waitForState(page, predicate, what, timeout = 30000) {
-  await page.waitForFunction(() => window.sawdust !== undefined, null, { timeout });
   const deadline = Date.now() + timeout;
   let last;
   for (;;) {
     last = await state(page);
-    if (predicate(last)) return last;
+    if (last && predicate(last)) return last;
     if (Date.now() > deadline) throw new Error(`waited ${timeout} ms for ${what}; the game shows ${JSON.stringify(last)}`);
     await page.waitForTimeout(50);
   }
@@ -125,7 +140,7 @@ export async function waitForState(page, predicate, what, timeout = 30000) {
 // Waits until the game has run a frame since now, so the touch event just sent has reached it
 // and the next one lands in a later frame.
 async function nextFrame(page) {
-  const then = (await state(page)).time;
+  const then = (await waitForState(page, (s) => s.started, 'the game')).time;
   await waitForState(page, (s) => s.time > then, 'the next frame', 10000);
 }
 
@@ -163,17 +178,22 @@ export async function screenshot(page, name) {
 export const shows = (s, screen) => Array.isArray(s.screens) && s.screens.includes(screen);
 export const atRest = (s) => s.started && s.ready;
 
-// A screen's control in CSS pixels of the viewport, once a finger could reach it.
+// A screen's control in CSS pixels of the viewport, once a finger could reach it: tappable and
+// in the same place over two frames, so a panel still scaling in is not tapped mid-way.
 export async function control(page, screen, field, timeout = 30000) {
   const deadline = Date.now() + timeout;
+  let last = null;
   for (;;) {
-    const found = await page.evaluate(([s, f]) => {
+    const found = await evaluate(page, ([s, f]) => {
       const c = window.sawdust.control(s, f);
       const canvas = document.getElementById('canvas');
       const ratio = canvas.width / canvas.clientWidth;
-      return c.error ? c : { x: c.x / ratio, y: c.y / ratio, tappable: c.tappable };
+      const time = window.sawdust.state().time;
+      return c.error ? c : { x: c.x / ratio, y: c.y / ratio, tappable: c.tappable, time };
     }, [screen, String(field)]);
-    if (found.tappable) return found;
+    const still = last && found.tappable && last.tappable && found.x === last.x && found.y === last.y;
+    if (still && found.time > last.time) return found;
+    if (!last || found.time !== last.time || found.error) last = found;
     if (Date.now() > deadline) throw new Error(`${screen}/${field} never became tappable: ${JSON.stringify(found)}`);
     await page.waitForTimeout(50);
   }

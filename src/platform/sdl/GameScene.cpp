@@ -92,7 +92,7 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     std::shared_ptr<SdlAudioDevice> audio = SdlAudioDevice::Open(AudioFolder());
     world.Audio().SetDevice(audio.get());
     SoundManager::Create(world, app->scene.playerData);
-    auto rumble = std::make_shared<SdlRumble>();
+    std::shared_ptr<IHapticsDevice> rumble = OpenHaptics();
     VibrationManager::Create(world, app->scene.playerData, rumble.get());
     std::shared_ptr<platform::LocalRemoteConfig> remote = platform::InstallRemoteConfig(world, options.remoteConfig);
     RemoteConfigManager::Create(world);

@@ -31,4 +31,6 @@ void SdlRumble::Rumble(float strength, float seconds) {
     SDL_GameControllerRumble(controller, low, level, static_cast<Uint32>(std::max(0.0f, seconds) * 1000.0f + 0.5f));
 }
 
+std::shared_ptr<IHapticsDevice> OpenHaptics() { return std::make_shared<SdlRumble>(); }
+
 } // namespace sawdust

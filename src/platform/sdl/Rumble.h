@@ -20,4 +20,8 @@ private:
     void* m_Controller = nullptr; // SDL_GameController
 };
 
+// What buzzes on this front end: the controller's rumble on the desktop, the phone's
+// vibration in the browser (platform/web).
+std::shared_ptr<IHapticsDevice> OpenHaptics();
+
 } // namespace sawdust

@@ -32,9 +32,9 @@ target_include_directories(sawdust_web_assets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
 target_compile_definitions(sawdust_web_assets PRIVATE SAWDUST_BUILD_ASSET_DIR="/assets" SAWDUST_BIN_TO_ASSETS="")
 
 file(GLOB SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/*.cpp)
-# The desktop's own entry point and librsvg pictures stay on the desktop.
+# The desktop's own entry point, librsvg pictures and controller rumble stay on the desktop.
 list(REMOVE_ITEM SDL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/SvgPictureRsvg.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/SvgPictureRsvg.cpp ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/Rumble.cpp)
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${web_dir}/*.cpp)
 # The remote configuration without its worker thread and sockets (the browser has neither).
 foreach(f LocalRemoteConfig RemoteAddress RemoteConfigService)

@@ -23,6 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "progress/PlayerData.h"
+#include "services/SoundManager.h"
 #include "ui/Script.h"
 #include "worm/WormController.h"
 
@@ -104,12 +105,16 @@ EMSCRIPTEN_KEEPALIVE void sawdust_start() {
     if (code != 0) sawdust_refused("The game could not start; the browser console says why.");
 }
 
-// Stops and restarts the frame loop while the page is hidden.
+// Stops and restarts the frame loop while the page is hidden. Hidden, the music pauses and
+// everything is muted as when the desktop window loses focus; shown again, the music fades back.
 EMSCRIPTEN_KEEPALIVE void sawdust_set_paused(int paused) {
+    SoundManager* sound = SoundManager::HasInstance() ? SoundManager::Instance() : nullptr;
     if (paused) {
+        if (sound) sound->OnApplicationFocus(false);
         emscripten_pause_main_loop();
     } else {
         emscripten_resume_main_loop();
+        if (sound) sound->OnApplicationFocus(true);
     }
 }
 
@@ -123,6 +128,14 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
     if (g_Prefs) {
         out << ",\"apple\":" << Quoted(g_Prefs->GetString(PrefKey::Apple))
             << ",\"appleHard\":" << Quoted(g_Prefs->GetString(PrefKey::AppleHard));
+    }
+    if (g_World) out << ",\"muted\":" << (g_World->Audio().Muted() ? "true" : "false");
+    if (SoundManager::HasInstance()) {
+        const engine::AudioSource* music = SoundManager::Instance()->backgroundMusicSource;
+        if (music) {
+            out << ",\"music\":{\"playing\":" << (music->IsPlaying() ? "true" : "false") << ",\"volume\":" << music->Volume()
+                << ",\"clip\":" << Quoted(music->clip ? music->clip->name : "") << '}';
+        }
     }
     if (const auto* app = dynamic_cast<const AppScript*>(g_Script.get())) {
         out << ",\"screens\":[";

@@ -253,7 +253,77 @@ Module.sawdustPrefs = {
   saved: function () { return this.db !== null && this.pending === 0 && !this.dirty; },
 };
 
+// --- Sound: SDL's audio plays through an AudioContext, which browsers create suspended until the
+// player touches the page. Emscripten's own unlock listens for touchstart, which is not a gesture
+// that may start audio, and gives up after the first try; here every kind of first touch or key
+// tries again until the context runs. A hidden page also suspends it, so nothing plays unseen.
+Module.sawdustAudio = {
+  hidden: false,
+  GESTURES: ['pointerup', 'touchend', 'mousedown', 'keydown', 'click'],
+
+  context: function () { return (Module.SDL2 && Module.SDL2.audioContext) || null; },
+  state: function () {
+    const c = this.context();
+    return c ? c.state : 'none';
+  },
+
+  listen: function () {
+    const unlock = () => {
+      const c = this.context();
+      if (!c) return; // no sound output: nothing to unlock
+      if (c.state === 'running') {
+        this.GESTURES.forEach((e) => document.removeEventListener(e, unlock, true));
+        return;
+      }
+      if (!this.hidden) c.resume().catch(() => {});
+    };
+    this.GESTURES.forEach((e) => document.addEventListener(e, unlock, true));
+  },
+
+  setHidden: function (hidden) {
+    this.hidden = hidden;
+    const c = this.context();
+    if (!c) return;
+    try {
+      // Resuming after a suspend needs no new gesture once the page has had one.
+      if (hidden && c.state === 'running') c.suspend().catch(() => {});
+      else if (!hidden && c.state === 'suspended' && navigator.userActivation && navigator.userActivation.hasBeenActive) {
+        c.resume().catch(() => {});
+      }
+    } catch (e) {
+      // a closed context: nothing to do
+    }
+  },
+};
+
+// --- Vibration: `strength` 0 to 1 for `seconds`. A strong buzz is one pulse; a weaker one is
+// pulsed on and off every 20 ms, on for its share of each period. Browsers refuse vibration
+// before the first touch (and say so in the console), so until then nothing is asked.
+Module.sawdustVibrate = function (strength, seconds) {
+  if (typeof navigator.vibrate !== 'function') return;
+  if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
+  const ms = Math.round(Math.max(0, seconds) * 1000);
+  if (ms <= 0) return;
+  const PERIOD = 20;
+  const s = Math.min(1, Math.max(0, strength));
+  let pattern = [ms];
+  if (s < 0.6 && ms >= PERIOD) {
+    const on = Math.max(4, Math.round(PERIOD * s / 0.6));
+    pattern = [];
+    for (let left = ms; left > 0; left -= PERIOD) {
+      pattern.push(Math.min(on, left));
+      if (left > on) pattern.push(Math.min(PERIOD - on, left - on));
+    }
+  }
+  try {
+    navigator.vibrate(pattern);
+  } catch (e) {
+    // a browser that has it but refuses: the game goes on without
+  }
+};
+
 Module.sawdustPrepare = function () {
+  Module.sawdustAudio.listen();
   Promise.all([Module.sawdustPrefs.open(), Module.sawdustArt.prepare('/assets/art')]).then(() => {
     if (Module.sawdustPrefs.elsewhere) {
       Module.sawdustRefused('Sawdust is already open in another tab or window. Play there, or close it and reload this page.');
@@ -277,7 +347,11 @@ Module.sawdustPrepare = function () {
 };
 
 // For the page and its tests: what the game shows, read-only.
-Module.sawdustState = function () { return JSON.parse(UTF8ToString(_sawdust_state())); };
+Module.sawdustState = function () {
+  const s = JSON.parse(UTF8ToString(_sawdust_state()));
+  s.audio = Module.sawdustAudio.state(); // 'none' without sound output, else the context's state
+  return s;
+};
 // Where a finger would touch a control: {x, y, tappable} in canvas pixels, or {error}.
 Module.sawdustControl = function (screen, field) {
   const top = stackSave();
@@ -287,4 +361,7 @@ Module.sawdustControl = function (screen, field) {
     stackRestore(top);
   }
 };
-Module.sawdustSetPaused = function (paused) { _sawdust_set_paused(paused ? 1 : 0); };
+Module.sawdustSetPaused = function (paused) {
+  Module.sawdustAudio.setHidden(paused);
+  _sawdust_set_paused(paused ? 1 : 0);
+};
