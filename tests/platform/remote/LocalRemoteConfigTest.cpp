@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "infra/MonoSingleton.h"
+#include "platform/remote/LocalRemoteConfig.h"
+#include "platform/remote/RemoteAddress.h"
+#include "platform/remote/RemoteConfigService.h"
+#include "platform/remote/ThreadFetcher.h"
+#include "platform/remote/LocalHttpServer.h"
+#include "services/Constant.h"
+#include "services/RemoteConfigManager.h"
+
+namespace fs = std::filesystem;
+using platform::LocalRemoteConfig;
+using platform::RemoteConfigOptions;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+int LogCount(const std::string& line) { return engine::Log::Count(line); }
+int LogCountStarting(const std::string& prefix) {
+    int n = 0;
+    for (const auto& e : engine::Log::Entries()) n += e.message.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+}
+
+class RemoteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SingletonRegistry::ResetAll();
+        engine::Log::Clear();
+        dir = fs::temp_directory_path() / ("sawdust_remote_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        manager = nullptr;
+        world.reset();
+        service.reset();
+        SingletonRegistry::ResetAll();
+        fs::remove_all(dir);
+    }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        const fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+
+    // The game's arrangement: the service on the world's clock, installed, and the manager.
+    void StartGame(const std::string& address, RemoteConfigOptions options = {}) {
+        world = std::make_unique<engine::World>();
+        service = platform::InstallRemoteConfig(*world, address, options);
+        manager = RemoteConfigManager::Create(*world);
+        world->Tick(0.0f);
+    }
+    // Frames for this much simulated time, each waiting for a running read first, as the
+    // headless game does.
+    void Settle(double seconds) {
+        const double until = world->UnscaledTime() + seconds;
+        while (world->UnscaledTime() < until) {
+            service->WaitForFetch();
+            world->Tick(kFrame);
+        }
+    }
+
+    fs::path dir;
+    std::unique_ptr<engine::World> world;
+    std::shared_ptr<LocalRemoteConfig> service;
+    RemoteConfigManager* manager = nullptr;
+};
+
+TEST(RemoteAddress, TakesPathsFileAndLocalHttpAddressesOnly) {
+    const struct {
+        const char* text;
+        bool ok;
+        const char* pathOrHost;
+        int port;
+        const char* target;
+    } cases[] = {
+        {"config.json", true, "config.json", 0, ""},
+        {"/etc/sawdust/config.json", true, "/etc/sawdust/config.json", 0, ""},
+        {"file:relative/c.json", true, "relative/c.json", 0, ""},
+        {"file:/abs/c.json", true, "/abs/c.json", 0, ""},
+        {"file:///abs/c.json", true, "/abs/c.json", 0, ""},
+        {"file://localhost/abs/c.json", true, "/abs/c.json", 0, ""},
+        {"http://127.0.0.1:8080/c.json?v=1", true, "127.0.0.1", 8080, "/c.json?v=1"},
+        {"http://localhost:9", true, "127.0.0.1", 9, "/"},
+        {"http://10.0.0.2/c", true, "10.0.0.2", 80, "/c"},
+        {"file://server/c.json", false, "", 0, ""},
+        {"file:", false, "", 0, ""},
+        {"https://127.0.0.1/c.json", false, "", 0, ""},
+        {"ftp://127.0.0.1/c.json", false, "", 0, ""},
+        {"http://example.com/c.json", false, "", 0, ""},
+        {"http://127.0.0.1:0/c", false, "", 0, ""},
+        {"http://127.0.0.1:70000/c", false, "", 0, ""},
+        {"http://127.0.0.1:/c", false, "", 0, ""},
+        {"http://127.0.0.1/a b", false, "", 0, ""},
+        {"http://127.0.0.1/a\r\nHost: x", false, "", 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto parsed = platform::ParseRemoteAddress(c.text, &error);
+        ASSERT_EQ(parsed.has_value(), c.ok) << c.text << ": " << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty()) << c.text;
+            continue;
+        }
+        if (parsed->kind == platform::RemoteAddress::Kind::File) {
+            EXPECT_EQ(parsed->path, c.pathOrHost) << c.text;
+        } else {
+            EXPECT_EQ(parsed->host, c.pathOrHost) << c.text;
+            EXPECT_EQ(parsed->port, c.port) << c.text;
+            EXPECT_EQ(parsed->target, c.target) << c.text;
+        }
+    }
+}
+
+TEST_F(RemoteTest, TheCommandLineWinsOverTheDataFolderWhoseBadFileIsIgnoredWithAWarning) {
+    std::string warning;
+    EXPECT_EQ(platform::ChooseRemoteConfigAddress("", dir.string(), &warning), "");
+    EXPECT_EQ(warning, "") << "no file is the usual case";
+    Write("remote_config.json", R"({"address": "file:/srv/c.json"})");
+    EXPECT_EQ(platform::ChooseRemoteConfigAddress("", dir.string(), &warning), "file:/srv/c.json");
+    EXPECT_EQ(platform::ChooseRemoteConfigAddress("other.json", dir.string(), &warning), "other.json");
+    for (const char* bad : {R"({"address": 3})", "{", R"({"address": "https://x/c"})", "[]"}) {
+        warning.clear();
+        Write("remote_config.json", bad);
+        EXPECT_EQ(platform::ChooseRemoteConfigAddress("", dir.string(), &warning), "") << bad;
+        EXPECT_NE(warning.find("remote_config.json"), std::string::npos) << bad;
+    }
+}
+
+TEST_F(RemoteTest, ADocumentServedOverHttpSetsBothPacingValues) {
+    LocalHttpServer server;
+    server.Serve200(R"({"Inter_Time": 120, "LevelPassedToShowInter": 2, "Unused": "x"})");
+    StartGame(server.Url("/pacing.json"));
+    Settle(0.1);
+    EXPECT_TRUE(manager->Applied());
+    EXPECT_EQ(Constant::gapTimeInter, 120.0f);
+    EXPECT_EQ(Constant::levelPassedToShowInter, 2);
+    EXPECT_EQ(server.LastRequest().rfind("GET /pacing.json HTTP/1.0\r\n", 0), 0u) << server.LastRequest();
+    EXPECT_EQ(server.Requests(), 1);
+    EXPECT_EQ(LogCount("Fetch completed successfully!"), 1);
+    EXPECT_EQ(LogCountStarting("Remote data loaded and ready (last fetch time "), 1);
+}
+
+TEST_F(RemoteTest, EachBadDocumentKeepsTheBuiltInValuesAndSaysWhyOnce) {
+    const std::string oversized = "{\"Inter_Time\": 120, \"pad\": \"" + std::string(64 * 1024, 'x') + "\"}";
+    const struct {
+        const char* name;
+        const char* file;      // written to the folder and read as a file, when set
+        std::string content;
+        std::string http;      // else served raw over HTTP ("" with held: never answered)
+        bool held;
+        const char* cause;     // part of the cause's log line
+    } cases[] = {
+        {"malformed", "bad.json", R"({"Inter_Time": 120,)", "", false, "is not valid JSON"},
+        {"not an object", "list.json", "[120, 2]", "", false, "not an object"},
+        {"missing", nullptr, "", "", false, "cannot be opened"},
+        {"oversized file", "big.json", oversized, "", false, "larger than 65536 bytes"},
+        {"oversized over http", nullptr, "",
+         "HTTP/1.0 200 OK\r\n\r\n" + oversized, false, "larger than 65536 bytes"},
+        {"not found", nullptr, "", "HTTP/1.0 404 Not Found\r\n\r\n", false, "answered 404"},
+        {"cut short", nullptr, "", "HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\n{\"Inter_Time\": 120}", false,
+         "cut short"},
+        {"slow", nullptr, "", "", true, "within the timeout"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::unique_ptr<LocalHttpServer> server;
+        std::string address;
+        if (c.file) {
+            address = "file:" + Write(c.file, c.content);
+        } else if (!c.http.empty() || c.held) {
+            server = std::make_unique<LocalHttpServer>();
+            server->Respond(c.http);
+            if (c.held) server->Hold();
+            address = server->Url();
+        } else {
+            address = (dir / "absent.json").string();
+        }
+        RemoteConfigOptions options;
+        options.timeoutSeconds = 0.2;
+        StartGame(address, options);
+        Settle(10.0); // tries at 0, 2 and 6 s
+        EXPECT_FALSE(manager->Applied());
+        EXPECT_EQ(Constant::gapTimeInter, 70.0f);
+        EXPECT_EQ(Constant::levelPassedToShowInter, 5);
+        EXPECT_EQ(LogCount("Fetch failed for unknown reason"), 3);
+        EXPECT_EQ(LogCount("Fetch encountered an error."), LogCount("Fetching data...") - 1);
+        int causes = 0;
+        for (const auto& e : engine::Log::Entries())
+            if (e.message.find(c.cause) != std::string::npos) ++causes;
+        EXPECT_EQ(causes, 1);
+        TearDown();
+    }
+}
+
+TEST_F(RemoteTest, AValueThatIsNoWholeNumberInRangeKeepsItsBuiltInValue) {
+    const struct {
+        const char* document;
+        float gap;
+        int passed;
+    } cases[] = {
+        {R"({"Inter_Time": "120", "LevelPassedToShowInter": 3.0})", 70.0f, 5},
+        {R"({"Inter_Time": 9223372036854775808, "LevelPassedToShowInter": true})", 70.0f, 5},
+        {R"({"Inter_Time": 1e3, "LevelPassedToShowInter": 7})", 70.0f, 7},
+        {R"({"Inter_Time": -9223372036854775808, "LevelPassedToShowInter": null})", -9223372036854775808.0f, 5},
+        {R"({"Inter_Time": 90, "LevelPassedToShowInter": [1]})", 90.0f, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        SetUp();
+        StartGame("file:" + Write("c.json", c.document));
+        Settle(0.1);
+        EXPECT_TRUE(manager->Applied());
+        EXPECT_EQ(Constant::gapTimeInter, c.gap);
+        EXPECT_EQ(Constant::levelPassedToShowInter, c.passed);
+        TearDown();
+    }
+}
+
+TEST_F(RemoteTest, ValuesReachTheGameOnlyWhenTheMainThreadTakesThem) {
+    LocalHttpServer server;
+    server.Serve200(R"({"Inter_Time": 120, "LevelPassedToShowInter": 9})");
+    server.Hold();
+    StartGame(server.Url());
+    server.WaitUntilHolding();
+    for (int i = 0; i < 30; ++i) world->Tick(kFrame); // the game plays on while the server thinks
+    EXPECT_TRUE(service->FetchRunning());
+    EXPECT_EQ(LogCount("Fetching data..."), 1);
+
+    server.Release();
+    service->WaitForFetch(); // the worker has the document now; nobody on the main thread has looked
+    EXPECT_EQ(Constant::gapTimeInter, 70.0f);
+    EXPECT_EQ(LogCount("Fetch completed successfully!"), 0);
+
+    world->Tick(kFrame); // the fetch's answer, and the activation asked for
+    EXPECT_EQ(LogCount("Fetch completed successfully!"), 1);
+    EXPECT_EQ(Constant::gapTimeInter, 70.0f);
+    world->Tick(kFrame); // activated: written now
+    EXPECT_EQ(Constant::gapTimeInter, 120.0f);
+    EXPECT_EQ(Constant::levelPassedToShowInter, 9);
+}
+
+TEST_F(RemoteTest, ThrottledFetchesAreAnsweredWhenTheThrottleEndsAndTheIntervalGrowsWithFailures) {
+    double now = 0.0;
+    LocalRemoteConfig config(RemoteConfigOptions{(dir / "absent.json").string()}, [&now] { return now; },
+                             std::make_unique<platform::ThreadFetcher>());
+    std::vector<std::pair<double, ConfigInfo>> answers;
+    auto fetch = [&] {
+        config.FetchAsync(0.0, [&](TaskOutcome outcome) {
+            EXPECT_EQ(outcome, TaskOutcome::Faulted);
+            answers.emplace_back(now, config.Info());
+        });
+    };
+    auto poll = [&] {
+        config.WaitForFetch();
+        config.Poll();
+    };
+
+    fetch();
+    poll();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].second.FailureReason, FetchFailureReason::Error);
+
+    now = 0.5;
+    fetch();
+    now = 1.99;
+    poll();
+    EXPECT_EQ(answers.size(), 1u) << "a throttled fetch is answered when its throttle ends";
+    now = 2.0;
+    poll();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].second.Status, LastFetchStatus::Failure);
+    EXPECT_EQ(answers[1].second.FailureReason, FetchFailureReason::Throttled);
+    EXPECT_EQ(answers[1].second.ThrottledEndTime, 2.0);
+
+    // Fetching again each time the throttle ends: tries 2, 4, 8, 16, 32, then 60 s apart.
+    std::vector<double> tries;
+    for (int i = 0; i < 8; ++i) {
+        tries.push_back(now);
+        fetch();
+        poll(); // the try's failure
+        fetch(); // at once, as the manager does: throttled
+        now = answers.back().second.Status == LastFetchStatus::Failure ? config.Info().ThrottledEndTime : now;
+        poll();
+    }
+    std::vector<double> gaps;
+    for (size_t i = 1; i < tries.size(); ++i) gaps.push_back(tries[i] - tries[i - 1]);
+    EXPECT_EQ(gaps, (std::vector<double>{4, 8, 16, 32, 60, 60, 60}));
+}
+
+TEST_F(RemoteTest, AFetchAskedForWhileOneRunsIsAnsweredPendingRightAfterIt) {
+    LocalHttpServer server;
+    server.Serve200(R"({"Inter_Time": 1})");
+    server.Hold();
+    double now = 0.0;
+    LocalRemoteConfig config(RemoteConfigOptions{server.Url()}, [&now] { return now; },
+                             std::make_unique<platform::ThreadFetcher>());
+    std::vector<std::string> heard;
+    auto note = [&](const char* who) {
+        return [&heard, &config, who](TaskOutcome outcome) {
+            heard.push_back(std::string(who) + (outcome == TaskOutcome::Completed ? " completed " : " faulted ") +
+                            std::to_string(static_cast<int>(config.Info().Status)));
+        };
+    };
+    config.FetchAsync(0.0, note("first"));
+    server.WaitUntilHolding();
+    config.FetchAsync(0.0, note("second"));
+    now = 30.0;
+    config.Poll();
+    EXPECT_TRUE(heard.empty()) << "pending is answered once the running fetch is done";
+    server.Release();
+    config.WaitForFetch();
+    config.Poll();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first completed 0", "second completed 2"}));
+    EXPECT_EQ(server.Requests(), 1);
+}
+
+TEST_F(RemoteTest, EveryBranchOfTheManagerRunsAgainstTheLocalService) {
+    LocalHttpServer server;
+    server.Serve200(R"({"Inter_Time": 120})");
+    server.Hold();
+    world = std::make_unique<engine::World>();
+    service = platform::InstallRemoteConfig(*world, server.Url());
+    // Someone else's fetch is running when the manager starts.
+    bool strayAnswered = false;
+    service->FetchAsync(0.0, [&](TaskOutcome) { strayAnswered = true; });
+    server.WaitUntilHolding();
+    manager = RemoteConfigManager::Create(*world);
+    world->Tick(0.0f);
+    world->Tick(kFrame);
+    EXPECT_EQ(LogCount("Latest Fetch call still pending."), 0);
+    server.Release();
+    Settle(3.0);
+    EXPECT_TRUE(strayAnswered);
+    EXPECT_EQ(LogCount("Latest Fetch call still pending."), 1);
+    EXPECT_EQ(LogCount("Fetch throttled until 2.00 s"), 1);
+    EXPECT_EQ(LogCount("Fetching data..."), 3);
+    EXPECT_TRUE(manager->Applied());
+    EXPECT_EQ(Constant::gapTimeInter, 120.0f);
+    EXPECT_EQ(server.Requests(), 2);
+}
+
+TEST_F(RemoteTest, WithoutAnAddressTheManagerRetriesRarelyAndTheBuiltInsStay) {
+    StartGame("");
+    Settle(300.0);
+    // Tries at 0, 2, 6, 14, 30, 62, 122, 182, 242: each try and each throttled wait is a fetch.
+    EXPECT_EQ(LogCount("Fetching data..."), 18);
+    EXPECT_EQ(LogCount("Fetch failed for unknown reason"), 0) << "an invalid fetch logs nothing of its own";
+    EXPECT_EQ(LogCount("Remote config: no address is configured; the built-in values stay"), 1);
+    EXPECT_EQ(Constant::gapTimeInter, 70.0f);
+    EXPECT_EQ(Constant::levelPassedToShowInter, 5);
+}
+
+TEST_F(RemoteTest, AFetchWithinTheCacheExpirationIsAnsweredFromTheCache) {
+    LocalHttpServer server;
+    server.Serve200(R"({"Inter_Time": 5})");
+    double now = 0.0;
+    LocalRemoteConfig config(RemoteConfigOptions{server.Url()}, [&now] { return now; },
+                             std::make_unique<platform::ThreadFetcher>());
+    int successes = 0;
+    auto fetch = [&](double expiration) {
+        config.FetchAsync(expiration, [&](TaskOutcome) { successes += config.Info().Status == LastFetchStatus::Success; });
+        config.WaitForFetch();
+        config.Poll();
+    };
+    fetch(0.0);
+    now = 1.0;
+    fetch(3600.0);
+    EXPECT_EQ(successes, 2);
+    EXPECT_EQ(server.Requests(), 1);
+    now = 10.0;
+    fetch(0.0);
+    EXPECT_EQ(server.Requests(), 2);
+}
+
+TEST_F(RemoteTest, AServiceDestroyedMidFetchStopsItsWorker) {
+    LocalHttpServer server;
+    server.Hold();
+    RemoteConfigOptions options;
+    options.address = server.Url();
+    options.timeoutSeconds = 600.0; // would hang the test if the stop were not seen
+    auto config = std::make_unique<LocalRemoteConfig>(options, [] { return 0.0; }, std::make_unique<platform::ThreadFetcher>());
+    config->FetchAsync(0.0, [](TaskOutcome) { ADD_FAILURE() << "no answer after the end"; });
+    server.WaitUntilHolding();
+    config.reset();
+    server.Release();
+}
+
+} // namespace
