@@ -104,6 +104,9 @@ TEST_F(HeadlessTest, BadInputExitsWithTwoAndSaysWhy) {
         {{"--moves", "R"}, "--headless needs --level PATH"},
         {{"--level"}, "--level needs a value"},
         {{"--level", good, "--fast"}, "unknown option '--fast'"},
+        {{"--script", "wait 1", "--remote-config", "https://127.0.0.1/c.json"}, "https is not supported"},
+        {{"--script", "wait 1", "--remote-config", "http://example.com/c.json"}, "must be localhost or a numeric IPv4"},
+        {{"--level", good, "--remote-config", "c.json"}, "--remote-config goes with --script"},
     };
     for (const Case& c : cases) {
         const Outcome run = Headless(c.args);
@@ -112,6 +115,39 @@ TEST_F(HeadlessTest, BadInputExitsWithTwoAndSaysWhy) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
     EXPECT_FALSE(fs::exists(m_Dir / "data")) << "a refused start made the data folder";
+}
+
+TEST_F(HeadlessTest, AScriptedRunTakesItsPacingFromTheRemoteDocumentAndSaysSo) {
+    const std::string good = Write("good.json", R"({"Inter_Time": 120, "LevelPassedToShowInter": 2})");
+    const std::string broken = Write("broken.json", R"({"Inter_Time": 120)");
+    const fs::path data = m_Dir / "data";
+    fs::create_directories(data);
+    std::ofstream(data / "remote_config.json") << R"({"address": "file:)" << good << R"("})";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<const char*> said;
+        const char* notSaid;
+    };
+    const Case cases[] = {
+        {{"--remote-config", "file:" + good},
+         {"Fetching data...", "Fetch completed successfully!", "Remote data loaded and ready (last fetch time ",
+          "Remote config: gapTimeInter = 120", "Remote config: levelPassedToShowInter = 2"},
+         "Fetch failed"},
+        {{"--data-dir", data.string()}, {"Remote config: gapTimeInter = 120"}, "Fetch failed"},
+        {{"--remote-config", broken},
+         {"Fetch encountered an error.", "Fetch failed for unknown reason", "is not valid JSON",
+          "Fetch throttled until 2."},
+         "Remote data loaded"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--script", "wait 3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = Headless(args);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("{\"won\":false", 0), 0u) << run.out;
+        for (const char* line : c.said) EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
+        EXPECT_EQ(run.err.find(c.notSaid), std::string::npos) << run.err;
+    }
 }
 
 // With a data folder the level counts as the player's: a win marks it in its place in the

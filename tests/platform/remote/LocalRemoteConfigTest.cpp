@@ -14,7 +14,10 @@
 #include "platform/remote/RemoteConfigService.h"
 #include "platform/remote/ThreadFetcher.h"
 #include "platform/remote/LocalHttpServer.h"
+#include "services/AdConfig.h"
+#include "services/AdMediationManager.h"
 #include "services/Constant.h"
+#include "services/LocalMediation.h"
 #include "services/RemoteConfigManager.h"
 
 namespace fs = std::filesystem;
@@ -62,6 +65,11 @@ protected:
         service = platform::InstallRemoteConfig(*world, address, options);
         manager = RemoteConfigManager::Create(*world);
         world->Tick(0.0f);
+    }
+    // Frames for this much simulated time, as they come, whatever the worker is doing.
+    void Run(double seconds) {
+        const double until = world->UnscaledTime() + seconds;
+        while (world->UnscaledTime() < until) world->Tick(kFrame);
     }
     // Frames for this much simulated time, each waiting for a running read first, as the
     // headless game does.
@@ -352,6 +360,43 @@ TEST_F(RemoteTest, EveryBranchOfTheManagerRunsAgainstTheLocalService) {
     EXPECT_TRUE(manager->Applied());
     EXPECT_EQ(Constant::gapTimeInter, 120.0f);
     EXPECT_EQ(server.Requests(), 2);
+}
+
+TEST_F(RemoteTest, AFetchedGapTimesThePausesAfterInterstitialsFromTheNextOneOn) {
+    LocalHttpServer server;
+    server.Serve200(R"({"Inter_Time": 120})");
+    server.Hold();
+    world = std::make_unique<engine::World>();
+    const AdConfig config = AdConfig::Defaults();
+    LocalMediation* sdk = LocalMediation::Create(*world, config);
+    AdMediationManager* ads = AdMediationManager::Create(*world, *sdk, config);
+    service = platform::InstallRemoteConfig(*world, server.Url());
+    manager = RemoteConfigManager::Create(*world);
+    world->Tick(0.0f);
+    server.WaitUntilHolding();
+
+    // An interstitial while the fetch is still out: its pause is the built-in 70 s.
+    auto show = [&] {
+        Run(2.0); // loaded by now
+        EXPECT_TRUE(ads->IsInterstitialReady());
+        ads->ShowInterstitial();
+        EXPECT_TRUE(ads->isBlockInter);
+        const double shownAt = world->UnscaledTime();
+        Run(config.interCloseDelay + 0.1);
+        EXPECT_TRUE(sdk->CloseAd());
+        return shownAt;
+    };
+    auto pause = [&](double shownAt) {
+        while (ads->isBlockInter && world->UnscaledTime() < shownAt + 500.0) world->Tick(kFrame);
+        return world->UnscaledTime() - shownAt;
+    };
+    const double first = show();
+    server.Release();
+    Settle(0.5);
+    ASSERT_TRUE(manager->Applied());
+    EXPECT_EQ(Constant::gapTimeInter, 120.0f);
+    EXPECT_NEAR(pause(first), 70.0, 0.05) << "a running pause keeps the gap it started with";
+    EXPECT_NEAR(pause(show()), 120.0, 0.05);
 }
 
 TEST_F(RemoteTest, WithoutAnAddressTheManagerRetriesRarelyAndTheBuiltInsStay) {

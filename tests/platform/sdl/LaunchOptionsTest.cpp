@@ -79,6 +79,10 @@ TEST(LaunchOptions, MessagesStateTheRangeAndQuoteTheInputWhole) {
         {{"--data-dir", ""}, "--data-dir needs a value, not an empty one"},
         {{"--level", ""}, "--level needs a value, not an empty one"},
         {{"--screenshot", ""}, "--screenshot needs a value, not an empty one"},
+        {{"--remote-config", "https://127.0.0.1/c.json"},
+         "--remote-config: 'https://127.0.0.1/c.json': https is not supported; use a file or http://127.0.0.1:PORT/..."},
+        {{"--remote-config", "http://127.0.0.1:99999/c.json"},
+         "--remote-config: the port of 'http://127.0.0.1:99999/c.json' must be a number from 1 to 65535"},
     };
     for (const Case& c : cases) {
         const sawdust::ParsedLaunch parsed = Parse(c.args);
@@ -87,6 +91,8 @@ TEST(LaunchOptions, MessagesStateTheRangeAndQuoteTheInputWhole) {
     }
     // No moves at all is a script that does nothing.
     EXPECT_TRUE(Parse({"--moves", ""}).options);
+    EXPECT_EQ(Parse({"--remote-config", "http://localhost:8080/c.json"}).options->remoteConfig,
+              "http://localhost:8080/c.json");
 }
 
 TEST(LaunchOptions, VersionAndHelpAreAnswersNotRuns) {
