@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "flow/Facade.h"
+#include "services/AdMediationManager.h"
 #include "platform/headless/AppRun.h"
 #include "platform/store/AssetDir.h"
 #include "progress/PlayerData.h"
@@ -404,14 +405,24 @@ TEST(TutorialScript, AFirstRunByScriptReachesTheClosingPanelAndTheSecondStartsWi
     {
         sawdust::ScriptedApp app(pack.normal, pack.hard, &store);
         ASSERT_EQ(app.StartError(), "");
-        const ParsedScript script = ParseScript(
+        std::string error;
+        const ParsedScript toStep5 = ParseScript(
             "tap pfb_TutorialPanel/next; wait 0.3; tap pfb_TutorialPanel/next; wait 0.3; "
             "tap pfb_TutorialPanel/button1; wait 4.2; tap pfb_TutorialPanel/button2; wait 0.5; "
-            "tap pfb_TutorialPanel/button3; wait 0.5; tap pfb_TutorialPanel/button4; wait 0.5; "
-            "tap pfb_TutorialPanel/button5; wait 3.2");
-        ASSERT_EQ(script.error, "");
-        std::string error;
-        ASSERT_EQ(app.Run(script.steps, error), 0) << error;
+            "tap pfb_TutorialPanel/button3; wait 0.5; tap pfb_TutorialPanel/button4; wait 2");
+        ASSERT_EQ(toStep5.error, "");
+        ASSERT_EQ(app.Run(toStep5.steps, error), 0) << error;
+        // The banner is up by now and the controls make room for it; the step's button goes
+        // up with the control it teaches.
+        ASSERT_NE(app.GetApp().ads, nullptr);
+        EXPECT_GT(app.GetApp().ads->BannerSpace(), 0.0f);
+        const engine::UiSystem& ui = app.World().Ui();
+        const engine::Vec2 mine = ui.ScreenPointOf(
+            *app.GetApp().ui->pfb_TutorialPanel->button[4]->GetComponent<engine::RectTransform>(), {0.5f, 0.5f});
+        const engine::Vec2 reset = ui.ScreenPointOf(
+            *app.GetApp().ui->pfb_Gameplay->btnReset->GetComponent<engine::RectTransform>(), {0.5f, 0.5f});
+        EXPECT_LT(engine::Distance(mine, reset), 2.0f);
+        ASSERT_EQ(app.Run(ParseScript("tap pfb_TutorialPanel/button5; wait 3.2").steps, error), 0) << error;
         const pfb_TutorialPanel& t = *app.GetApp().ui->pfb_TutorialPanel;
         EXPECT_EQ(Panels(t), "6");
         EXPECT_EQ(t.tutorialGamePlay->count, 2);
