@@ -1,6 +1,7 @@
 // The window in the background: the game's mix, written to a file by SDL's disk audio driver,
 // goes silent while another window has the keyboard focus and fades back in when the game's
-// window gets it again. The focus is moved through X itself, as a window manager would.
+// window gets it again. The focus is moved through X itself, as a window manager would, on a
+// display of the test's own.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -118,21 +120,52 @@ class FocusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY; run the window tests under xvfb-run";
-        // A window that goes away between two calls is no reason to end the test run.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        m_Display = XOpenDisplay(nullptr);
-        if (!m_Display) GTEST_SKIP() << "the X display cannot be opened";
         m_Dir = fs::temp_directory_path() / ("sawdust_focus_" + std::to_string(getpid()));
         fs::create_directories(m_Dir);
+        // A display of its own: other tests' windows, starting beside this one, would take the
+        // focus on a shared one.
+        m_DisplayName = StartServer();
+        if (m_DisplayName.empty()) GTEST_SKIP() << "Xvfb could not be started for a display of this test's own";
+        // A window that goes away between two calls is no reason to end the test run.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        m_Display = XOpenDisplay(m_DisplayName.c_str());
+        if (!m_Display) GTEST_SKIP() << "the X display " << m_DisplayName << " cannot be opened";
     }
     void TearDown() override {
-        if (m_Pid > 0) {
-            kill(m_Pid, SIGKILL);
-            waitpid(m_Pid, nullptr, 0);
-        }
+        // The game, our connection, then the display they were on.
+        Stop(m_Pid);
         if (m_Display) XCloseDisplay(m_Display);
+        Stop(m_Server);
         std::error_code ignored;
         if (!m_Dir.empty()) fs::remove_all(m_Dir, ignored);
+    }
+
+    static void Stop(pid_t pid) {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+
+    // Starts Xvfb on a free display number, which it reports through a pipe; ":N", or empty.
+    std::string StartServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return {};
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "640x1080x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_adddup2(&files, fds[1], 3);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&m_Server, "Xvfb", &files, nullptr, argv.data(), environ) != 0) m_Server = -1;
+        posix_spawn_file_actions_destroy(&files);
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (m_Server > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        return number.empty() ? std::string() : ":" + number;
     }
 
     // Starts the window program with its mix going to `mixFile`.
@@ -140,11 +173,13 @@ protected:
         const std::string program = (fs::path(SAWDUST_BINARY).parent_path() / "sawdust-window").string();
         std::vector<std::string> args = {program, "--data-dir", (m_Dir / "data").string(), "--size", "270x480"};
         std::vector<std::string> env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + mixFile,
-                                        "XDG_CACHE_HOME=" + (m_Dir / "cache").string()};
+                                        "XDG_CACHE_HOME=" + (m_Dir / "cache").string(), "DISPLAY=" + m_DisplayName};
         std::vector<char*> argv, envp;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        for (char** e = environ; *e; ++e) envp.push_back(*e);
+        for (char** e = environ; *e; ++e) {
+            if (std::strncmp(*e, "DISPLAY=", 8) != 0) envp.push_back(*e);
+        }
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         const std::string log = (m_Dir / "game.log").string();
@@ -167,8 +202,10 @@ protected:
     }
 
     Display* m_Display = nullptr;
+    std::string m_DisplayName;
     fs::path m_Dir;
     pid_t m_Pid = -1;
+    pid_t m_Server = -1;
 };
 
 TEST_F(FocusTest, TheMixIsSilentWhileAnotherWindowHasTheFocusAndFadesBackInAfter) {
