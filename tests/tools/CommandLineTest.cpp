@@ -240,8 +240,8 @@ TEST_F(Tools, AnswersHaveTheirOwnStatus) {
     }
 }
 
-// The default limits leave room for every shipped level (the hardest needs a sixth of the states
-// and a quarter of the memory). Too slow to be worth it under the sanitizers.
+// The default limits leave room for every shipped level (the hardest needs about a twentieth of
+// the states and of the memory). Too slow to be worth it under the sanitizers.
 TEST_F(Tools, ShippedPackPassesWithinTheDefaultLimits) {
     if (UnderAddressSanitizer()) GTEST_SKIP() << "the pack check is slow under the sanitizers";
     const Ran ran = Run("sawdust-pack", {"check", (fs::path(SAWDUST_ASSET_DIR) / "levels").string()});

@@ -90,8 +90,8 @@ TEST(ShippedPack, EveryLevelIsValidAndItsStoredSolutionWins) {
         // The finished wood rests in the blueprint's shape, so that it slides onto a match.
         EXPECT_EQ(r.final.wood, Model(l).Blueprint()) << Draw(r.final, l.width, l.height);
     }
-    EXPECT_GE(counts[0], 40);
-    EXPECT_GE(counts[1], 10);
+    EXPECT_EQ(counts[0], 60);
+    EXPECT_EQ(counts[1], 40);
 }
 
 TEST(InGame, HintMaskIsWhatTheGameLeavesStanding) {

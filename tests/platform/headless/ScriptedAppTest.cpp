@@ -57,9 +57,9 @@ TEST(ScriptedApp, PlaysFromTheListToTheMarkAndComesBackThere) {
         ScriptedApp app(pack.normal, pack.hard, &store);
         ASSERT_EQ(app.StartError(), "");
         std::string error;
-        // Level 3 is solved by U R R R; the list starts at level 0, so its cell is found by
+        // Level 2 is solved by U R R R; the list starts at level 0, so its cell is found by
         // dragging when it is not in view.
-        ASSERT_EQ(Play(app, "tap list 3; tap pfb_Gameplay/btnUp; swipe right; tap pfb_Gameplay/btnRight; swipe right",
+        ASSERT_EQ(Play(app, "tap list 2; tap pfb_Gameplay/btnUp; swipe right; tap pfb_Gameplay/btnRight; swipe right",
                        error),
                   0)
             << error;
@@ -68,16 +68,16 @@ TEST(ScriptedApp, PlaysFromTheListToTheMarkAndComesBackThere) {
         EXPECT_TRUE(Contains(won, "\"screens\":[\"pfb_Result\"]")) << won;
 
         ASSERT_EQ(Play(app, "tap pfb_Result/btnNext", error), 0) << error;
-        EXPECT_TRUE(Contains(app.ResultJson(), "\"lists\":{\"normal\":4,\"hard\":0}")) << app.ResultJson();
+        EXPECT_TRUE(Contains(app.ResultJson(), "\"lists\":{\"normal\":3,\"hard\":0}")) << app.ResultJson();
         EXPECT_TRUE(Contains(app.ResultJson(), "\"screens\":[\"pfb_Gameplay\"]")) << app.ResultJson();
 
         ASSERT_EQ(Play(app, "tap pfb_Gameplay/btnHome; wait 3", error), 0) << error;
         EXPECT_TRUE(Contains(app.ResultJson(), "\"screens\":[\"pfb_Home\"]")) << app.ResultJson();
-        const Menu_Item* cell = CellOf(app, 3);
+        const Menu_Item* cell = CellOf(app, 2);
         ASSERT_NE(cell, nullptr);
         ASSERT_NE(cell->AppleObj, nullptr);
         EXPECT_TRUE(cell->AppleObj->ActiveInHierarchy());
-        const Menu_Item* next = CellOf(app, 4);
+        const Menu_Item* next = CellOf(app, 3);
         ASSERT_NE(next, nullptr);
         EXPECT_FALSE(next->AppleObj->ActiveInHierarchy());
     }
@@ -85,15 +85,15 @@ TEST(ScriptedApp, PlaysFromTheListToTheMarkAndComesBackThere) {
     ScriptedApp again(pack.normal, pack.hard, &store);
     std::string error;
     ASSERT_EQ(Play(again, "wait 2", error), 0) << error;
-    EXPECT_TRUE(Contains(again.ResultJson(), "\"screens\":[\"pfb_Home\"],\"lists\":{\"normal\":4,\"hard\":0}"))
+    EXPECT_TRUE(Contains(again.ResultJson(), "\"screens\":[\"pfb_Home\"],\"lists\":{\"normal\":3,\"hard\":0}"))
         << again.ResultJson();
-    const IScriptApp::ListProbe probe = again.Target().ProbeList(4);
+    const IScriptApp::ListProbe probe = again.Target().ProbeList(3);
     ASSERT_NE(probe.cell, nullptr);
     const engine::UiSystem& ui = again.World().Ui();
     const engine::Vec2 cell = ui.ScreenPointOf(*probe.cell);
     const engine::Vec2 low = ui.ScreenPointOf(*probe.viewport, {0, 0}), high = ui.ScreenPointOf(*probe.viewport, {1, 1});
-    EXPECT_TRUE(cell.y > low.y && cell.y < high.y) << "level 4's cell is not in the list's view";
-    EXPECT_TRUE(CellOf(again, 3)->AppleObj->ActiveInHierarchy());
+    EXPECT_TRUE(cell.y > low.y && cell.y < high.y) << "level 3's cell is not in the list's view";
+    EXPECT_TRUE(CellOf(again, 2)->AppleObj->ActiveInHierarchy());
 }
 
 // Swipes go through the gameplay screen's own gates: one move per stroke, none from a stroke

@@ -414,7 +414,7 @@ TEST(ViewFit, EveryShapeShowsTheWholePlayAreaClearOfTheControls) {
         std::string moves; // walked before and while looking
     };
     // Eight wide, tall with a tall blueprint, and a worm that walks left off the board.
-    const Case cases[] = {{"016.json", ""}, {"010.json", ""}, {"001.json", "LLLLL"}};
+    const Case cases[] = {{"016.json", ""}, {"018.json", ""}, {"001.json", "LLLLL"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         sawdust::GameReplay game(PackLevel(c.level));

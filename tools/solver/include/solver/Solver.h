@@ -9,8 +9,8 @@
 
 namespace sawdust::solver {
 
-// The defaults stop a search that no shipped level needs (the hardest visits about 150 thousand
-// states in a few MiB) long before it takes a machine down: a full 8 x 8 board whose blueprint
+// The defaults stop a search that no shipped level needs (the hardest visits about 1.5 million
+// states in about 100 MiB) long before it takes a machine down: a full 8 x 8 board whose blueprint
 // asks little of its columns would otherwise grow without end.
 inline constexpr uint64_t kDefaultMaxStates = 40'000'000;
 inline constexpr uint64_t kDefaultMaxMemoryMib = 2048;
