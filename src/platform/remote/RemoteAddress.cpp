@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -98,14 +99,19 @@ std::optional<RemoteAddress> ParseRemoteAddress(const std::string& text, std::st
 std::string ChooseRemoteConfigAddress(const std::string& given, const std::string& dataDir, std::string* warning) {
     if (!given.empty() || dataDir.empty()) return given;
     const std::string file = dataDir + "/" + kRemoteConfigFileName;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {}; // no file: no address, which is the usual case
-    std::ostringstream text;
-    text << in.rdbuf();
     auto warn = [&](const std::string& why) {
         if (warning) *warning = file + ": " + why + "; no remote configuration this run";
         return std::string();
     };
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return {}; // the usual case
+    // A FIFO or a device put there by mistake would block the start.
+    if (status.type() != std::filesystem::file_type::regular) return warn("not a regular file");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return warn("cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
     const std::string body = text.str();
     if (body.size() > 4096) return warn("larger than 4 KiB");
     const nlohmann::json doc = nlohmann::json::parse(body, nullptr, false);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -140,6 +141,11 @@ TEST_F(RemoteTest, TheCommandLineWinsOverTheDataFolderWhoseBadFileIsIgnoredWithA
     Write("remote_config.json", R"({"address": "file:/srv/c.json"})");
     EXPECT_EQ(platform::ChooseRemoteConfigAddress("", dir.string(), &warning), "file:/srv/c.json");
     EXPECT_EQ(platform::ChooseRemoteConfigAddress("other.json", dir.string(), &warning), "other.json");
+    fs::create_directory(dir / "folder");
+    EXPECT_EQ(platform::ChooseRemoteConfigAddress("", (dir / "folder").string(), &warning), "");
+    ::mkfifo((dir / "folder" / "remote_config.json").c_str(), 0600); // must not block the start
+    EXPECT_EQ(platform::ChooseRemoteConfigAddress("", (dir / "folder").string(), &warning), "");
+    EXPECT_NE(warning.find("not a regular file"), std::string::npos) << warning;
     for (const char* bad : {R"({"address": 3})", "{", R"({"address": "https://x/c"})", "[]"}) {
         warning.clear();
         Write("remote_config.json", bad);
