@@ -3,7 +3,9 @@
 #   tools/tour.sh DIR [PROGRAM]
 # writes DIR/WxH-SCREEN.png (home with each tab, the list scrolled, gameplay, a hint on a board
 # before and mid-bite, result, loading half-way, settings, shop, each tutorial step, its
-# picture book mid-flip and read through) for phone, tablet and desktop shapes. It runs on a
+# picture book mid-flip and read through, a rewarded ad mid-countdown, the reward popup, an
+# interstitial before and after its close button comes; the banner shows on home and gameplay)
+# for phone, tablet and desktop shapes. It runs on a
 # virtual display of its own, large enough for every shape. SAWDUST_TOUR_JOBS (4) copies run
 # at once; SAWDUST_TOUR_SHAPES and SAWDUST_TOUR_SHOTS pick a subset (space-separated).
 set -euo pipefail
@@ -50,6 +52,10 @@ shots=(
     "result|player|wait 2; tap list 0; moves RRR; wait 4"
     "settings|player|wait 2; tap pfb_Home/btnSettings; wait 1"
     "shop|player|wait 2; tap pfb_Home/btnShop; wait 1"
+    "ad-reward|player|wait 2; tap pfb_Home/btnShop; wait 1; tap pfb_Shop/hint_Ads; wait 6.2"
+    "popup|player|wait 2; tap pfb_Home/btnShop; wait 1; tap pfb_Shop/hint_Ads; wait 16"
+    "ad-inter|keen|wait 2; tap list 0; moves RRR; wait 4; tap pfb_Result/btnNext; wait 4; tap pfb_Gameplay/btnReset; wait 1.2"
+    "ad-inter-close|keen|wait 2; tap list 0; moves RRR; wait 4; tap pfb_Result/btnNext; wait 4; tap pfb_Gameplay/btnReset; wait 3.5"
 )
 if [ -n "${SAWDUST_TOUR_SHOTS:-}" ]; then
     picked=()
@@ -72,12 +78,17 @@ if ! "$bin" --headless --data-dir "$work/player" --script \
     exit 1
 fi
 rm -f "$work/player/sawdust.lock"
+# The same player on a pacing that allows an interstitial after the first level passed.
+echo '{"LevelPassedToShowInter": 0}' >"$work/pacing.json"
+mkdir -p "$work/keen"
+cp -r "$work/player/." "$work/keen/"
+echo "{\"address\": \"$work/pacing.json\"}" >"$work/keen/remote_config.json"
 
 shoot() { # shape name progress script
     local shape=$1 name=$2 progress=$3 script=$4
     local dir="$work/run-$shape-$name"
     mkdir -p "$dir"
-    [ "$progress" = player ] && cp -r "$work/player/." "$dir/"
+    [ "$progress" = player ] || [ "$progress" = keen ] && cp -r "$work/$progress/." "$dir/"
     if "$bin" --size "$shape" --data-dir "$dir" --script "$script" --screenshot "$out/$shape-$name.png" \
         >"$dir.log" 2>&1; then
         echo "tour: $shape-$name.png"

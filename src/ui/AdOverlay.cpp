@@ -205,6 +205,8 @@ void BannerRoom::Apply(float lift) {
     }
     RectTransform* rect = GetComponent<RectTransform>();
     if (!rect) return;
+    auto* list = GetComponent<MenuZone>();
+    const float listHeight = list ? list->ViewHeight() : 0.0f;
     if (!m_Recorded) {
         m_Recorded = true;
         m_Position = rect->anchoredPosition;
@@ -218,5 +220,5 @@ void BannerRoom::Apply(float lift) {
         rect->sizeDelta = {m_Size.x, m_Size.y - lift};
         rect->anchoredPosition = {m_Position.x, m_Position.y + lift * (1.0f - rect->pivot.y)};
     }
-    if (auto* list = GetComponent<MenuZone>()) list->ViewResized();
+    if (list) list->ViewResized(listHeight);
 }

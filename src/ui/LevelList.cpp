@@ -142,15 +142,20 @@ void MenuZone::InitScrollParams() {
     Content->anchoredPosition = {0.0f, m_Layout.topContentY};
 }
 
-void MenuZone::ViewResized() {
-    if (ListUIItems.empty() || !Content) return; // not laid out yet: the first layout reads the new size
+float MenuZone::ViewHeight() const {
     const RectTransform* view = scrollView->viewport ? scrollView->viewport : scrollView->GetComponent<RectTransform>();
-    const float viewHeight = view ? view->Size().y : 0.0f;
-    const float scrolled = Content->anchoredPosition.y - m_Layout.topContentY;
+    return view ? view->Size().y : 0.0f;
+}
+
+void MenuZone::ViewResized(float oldViewHeight) {
+    if (ListUIItems.empty() || !Content) return; // not laid out yet: the first layout reads the new size
+    const float viewHeight = ViewHeight();
+    // How far the list is scrolled from its top, against the view it had until now.
+    const float scrolled = Content->anchoredPosition.y + (m_Layout.contentHeight - oldViewHeight) * 0.5f;
     m_Layout = ListLayout::Make(static_cast<int32_t>(BigData.size()), rowSize.y, Spacing, viewHeight, numBuffer);
     Content->SetSize({rowSize.x, m_Layout.contentHeight});
     const float reach = std::max(0.0f, (m_Layout.contentHeight - viewHeight) * 0.5f);
-    Content->anchoredPosition = {0.0f, std::clamp(m_Layout.topContentY + scrolled, -reach, reach)};
+    Content->anchoredPosition = {0.0f, std::clamp(m_Layout.topContentY + std::max(0.0f, scrolled), -reach, reach)};
     scrollView->StopMovement();
     InitScrollUIItem();
     OnValueChange(scrollView->NormalizedPosition());

@@ -64,9 +64,10 @@ public:
     void ScrollToTargetItem(bool hard);
     // Scrolls so that the row holding `item` shows (the cell's own version of the jump).
     void ScrollToRow(const Menu_HorItem& item);
-    // The viewport changed height (the banner's room): the rows are laid out for the new
-    // height, the list staying scrolled as far from its top as it was.
-    void ViewResized();
+    float ViewHeight() const;
+    // The viewport changed height from `oldViewHeight` (the banner's room): the rows are laid
+    // out for the new height, the list staying scrolled as far from its top as it was.
+    void ViewResized(float oldViewHeight);
 
     static void Bind(MenuZone& zone, engine::TemplateFields& fields);
 
