@@ -216,7 +216,7 @@ void LocalMediation::Finish(bool rewarded) {
 }
 
 void LocalMediation::ShowMediationDebugger() {
-    auto line = [this](const char* name, const Unit& unit) {
+    auto line = [](const char* name, const Unit& unit) {
         static constexpr const char* kStates[] = {"idle", "loading", "ready", "on screen"};
         char fill[32];
         std::snprintf(fill, sizeof fill, "%.0f%%", static_cast<double>(unit.config->fillRate) * 100.0);
