@@ -67,6 +67,40 @@ private:
 
 } // namespace
 
+uint64_t DrawList::ItemDigest(size_t index) const {
+    const DrawItem& it = items[index];
+    Fingerprint f;
+    // The sequence only orders the sort; the order of the items already says it.
+    f.Add(it.kind);
+    f.Add(it.space);
+    f.Add(it.layer);
+    f.Add(it.sortingOrder);
+    f.Add(it.transform);
+    f.Add(it.color);
+    f.Add(it.sprite); // interned: one pointer per picture
+    f.Add(it.flipX);
+    f.Add(it.flipY);
+    f.Add(it.sliced);
+    if (it.sliced) {
+        for (int i = 0; i < 4; ++i) {
+            f.Add(it.sliceSource[i]);
+            f.Add(it.sliceTarget[i]);
+        }
+    }
+    f.Add(it.clip);
+    if (it.clip) f.Add(it.clipRect);
+    f.Add(it.pointCount);
+    for (uint32_t i = 0; i < it.pointCount && it.firstPoint + i < points.size(); ++i) f.Add(points[it.firstPoint + i]);
+    f.Add(it.startWidth);
+    f.Add(it.endWidth);
+    f.Add(it.endColor);
+    f.Add(it.text);
+    f.Add(it.fontSize);
+    f.Add(it.align);
+    f.Add(it.bold);
+    return f.Value();
+}
+
 uint64_t DrawList::Digest() const {
     Fingerprint f;
     f.Add(camera.center);
@@ -77,36 +111,7 @@ uint64_t DrawList::Digest() const {
     f.Add(screenSize);
     f.Add(pixelSize);
     f.Add(items.size());
-    for (const DrawItem& it : items) {
-        // The sequence only orders the sort; the order of the items already says it.
-        f.Add(it.kind);
-        f.Add(it.space);
-        f.Add(it.layer);
-        f.Add(it.sortingOrder);
-        f.Add(it.transform);
-        f.Add(it.color);
-        f.Add(it.sprite); // interned: one pointer per picture
-        f.Add(it.flipX);
-        f.Add(it.flipY);
-        f.Add(it.sliced);
-        if (it.sliced) {
-            for (int i = 0; i < 4; ++i) {
-                f.Add(it.sliceSource[i]);
-                f.Add(it.sliceTarget[i]);
-            }
-        }
-        f.Add(it.clip);
-        if (it.clip) f.Add(it.clipRect);
-        f.Add(it.pointCount);
-        for (uint32_t i = 0; i < it.pointCount && it.firstPoint + i < points.size(); ++i) f.Add(points[it.firstPoint + i]);
-        f.Add(it.startWidth);
-        f.Add(it.endWidth);
-        f.Add(it.endColor);
-        f.Add(it.text);
-        f.Add(it.fontSize);
-        f.Add(it.align);
-        f.Add(it.bold);
-    }
+    for (size_t i = 0; i < items.size(); ++i) f.Add(ItemDigest(i));
     return f.Value();
 }
 

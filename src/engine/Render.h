@@ -106,6 +106,8 @@ struct DrawList {
     // A fingerprint of what the list draws (not of how it was submitted): two lists with the
     // same digest paint the same picture, so a frame equal to the last one need not be shown.
     uint64_t Digest() const;
+    // The same for one item alone: where and how it draws, not its place in the list.
+    uint64_t ItemDigest(size_t index) const;
 
 private:
     struct SortKey {

@@ -33,29 +33,203 @@ float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 
 } // namespace
 
+Painter::Painter(SDL_Renderer* renderer, ArtCache& art, TextCache& text)
+    : m_Renderer(renderer), m_Art(art), m_Text(text) {
+    SDL_RendererInfo info{};
+    m_CopyUpright = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    m_PartialRedraw = m_CopyUpright;
+}
+
+namespace {
+
+SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect out{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&a, &b, &out)) return SDL_Rect{0, 0, 0, 0};
+    return out;
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    if (a.w <= 0 || a.h <= 0) return b;
+    if (b.w <= 0 || b.h <= 0) return a;
+    SDL_Rect out;
+    SDL_UnionRect(&a, &b, &out);
+    return out;
+}
+
+// Pixel bounds of points, widened by `pad` on every side (filtering and rounding spill over).
+SDL_Rect BoundsOf(const Vec2* points, int count, float pad) {
+    float minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
+    for (int i = 1; i < count; ++i) {
+        minX = std::min(minX, points[i].x);
+        maxX = std::max(maxX, points[i].x);
+        minY = std::min(minY, points[i].y);
+        maxY = std::max(maxY, points[i].y);
+    }
+    const float big = 1e6f; // far off-screen coordinates stay integers
+    const int x0 = static_cast<int>(std::floor(std::clamp(minX - pad, -big, big)));
+    const int y0 = static_cast<int>(std::floor(std::clamp(minY - pad, -big, big)));
+    const int x1 = static_cast<int>(std::ceil(std::clamp(maxX + pad, -big, big)));
+    const int y1 = static_cast<int>(std::ceil(std::clamp(maxY + pad, -big, big)));
+    return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+} // namespace
+
+Painter::Spaces Painter::SpacesFor(const engine::DrawList& list, int pixelWidth, int pixelHeight) const {
+    Spaces s;
+    s.view = View::Fit(list.camera, list.screenSize, pixelWidth, pixelHeight);
+    // The UI laid itself out for list.pixelSize; a different drawable (a screenshot) stretches it.
+    s.sx = list.pixelSize.x > 0.0f ? static_cast<float>(pixelWidth) / list.pixelSize.x : 1.0f;
+    const float sy = list.pixelSize.y > 0.0f ? static_cast<float>(pixelHeight) / list.pixelSize.y : 1.0f;
+    s.pixels = Affine{s.sx, 0, 0, -sy, 0, static_cast<float>(pixelHeight)};
+    return s;
+}
+
+SDL_Rect Painter::ItemBounds(const engine::DrawList& list, const DrawItem& item, const Affine& space, float scale) {
+    SDL_Rect bounds{0, 0, 0, 0};
+    const Affine m = space * item.transform;
+    switch (item.kind) {
+    case DrawItem::Kind::Sprite:
+    case DrawItem::Kind::Rect: {
+        const Vec2 corners[4] = {m.Apply({0, 0}), m.Apply({1, 0}), m.Apply({1, 1}), m.Apply({0, 1})};
+        bounds = BoundsOf(corners, 4, 2.0f);
+        break;
+    }
+    case DrawItem::Kind::Text: {
+        Vec2 corners[4];
+        SDL_Texture* texture = nullptr;
+        if (!TextQuad(item, m, corners, texture)) return bounds;
+        bounds = BoundsOf(corners, 4, 2.0f);
+        break;
+    }
+    case DrawItem::Kind::Line: {
+        if (item.pointCount < 1 || item.firstPoint + item.pointCount > list.points.size()) return bounds;
+        m_Scratch.clear();
+        for (uint32_t i = 0; i < item.pointCount; ++i) m_Scratch.push_back(space.Apply(list.points[item.firstPoint + i]));
+        // Miter joins reach up to twice the half width.
+        const float pad = std::max(item.startWidth, item.endWidth) * scale + 2.0f;
+        bounds = BoundsOf(m_Scratch.data(), static_cast<int>(m_Scratch.size()), pad);
+        break;
+    }
+    }
+    if (item.clip) bounds = Intersect(bounds, ClipRectOf(item, space));
+    return bounds;
+}
+
+SDL_Rect Painter::Damage() {
+    // What was drawn last time and is drawn again, unchanged and in the same order, need not
+    // be drawn again; everything else marks its old and new place.
+    SDL_Rect damage{0, 0, 0, 0};
+    auto byDigest = [](const Drawn& a, const Drawn& b) { return a.digest < b.digest; };
+    m_PrevSorted = m_Prev;
+    m_CurSorted.clear();
+    for (uint32_t i = 0; i < m_Cur.size(); ++i) m_CurSorted.push_back({m_Cur[i].digest, i});
+    std::sort(m_PrevSorted.begin(), m_PrevSorted.end(), byDigest);
+    std::sort(m_CurSorted.begin(), m_CurSorted.end(),
+              [](const Match& a, const Match& b) { return a.digest < b.digest; });
+    size_t p = 0;
+    for (const Match& c : m_CurSorted) {
+        while (p < m_PrevSorted.size() && m_PrevSorted[p].digest < c.digest) {
+            damage = Union(damage, m_PrevSorted[p].bounds);
+            ++p;
+        }
+        if (p < m_PrevSorted.size() && m_PrevSorted[p].digest == c.digest) {
+            m_Cur[c.index].previous = m_PrevSorted[p].index;
+            ++p;
+        } else {
+            m_Cur[c.index].previous = -1;
+        }
+    }
+    for (; p < m_PrevSorted.size(); ++p) damage = Union(damage, m_PrevSorted[p].bounds);
+    // New items, and old ones now drawn after something they used to come before.
+    int64_t latest = -1;
+    for (const Drawn& d : m_Cur) {
+        if (d.previous < 0 || d.previous < latest) {
+            damage = Union(damage, d.bounds);
+        } else {
+            latest = d.previous;
+        }
+    }
+    return damage;
+}
+
+void Painter::Invalidate() { m_Valid = false; }
+
 void Painter::Draw(const engine::DrawList& list, int pixelWidth, int pixelHeight) {
     m_Width = pixelWidth;
     m_Height = pixelHeight;
-    const View view = View::Fit(list.camera, list.screenSize, pixelWidth, pixelHeight);
+    const Spaces spaces = SpacesFor(list, pixelWidth, pixelHeight);
+    const View& view = spaces.view;
     m_Art.SetViewScale(view.worldScale);
-
+    const SDL_Rect screen{0, 0, pixelWidth, pixelHeight};
     const SDL_Color bg = ToSdl(list.camera.background.WithAlpha(1.0f), false);
+
+    auto spaceOf = [&](const DrawItem& item) -> const Affine& {
+        return item.space == engine::DrawSpace::World    ? view.world
+               : item.space == engine::DrawSpace::Pixels ? spaces.pixels
+                                                         : view.screen;
+    };
+    auto scaleOf = [&](const DrawItem& item) {
+        return item.space == engine::DrawSpace::World    ? view.worldScale
+               : item.space == engine::DrawSpace::Pixels ? spaces.sx
+                                                         : view.screenScale;
+    };
+
+    // Only the software renderer keeps its picture from one frame to the next: there the
+    // frame is drawn again only where it changed.
+    m_Area = screen;
+    if (m_PartialRedraw) {
+        m_Cur.clear();
+        for (uint32_t i = 0; i < list.items.size(); ++i) {
+            const DrawItem& item = list.items[i];
+            m_Cur.push_back(
+                {list.ItemDigest(i), Intersect(ItemBounds(list, item, spaceOf(item), scaleOf(item)), screen), i, -1});
+        }
+        const bool whole = !m_Valid || pixelWidth != m_LastWidth || pixelHeight != m_LastHeight ||
+                           bg.r != m_LastBackground.r || bg.g != m_LastBackground.g || bg.b != m_LastBackground.b;
+        m_Area = whole ? screen : Intersect(Damage(), screen);
+        std::swap(m_Prev, m_Cur);
+        // A scaled picture cut by the edge of the area would be sampled a little off from
+        // the same picture drawn whole, and show a seam: the area takes in every such picture
+        // it touches, apart from the ones as big as a good part of the window.
+        const int64_t big = static_cast<int64_t>(pixelWidth) * pixelHeight / 4;
+        for (bool grew = !whole; grew;) {
+            grew = false;
+            for (const Drawn& d : m_Prev) {
+                if (static_cast<int64_t>(d.bounds.w) * d.bounds.h >= big || !SDL_HasIntersection(&d.bounds, &m_Area)) {
+                    continue;
+                }
+                const SDL_Rect grown = Union(m_Area, d.bounds);
+                if (grown.x != m_Area.x || grown.y != m_Area.y || grown.w != m_Area.w || grown.h != m_Area.h) {
+                    m_Area = grown;
+                    grew = true;
+                }
+            }
+        }
+        m_Valid = true;
+        m_LastWidth = pixelWidth;
+        m_LastHeight = pixelHeight;
+        m_LastBackground = bg;
+        if (m_Area.w <= 0 || m_Area.h <= 0) return;
+    }
+
     SDL_SetRenderDrawColor(m_Renderer, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(m_Renderer);
+    if (m_PartialRedraw) {
+        SDL_RenderSetClipRect(m_Renderer, &m_Area);
+        SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(m_Renderer, &m_Area);
+    } else {
+        SDL_RenderSetClipRect(m_Renderer, nullptr);
+        SDL_RenderClear(m_Renderer);
+    }
     SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
-
-    // The UI laid itself out for list.pixelSize; a different drawable (a screenshot) stretches it.
-    const float sx = list.pixelSize.x > 0.0f ? static_cast<float>(pixelWidth) / list.pixelSize.x : 1.0f;
-    const float sy = list.pixelSize.y > 0.0f ? static_cast<float>(pixelHeight) / list.pixelSize.y : 1.0f;
-    const Affine pixels{sx, 0, 0, -sy, 0, static_cast<float>(pixelHeight)};
     m_Clipping = false;
-    SDL_RenderSetClipRect(m_Renderer, nullptr);
 
-    for (const DrawItem& item : list.items) {
-        const bool world = item.space == engine::DrawSpace::World;
-        const bool ui = item.space == engine::DrawSpace::Pixels;
-        const Affine& space = world ? view.world : ui ? pixels : view.screen;
-        const float scale = world ? view.worldScale : ui ? sx : view.screenScale;
+    for (uint32_t i = 0; i < list.items.size(); ++i) {
+        const DrawItem& item = list.items[i];
+        // m_Prev holds this frame's items now.
+        if (m_PartialRedraw && !SDL_HasIntersection(&m_Prev[i].bounds, &m_Area)) continue;
+        const Affine& space = spaceOf(item);
         Clip(item, space);
         switch (item.kind) {
         case DrawItem::Kind::Sprite:
@@ -67,28 +241,33 @@ void Painter::Draw(const engine::DrawList& list, int pixelWidth, int pixelHeight
             break;
         case DrawItem::Kind::Rect: DrawRect(item, space * item.transform); break;
         case DrawItem::Kind::Text: DrawText(item, space * item.transform); break;
-        case DrawItem::Kind::Line: DrawLine(list, item, space, scale); break;
+        case DrawItem::Kind::Line: DrawLine(list, item, space, scaleOf(item)); break;
         }
     }
     Flush();
-    if (m_Clipping) SDL_RenderSetClipRect(m_Renderer, nullptr);
+    if (m_Clipping || m_PartialRedraw) SDL_RenderSetClipRect(m_Renderer, nullptr);
+}
+
+SDL_Rect Painter::ClipRectOf(const DrawItem& item, const Affine& space) const {
+    // The item's clip rectangle in window pixels, top-left origin as SDL wants it.
+    const Vec2 a = space.Apply({item.clipRect.x, item.clipRect.y});
+    const Vec2 b = space.Apply({item.clipRect.x + item.clipRect.w, item.clipRect.y + item.clipRect.h});
+    const int x0 = static_cast<int>(std::floor(std::min(a.x, b.x))), x1 = static_cast<int>(std::ceil(std::max(a.x, b.x)));
+    const int y0 = static_cast<int>(std::floor(std::min(a.y, b.y))), y1 = static_cast<int>(std::ceil(std::max(a.y, b.y)));
+    return SDL_Rect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
 }
 
 void Painter::Clip(const DrawItem& item, const Affine& space) {
     if (!item.clip) {
         if (m_Clipping) {
             Flush();
-            SDL_RenderSetClipRect(m_Renderer, nullptr);
+            SDL_RenderSetClipRect(m_Renderer, m_PartialRedraw ? &m_Area : nullptr);
             m_Clipping = false;
         }
         return;
     }
-    // The item's clip rectangle in window pixels, top-left origin as SDL wants it.
-    const Vec2 a = space.Apply({item.clipRect.x, item.clipRect.y});
-    const Vec2 b = space.Apply({item.clipRect.x + item.clipRect.w, item.clipRect.y + item.clipRect.h});
-    const int x0 = static_cast<int>(std::floor(std::min(a.x, b.x))), x1 = static_cast<int>(std::ceil(std::max(a.x, b.x)));
-    const int y0 = static_cast<int>(std::floor(std::min(a.y, b.y))), y1 = static_cast<int>(std::ceil(std::max(a.y, b.y)));
-    const SDL_Rect rect{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+    SDL_Rect rect = ClipRectOf(item, space);
+    if (m_PartialRedraw) rect = Intersect(rect, m_Area);
     if (m_Clipping && rect.x == m_ClipRect.x && rect.y == m_ClipRect.y && rect.w == m_ClipRect.w &&
         rect.h == m_ClipRect.h) {
         return;
@@ -163,7 +342,76 @@ void Painter::Flush() {
     m_Indices.clear();
 }
 
+bool Painter::Copy(SDL_Texture* texture, const Vec2 c[4], const SDL_FPoint uv[4], SDL_Color color) {
+    // Corners 0, 1, 3 are the unit square's (0,0), (1,0), (0,1): its two sides from corner 0.
+    const Vec2 ex = c[1] - c[0], ey = c[3] - c[0];
+    const float w = ex.Length(), h = ey.Length();
+    if (w < 0.5f || h < 0.5f) return true; // nothing to see
+    if (std::fabs(Dot(ex, ey)) > 1e-3f * w * h) return false; // sheared: not a rectangle
+    const bool upright = std::fabs(ex.y) < 1e-4f * w;
+    // The rectangle before it is turned: corner 0 on the left, and on top when the y side
+    // runs down the screen once turned (window rows run down).
+    const float angle = upright ? 0.0f : std::atan2(ex.y, ex.x) * 57.29578f;
+    // SDL turns clockwise on screen: the rectangle's x side goes to ex, its downward side to
+    // the perpendicular of ex.
+    const Vec2 down = upright ? Vec2{0.0f, 1.0f} : Perp(ex / w);
+    const bool topIs0 = Dot(ey, down) > 0.0f;
+    const bool leftIs0 = !upright || ex.x > 0.0f;
+    SDL_FRect dst;
+    if (upright) {
+        // Whole-pixel edges: pieces that meet (a nine-slice) share their edge, no gap between.
+        const float x0 = std::round(std::min(c[0].x, c[1].x)), x1 = std::round(std::max(c[0].x, c[1].x));
+        const float y0 = std::round(std::min(c[0].y, c[3].y)), y1 = std::round(std::max(c[0].y, c[3].y));
+        if (x1 <= x0 || y1 <= y0) return true;
+        dst = SDL_FRect{x0, y0, x1 - x0, y1 - y0};
+    } else {
+        const Vec2 centre = (c[0] + c[2]) * 0.5f;
+        dst = SDL_FRect{centre.x - 0.5f * w, centre.y - 0.5f * h, w, h};
+    }
+    if (!texture && !upright) return false;
+    Flush();
+    if (!texture) {
+        SDL_SetRenderDrawColor(m_Renderer, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(m_Renderer, &dst);
+        return true;
+    }
+    // The texture coordinates at the left, right, top and bottom edges.
+    const float uL = leftIs0 ? uv[0].x : uv[1].x, uR = leftIs0 ? uv[1].x : uv[0].x;
+    const float vT = topIs0 ? uv[0].y : uv[3].y, vB = topIs0 ? uv[3].y : uv[0].y;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const bool flipX = uL > uR, flipY = vT > vB;
+    float sx0 = std::min(uL, uR) * static_cast<float>(tw), sx1 = std::max(uL, uR) * static_cast<float>(tw);
+    float sy0 = std::min(vT, vB) * static_cast<float>(th), sy1 = std::max(vT, vB) * static_cast<float>(th);
+    // A copy that reaches past the window is cut to it here: the renderer would otherwise
+    // scale the whole picture aside first (the wall behind the bench is wider than any window).
+    // The cut depends only on the picture and the window, so it is the same every frame.
+    SDL_FRect d = dst;
+    const float W = static_cast<float>(m_Width), H = static_cast<float>(m_Height);
+    if (upright && (d.x < 0.0f || d.y < 0.0f || d.x + d.w > W || d.y + d.h > H)) {
+        const float kx = (sx1 - sx0) / d.w, ky = (sy1 - sy0) / d.h; // texels per pixel
+        const float cx0 = std::max(d.x, 0.0f), cx1 = std::min(d.x + d.w, W);
+        const float cy0 = std::max(d.y, 0.0f), cy1 = std::min(d.y + d.h, H);
+        if (cx1 <= cx0 || cy1 <= cy0) return true;
+        // Texels under the kept pixels, measured from the side the picture starts at.
+        const float ax0 = flipX ? d.x + d.w - cx1 : cx0 - d.x, ax1 = flipX ? d.x + d.w - cx0 : cx1 - d.x;
+        const float ay0 = flipY ? d.y + d.h - cy1 : cy0 - d.y, ay1 = flipY ? d.y + d.h - cy0 : cy1 - d.y;
+        const float nx0 = sx0 + ax0 * kx, nx1 = sx0 + ax1 * kx, ny0 = sy0 + ay0 * ky, ny1 = sy0 + ay1 * ky;
+        sx0 = nx0, sx1 = nx1, sy0 = ny0, sy1 = ny1;
+        d = SDL_FRect{cx0, cy0, cx1 - cx0, cy1 - cy0};
+    }
+    const SDL_Rect src{static_cast<int>(std::lround(sx0)), static_cast<int>(std::lround(sy0)),
+                       std::max(1, static_cast<int>(std::lround(sx1 - sx0))),
+                       std::max(1, static_cast<int>(std::lround(sy1 - sy0)))};
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_RenderCopyExF(m_Renderer, texture, &src, &d, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    return true;
+}
+
 void Painter::Quad(SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint uv[4], SDL_Color color) {
+    if (m_CopyUpright && Copy(texture, corners, uv, color)) return;
     Begin(texture);
     const int base = static_cast<int>(m_Vertices.size());
     for (int i = 0; i < 4; ++i) m_Vertices.push_back({{corners[i].x, corners[i].y}, color, uv[i]});
@@ -198,14 +446,14 @@ void Painter::DrawRect(const DrawItem& item, const Affine& m) {
     Quad(nullptr, corners, uv, ToSdl(item.color, false));
 }
 
-void Painter::DrawText(const DrawItem& item, const Affine& m) {
-    if (item.text.empty() || item.fontSize <= 0.0f) return;
+bool Painter::TextQuad(const DrawItem& item, const Affine& m, Vec2 corners[4], SDL_Texture*& texture) {
+    if (item.text.empty() || item.fontSize <= 0.0f) return false;
     const float pixelsPerUnit = std::sqrt(std::fabs(m.Determinant()));
     const int pixelSize = std::clamp(static_cast<int>(std::lround(item.fontSize * pixelsPerUnit)), 1,
                                      TextCache::kMaxPixelSize);
-    if (item.fontSize * pixelsPerUnit < 1.0f) return;
+    if (item.fontSize * pixelsPerUnit < 1.0f) return false;
     const TextTexture run = m_Text.Get(item.text, pixelSize, item.bold);
-    if (!run.texture) return;
+    if (!run.texture) return false;
 
     // The run in the text's own units: the origin is the aligned edge (or centre) at mid height.
     const float unitsPerTexel = item.fontSize / static_cast<float>(pixelSize);
@@ -214,16 +462,26 @@ void Painter::DrawText(const DrawItem& item, const Affine& m) {
     const float left = item.align == engine::TextAlign::Left ? 0.0f
                        : item.align == engine::TextAlign::Right ? -w
                                                                  : -0.5f * w;
-    Vec2 corners[4] = {m.Apply({left, -0.5f * h}), m.Apply({left + w, -0.5f * h}), m.Apply({left + w, 0.5f * h}),
-                       m.Apply({left, 0.5f * h})};
-    if (OffScreen(corners, 4)) return;
+    corners[0] = m.Apply({left, -0.5f * h});
+    corners[1] = m.Apply({left + w, -0.5f * h});
+    corners[2] = m.Apply({left + w, 0.5f * h});
+    corners[3] = m.Apply({left, 0.5f * h});
     // Upright text at its native size stays crisp only on whole pixels.
     if (m.b == 0.0f && m.c == 0.0f && std::abs(run.width - (corners[1].x - corners[0].x)) < 0.5f) {
         const Vec2 shift{std::round(corners[3].x) - corners[3].x, std::round(corners[3].y) - corners[3].y};
-        for (Vec2& c : corners) c += shift;
+        for (int i = 0; i < 4; ++i) corners[i] += shift;
     }
+    texture = run.texture;
+    return true;
+}
+
+void Painter::DrawText(const DrawItem& item, const Affine& m) {
+    Vec2 corners[4];
+    SDL_Texture* texture = nullptr;
+    if (!TextQuad(item, m, corners, texture)) return;
+    if (OffScreen(corners, 4)) return;
     const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    Quad(run.texture, corners, uv, ToSdl(item.color, false));
+    Quad(texture, corners, uv, ToSdl(item.color, false));
 }
 
 void Painter::DrawLine(const engine::DrawList& list, const DrawItem& item, const Affine& toPixels, float scale) {

@@ -15,11 +15,37 @@ namespace sawdust {
 // texture go out in one call.
 class Painter {
 public:
-    Painter(SDL_Renderer* renderer, ArtCache& art, TextCache& text) : m_Renderer(renderer), m_Art(art), m_Text(text) {}
+    Painter(SDL_Renderer* renderer, ArtCache& art, TextCache& text);
 
     void Draw(const engine::DrawList& list, int pixelWidth, int pixelHeight);
+    // What is on screen is gone (uncovered, resized): the next frame is drawn whole.
+    void Invalidate();
 
 private:
+    struct Spaces {
+        View view;
+        engine::Affine pixels;
+        float sx = 1.0f;
+    };
+    // One item of a frame: its fingerprint, its pixels and, once matched, its index last frame.
+    struct Drawn {
+        uint64_t digest = 0;
+        SDL_Rect bounds{0, 0, 0, 0};
+        uint32_t index = 0;
+        int64_t previous = -1;
+    };
+    struct Match {
+        uint64_t digest;
+        uint32_t index;
+    };
+    Spaces SpacesFor(const engine::DrawList& list, int pixelWidth, int pixelHeight) const;
+    SDL_Rect ItemBounds(const engine::DrawList& list, const engine::DrawItem& item, const engine::Affine& space,
+                        float scale);
+    SDL_Rect ClipRectOf(const engine::DrawItem& item, const engine::Affine& space) const;
+    // The pixels whose picture differs from the last frame's.
+    SDL_Rect Damage();
+    bool TextQuad(const engine::DrawItem& item, const engine::Affine& m, engine::Vec2 corners[4],
+                  SDL_Texture*& texture);
     void DrawSprite(const engine::DrawItem& item, const engine::Affine& toPixels);
     void DrawSliced(const engine::DrawItem& item, const engine::Affine& toPixels);
     void Clip(const engine::DrawItem& item, const engine::Affine& space);
@@ -31,8 +57,21 @@ private:
     void Begin(SDL_Texture* texture);
     void Flush();
     bool OffScreen(const engine::Vec2* points, int count) const;
+    // An upright quad as one copy (or fill); false when it is not upright.
+    bool Copy(SDL_Texture* texture, const engine::Vec2 corners[4], const SDL_FPoint uv[4], SDL_Color color);
 
     SDL_Renderer* m_Renderer;
+    // The software renderer maps triangles texel by texel without filtering, but copies
+    // upright rectangles with its scalers: those go out as copies there.
+    bool m_CopyUpright = false;
+    bool m_PartialRedraw = false;
+    bool m_Valid = false; // the screen holds the last frame drawn
+    int m_LastWidth = 0;
+    int m_LastHeight = 0;
+    SDL_Color m_LastBackground{0, 0, 0, 0};
+    SDL_Rect m_Area{0, 0, 0, 0}; // drawn this frame
+    std::vector<Drawn> m_Prev, m_Cur, m_PrevSorted; // kept for their room
+    std::vector<Match> m_CurSorted;
     ArtCache& m_Art;
     TextCache& m_Text;
     int m_Width = 0;

@@ -7,6 +7,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #else
+#include <unistd.h>
 #include <dlfcn.h>
 #include <link.h>
 #endif
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Log.h"
@@ -96,6 +98,24 @@ std::string ArtDiskCacheDir() {
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/') return std::string(home) + "/.cache/sawdust/art";
     return {};
+#endif
+}
+
+// Without a GPU (a virtual X display, a machine without graphics) OpenGL is Mesa's llvmpipe:
+// hundreds of milliseconds and tens of MiB to start, and a frame of the game no faster than
+// SDL's software renderer, which also keeps its picture between frames so that only what
+// changed is drawn again. There the software renderer it is, drawing straight into the
+// window (no GL-backed window surface either). SDL_RENDER_DRIVER and
+// SDL_FRAMEBUFFER_ACCELERATION in the environment still decide over this.
+void PickRenderer() {
+#ifndef __EMSCRIPTEN__
+    bool gpu = false;
+    for (int node = 128; node < 136 && !gpu; ++node) {
+        gpu = access(("/dev/dri/renderD" + std::to_string(node)).c_str(), R_OK | W_OK) == 0;
+    }
+    if (gpu) return;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 #endif
 }
 
@@ -307,6 +327,7 @@ void DesktopWindow::HandleEvent(const SDL_Event& event) {
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
             m_Shown = false;
+            m_Painter->Invalidate();
         }
         // Keys released while another window has focus never reach us.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -541,16 +562,36 @@ int DesktopWindow::RunBench() {
         cpu.push_back((ThreadCpuSeconds() - cpuStart) * 1000.0);
         wall.push_back(SecondsSince(wallStart) * 1000.0);
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(m_Renderer, &info);
+    // The last frame as drawn piece by piece against the same frame drawn whole: a renderer
+    // that redraws only what changed must end on the same picture.
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(m_Renderer, &w, &h);
+    const size_t pixelCount = static_cast<size_t>(w) * static_cast<size_t>(h);
+    std::vector<Uint32> partial(pixelCount), whole(pixelCount);
+    SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, partial.data(), w * 4);
+    m_Painter->Invalidate();
+    Paint();
+    SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, whole.data(), w * 4);
+    // Blending a piece rounds a level differently now and then; a wrong piece is far off.
+    auto far = [](Uint32 a, Uint32 b) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2) return true;
+        }
+        return false;
+    };
+    size_t differ = 0;
+    for (size_t i = 0; i < pixelCount; ++i) differ += far(partial[i], whole[i]) ? 1 : 0;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(m_Renderer, &info);
     std::printf("{\"bench\":\"window\",\"renderer\":\"%s\",\"pixels\":\"%dx%d\",\"warmup_frames\":%d,\"frames\":%zu,"
                 "\"draw_items\":%zu,\"cpu_ms_median\":%.4f,\"cpu_ms_p99\":%.4f,\"wall_ms_median\":%.4f,"
-                "\"wall_ms_p99\":%.4f,\"first_frame_ms\":%.2f,\"rasterizations\":%d}\n",
+                "\"wall_ms_p90\":%.4f,\"wall_ms_p99\":%.4f,\"frames_over_16ms\":%zu,\"first_frame_ms\":%.2f,"
+                "\"rasterizations\":%d,\"redraw_differs\":%zu}\n",
                 info.name, w, h, warmup, cpu.size(), m_World->BuildDrawList().items.size(), Percentile(cpu, 0.5),
-                Percentile(cpu, 0.99), Percentile(wall, 0.5), Percentile(wall, 0.99), m_FirstPresentSeconds * 1000.0,
-                m_Art->Rasterizations());
+                Percentile(cpu, 0.99), Percentile(wall, 0.5), Percentile(wall, 0.9), Percentile(wall, 0.99),
+                static_cast<size_t>(std::count_if(wall.begin(), wall.end(), [](double ms) { return ms > 1000.0 / 60.0; })),
+                m_FirstPresentSeconds * 1000.0,
+                m_Art->Rasterizations(), differ);
     std::fflush(stdout);
     m_World->Quit();
     return 0;
@@ -563,6 +604,7 @@ int RunWindow(const LaunchOptions& options, const SceneBuilder& buildScene, engi
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    PickRenderer();
 
     // On the heap: in a browser the frame loop runs on after this returns, and owns them then.
     auto libraries = std::make_unique<SdlLibraries>();

@@ -355,6 +355,27 @@ TEST_F(WindowTest, BenchFramesPrintsOneJsonLine) {
     }
 }
 
+// Without a GPU the window draws with SDL's software renderer and repaints only what changed
+// since the last frame; the picture it ends on must be the one a whole repaint gives. The
+// player's SDL_RENDER_DRIVER still picks the renderer.
+TEST_F(WindowTest, PartialRepaintsEndOnTheWholePictureAndTheEnvironmentPicksTheRenderer) {
+    if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "a GPU is present: the accelerated renderer is used";
+    const std::string level = WriteFile("small.json", kSmallLevel);
+    struct Case {
+        const char* driver; // SDL_RENDER_DRIVER, or null
+        const char* renderer;
+    };
+    for (const Case& c : {Case{nullptr, "\"renderer\":\"software\""}, Case{"opengl", "\"renderer\":\"opengl\""}}) {
+        SCOPED_TRACE(c.driver ? c.driver : "default");
+        if (c.driver) setenv("SDL_RENDER_DRIVER", c.driver, 1);
+        const Outcome run = RunGame({"--bench-frames", "240", "--level", level, "--moves", "URRZLUR"});
+        unsetenv("SDL_RENDER_DRIVER");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(c.renderer), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\"redraw_differs\":0}"), std::string::npos) << run.output;
+    }
+}
+
 // On a read-only disk the game plays from what was saved; what it could not keep is said at
 // exit, after the store has given up its last try, not swallowed with the log.
 TEST_F(WindowTest, ARunOnAReadOnlyDiskSaysWhatIsLostAtExit) {
