@@ -47,6 +47,7 @@ void PlayerData::Load() {
     m_Apple = store.GetString(PrefKey::Apple, "");
     m_AppleHard = store.GetString(PrefKey::AppleHard, "");
     m_firstOpen = store.GetInt(PrefKey::FirstOpen, kDefaultFirstOpen);
+    m_RateGame = store.GetString(PrefKey::RateGame, "");
 }
 
 void PlayerData::Reset() {
@@ -130,6 +131,11 @@ void PlayerData::SetApple(const std::string& value) {
 void PlayerData::SetAppleHard(const std::string& value) {
     m_AppleHard = value;
     Store().SetString(PrefKey::AppleHard, value);
+}
+
+void PlayerData::SetRateGame(const std::string& value) {
+    m_RateGame = value;
+    Store().SetString(PrefKey::RateGame, value);
 }
 
 void PlayerData::SetFirstOpen(int32_t value) {

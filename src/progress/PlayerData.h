@@ -36,6 +36,7 @@ inline constexpr const char* Apple = "Apple";
 inline constexpr const char* AppleHard = "AppleHard";
 inline constexpr const char* FirstOpen = "FirstOpen";
 inline constexpr const char* BundleVersion = "BundleVersion";
+inline constexpr const char* RateGame = "RateGame";
 } // namespace PrefKey
 
 // A screen registered with PlayerData may be destroyed before it; the handle then reads as empty.
@@ -94,6 +95,10 @@ public:
     void SetAppleHard(const std::string& value);
     int32_t FirstOpen() const { return m_firstOpen; }
     void SetFirstOpen(int32_t value);
+    // The player's answer to the rate prompt, as the prompt writes it ("" until asked). A
+    // progress reset keeps it: it is about the player, not the play.
+    const std::string& RateGame() const { return m_RateGame; }
+    void SetRateGame(const std::string& value);
 
     // The screens register themselves (nullptr to leave); none by default.
     void SetLevelCaption(ILevelCaption* caption) { m_Caption = ViewHandle<ILevelCaption>(caption); }
@@ -124,4 +129,5 @@ private:
     std::string m_Apple;
     std::string m_AppleHard;
     int32_t m_firstOpen = 0;
+    std::string m_RateGame;
 };

@@ -13,11 +13,13 @@ struct Slots {
     RecordingHaptics haptics{log};
     RecordingAds ads{log};
     RecordingRatePrompt rate{log};
+    FixedClock clock;
     RecordingRemoteConfig remote{log};
     InterfaceRef<ISound> installedSound;
     InterfaceRef<IHaptics> installedHaptics;
     InterfaceRef<IAds> installedAds;
     InterfaceRef<IRatePrompt> installedRate;
+    InterfaceRef<IWallClock> installedClock;
     InterfaceRef<IRemoteConfig> installedRemote;
 };
 
@@ -43,12 +45,14 @@ ISound& Services::Sound() { return Pick(State().installedSound, State().sound); 
 IHaptics& Services::Haptics() { return Pick(State().installedHaptics, State().haptics); }
 IAds& Services::Ads() { return Pick(State().installedAds, State().ads); }
 IRatePrompt& Services::RatePrompt() { return Pick(State().installedRate, State().rate); }
+IWallClock& Services::Clock() { return Pick(State().installedClock, State().clock); }
 IRemoteConfig& Services::RemoteConfig() { return Pick(State().installedRemote, State().remote); }
 
 void Services::Install(ISound* sound) { State().installedSound = InterfaceRef<ISound>(sound); }
 void Services::Install(IHaptics* haptics) { State().installedHaptics = InterfaceRef<IHaptics>(haptics); }
 void Services::Install(IAds* ads) { State().installedAds = InterfaceRef<IAds>(ads); }
 void Services::Install(IRatePrompt* prompt) { State().installedRate = InterfaceRef<IRatePrompt>(prompt); }
+void Services::Install(IWallClock* clock) { State().installedClock = InterfaceRef<IWallClock>(clock); }
 void Services::Install(IRemoteConfig* config) { State().installedRemote = InterfaceRef<IRemoteConfig>(config); }
 
 CallLog& Services::StandInLog() { return State().log; }
@@ -61,6 +65,8 @@ void Services::Reset() {
     s.installedHaptics = {};
     s.installedAds = {};
     s.installedRate = {};
+    s.installedClock = {};
+    s.clock.Set(0);
     s.installedRemote = {};
     s.ads.Clear();
     s.remote.Clear();

@@ -22,6 +22,7 @@ public:
     static IRatePrompt& RatePrompt();
     static IRemoteConfig& RemoteConfig();
     static IAnalytics& Analytics() { return ::Analytics::Service(); }
+    static IWallClock& Clock();
 
     static void Install(ISound* sound);
     static void Install(IHaptics* haptics);
@@ -29,6 +30,7 @@ public:
     static void Install(IRatePrompt* prompt);
     static void Install(IRemoteConfig* config);
     static void Install(IAnalytics* analytics) { ::Analytics::Install(analytics); }
+    static void Install(IWallClock* clock);
 
     // The one log every stand-in notes into (the screens' stand-in too), so the order of
     // requests across managers can be read back.

@@ -12,6 +12,7 @@
 #include "ui/LevelList.h"
 #include "ui/Loading.h"
 #include "ui/Panels.h"
+#include "ui/RateGame.h"
 #include "ui/Result.h"
 #include "ui/Tutorial.h"
 #include "ui/UIManager.h"
@@ -66,6 +67,7 @@ void RegisterGameComponents() {
         ComponentRegistry::Register<pfb_Shop>("pfb_Shop", &pfb_Shop::Bind);
         ComponentRegistry::Register<pfb_Popup>("pfb_Popup", &pfb_Popup::Bind);
         ComponentRegistry::Register<pfb_TutorialPanel>("pfb_TutorialPanel", &pfb_TutorialPanel::Bind);
+        ComponentRegistry::Register<pfb_RateGame>("pfb_RateGame", &pfb_RateGame::Bind);
         ComponentRegistry::Register<TutorialGamePlay>("TutorialGamePlay", &TutorialGamePlay::Bind);
         ComponentRegistry::Register<ArrowTutorial>("ArrowTutorial", &ArrowTutorial::Bind);
         ComponentRegistry::Register<UiTrail>("UiTrail", [](UiTrail& t, TemplateFields& f) {

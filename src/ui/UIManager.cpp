@@ -8,12 +8,14 @@
 #include "ui/Home.h"
 #include "ui/Loading.h"
 #include "ui/Panels.h"
+#include "ui/RateGame.h"
 #include "ui/Result.h"
 #include "ui/Tutorial.h"
 
 const std::vector<std::string>& UIManager::ScreenNames() {
     static const std::vector<std::string> names = {"pfb_TutorialPanel", "pfb_Loading", "pfb_Gameplay", "pfb_Home",
-                                                   "pfb_Result",        "pfb_Settings", "pfb_Shop",    "pfb_Popup"};
+                                                   "pfb_Result",        "pfb_Settings", "pfb_Shop",    "pfb_Popup",
+                                                   "pfb_RateGame"};
     return names;
 }
 
@@ -59,6 +61,7 @@ std::string UIManager::Initialize() {
     pfb_Settings = InstantiateAndSetExistUIByName<::pfb_Settings>("pfb_Settings", error);
     pfb_Shop = InstantiateAndSetExistUIByName<::pfb_Shop>("pfb_Shop", error);
     pfb_Popup = InstantiateAndSetExistUIByName<::pfb_Popup>("pfb_Popup", error);
+    pfb_RateGame = InstantiateAndSetExistUIByName<::pfb_RateGame>("pfb_RateGame", error);
     if (!error.empty()) {
         for (UIBehavior* screen : listPopup) GetWorld().Destroy(&screen->GetNode());
         listPopup.clear();
@@ -70,6 +73,7 @@ std::string UIManager::Initialize() {
         pfb_Settings = nullptr;
         pfb_Shop = nullptr;
         pfb_Popup = nullptr;
+        pfb_RateGame = nullptr;
         return error;
     }
 
@@ -82,6 +86,7 @@ std::string UIManager::Initialize() {
     pfb_Loading->ActiveNormalPopup(false);
     pfb_Shop->ActiveNormalPopup(false);
     pfb_Popup->ActiveNormalPopup(false);
+    pfb_RateGame->ActiveNormalPopup(false);
     return {};
 }
 

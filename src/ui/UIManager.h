@@ -19,6 +19,7 @@ class pfb_Loading;
 class pfb_Shop;
 class pfb_Popup;
 class pfb_TutorialPanel;
+class pfb_RateGame;
 
 // Owns every screen: creates each once from its template, gives it its first visibility,
 // and hides them all on request. No screen is created or destroyed after that.
@@ -32,6 +33,7 @@ public:
     ::pfb_Shop* pfb_Shop = nullptr;
     ::pfb_Popup* pfb_Popup = nullptr;
     ::pfb_TutorialPanel* pfb_TutorialPanel = nullptr;
+    ::pfb_RateGame* pfb_RateGame = nullptr;
     bool isHome = true;
     std::vector<UIBehavior*> listPopup;
 
@@ -43,7 +45,7 @@ public:
     void SetLoader(std::shared_ptr<engine::TemplateLoader> loader) { m_Loader = std::move(loader); }
     engine::TemplateLoader* Loader() const { return m_Loader.get(); }
 
-    // Creates the eight screens and sets their first visibility. Empty on success; otherwise
+    // Creates the screens and sets their first visibility. Empty on success; otherwise
     // the first template error ("FILE: /json/path: message"), and no screen is left half made.
     std::string Initialize();
     void DeactivateAllPopup() override;

@@ -53,6 +53,10 @@ RED = "#E2453B"
 RED_DARK = "#B8302B"
 RED_INK = "#6E1F1C"
 RED_SHINE = "#FF9C90"
+GOLD = "#F6C445"
+GOLD_DARK = "#8A5A12"
+GOLD_SHADE = "#E0A52E"
+GOLD_SHINE = "#FFF0B0"
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
@@ -477,6 +481,34 @@ def badge():
             f'<path d="M{cx - 22} {cy - 8} A24 24 0 0 1 {cx - 6} {cy - 24}" fill="none" '
             f'stroke="{RED_SHINE}" stroke-width="6" stroke-linecap="round"/>']
     return svg(96, 96, "Red count badge with a white rim.", body, [soft_filter()])
+
+
+def star():
+    """The rate dialog's star: gold with a brown rim, lifted off the panel like the badge."""
+    cx, cy = 64, 66
+    outer, inner = 54, 24
+    points = []
+    for i in range(10):
+        a = math.radians(-90 + i * 36)
+        r = outer if i % 2 == 0 else inner
+        points.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    d = polyd(points)
+    # the lower half a shade darker, so the star reads as bevelled at any size
+    lower = polyd([(cx - 60, cy + 4), (cx + 60, cy + 4), (cx + 60, cy + 70), (cx - 60, cy + 70)])
+    body = [shadow(f'<path d="{d}" stroke="{SHADOW}" stroke-width="{OUTLINE * 2}" '
+                   'stroke-linejoin="round"/>', dy=4),
+            f'<path d="{d}" fill="{GOLD_DARK}" stroke="{GOLD_DARK}" stroke-width="{OUTLINE * 2}" '
+            'stroke-linejoin="round"/>',
+            f'<path d="{d}" fill="{GOLD}" stroke="{GOLD}" stroke-width="3" stroke-linejoin="round"/>',
+            '<g clip-path="url(#star)">',
+            f'  <path d="{lower}" fill="{GOLD_SHADE}"/>',
+            "</g>",
+            f'<path d="M{fmt(cx - 8)} {fmt(cy - 34)} L{fmt(cx - 16)} {fmt(cy - 14)}" fill="none" '
+            f'stroke="{GOLD_SHINE}" stroke-width="7" stroke-linecap="round"/>',
+            circle(cx + 18, cy - 4, 3.5, f' fill="{GOLD_SHINE}"')]
+    defs = [soft_filter(), f'<clipPath id="star"><path d="{d}"/></clipPath>']
+    return svg(128, 128, "Gold star with a brown rim for the rate dialog; centred on the canvas.",
+               body, defs)
 
 
 # ---------------------------------------------------------------- panels and controls
@@ -1232,6 +1264,7 @@ PICTURES = {
     "ui_icon_ad": icon_ad,
     "ui_icon_lock": icon_lock,
     "ui_badge": badge,
+    "ui_star": star,
     "ui_panel": panel,
     "ui_card": card,
     "ui_slider_track": slider_track,

@@ -12,7 +12,9 @@
 #include "platform/store/AssetDir.h"
 #include "platform/store/EventLog.h"
 #include "platform/store/PlayerFolder.h"
+#include "platform/store/SystemClock.h"
 #include "services/RemoteConfigManager.h"
+#include "services/Services.h"
 
 namespace sawdust {
 
@@ -126,6 +128,9 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
     }
     // The log lives in the app's world: what is still buffered is written as the world closes.
     if (folder && analytics) platform::EventLog::Create(app.World(), folder->Path());
+    // A player's own folder is played on the calendar too (the rate prompt's "later").
+    static platform::SystemClock clock;
+    if (folder) Services::Install(&clock);
     std::string error;
     const int code = app.Run(std::move(parsed.steps), error);
     if (code != 0) {

@@ -16,8 +16,10 @@
 #include "platform/headless/AppRun.h"
 #include "platform/store/AssetDir.h"
 #include "platform/store/DataDir.h"
+#include "platform/store/SystemClock.h"
 #include "progress/PlayerData.h"
 #include "services/RemoteConfigManager.h"
+#include "services/Services.h"
 #include "services/SoundManager.h"
 #include "services/VibrationManager.h"
 #include "ui/App.h"
@@ -87,6 +89,9 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
         setup.error = "a screen cannot be built: " + app->error;
         return setup;
     }
+    // The rate prompt's days are the device's days.
+    static platform::SystemClock clock;
+    Services::Install(&clock);
     // The sound card and the rumble, kept by the window's callbacks below so they go with them,
     // after the scene.
     std::shared_ptr<SdlAudioDevice> audio = SdlAudioDevice::Open(AudioFolder());

@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/Math.h"
+#include "services/IRatePrompt.h"
+#include "ui/UIBehavior.h"
+
+class ButtonEffect;
+
+// What the player answered the rate prompt, as kept in the preferences ("RateGame"):
+// "" never asked (or not answered), "later SECONDS" (when Later was pressed, by the wall
+// clock), "never", "rated". Anything else reads as never asked.
+struct RateAnswer {
+    enum class Kind { None, Later, Never, Rated };
+    static constexpr int64_t kLaterWait = 3 * 24 * 60 * 60; // three days
+
+    Kind kind = Kind::None;
+    int64_t laterAt = 0;
+
+    static RateAnswer Parse(const std::string& stored);
+    std::string ToString() const;
+
+    // Whether the prompt may appear at `now`: not after Never or Rate, and after Later once
+    // three days have passed.
+    bool MayAsk(int64_t now) const;
+};
+
+// The game's own rate prompt, over whatever screen is up. The result screen asks for it; it
+// appears only when the player's last answer allows, and stays until one of its three buttons
+// is pressed: Rate (the store page, which the desktop only names in the log), Later, Never.
+class pfb_RateGame : public UIBehavior, public IRatePrompt {
+public:
+    static constexpr float kOpenTime = 0.3f;
+    static constexpr float kCloseTime = 0.15f;
+
+    ButtonEffect* btnRate = nullptr;
+    ButtonEffect* btnLater = nullptr;
+    ButtonEffect* btnNever = nullptr;
+    engine::Node* panel = nullptr;
+    engine::Vec3 defaultPanelScale{1.0f, 1.0f, 1.0f};
+    std::string storeAddress; // the game's page in the store, from the template
+
+    // IRatePrompt: opens the dialog if the stored answer and the clock allow it.
+    void Show() override;
+    void OnRate();
+    void OnLater();
+    void OnNever();
+
+    // Open and waiting for an answer.
+    bool IsAsking() const { return m_Asking; }
+
+    static void Bind(pfb_RateGame& screen, engine::TemplateFields& fields);
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    void Answer(const RateAnswer& answer);
+    bool m_Asking = false;
+};
