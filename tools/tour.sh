@@ -56,6 +56,7 @@ shots=(
     "popup|player|wait 2; tap pfb_Home/btnShop; wait 1; tap pfb_Shop/hint_Ads; wait 16"
     "ad-inter|keen|wait 2; tap list 0; moves RRR; wait 4; tap pfb_Result/btnNext; wait 4; tap pfb_Gameplay/btnReset; wait 1.2"
     "ad-inter-close|keen|wait 2; tap list 0; moves RRR; wait 4; tap pfb_Result/btnNext; wait 4; tap pfb_Gameplay/btnReset; wait 3.5"
+    "rate|veteran|wait 2; tap list 0; moves RRR; tap pfb_Result/btnNext; wait 2.5"
 )
 if [ -n "${SAWDUST_TOUR_SHOTS:-}" ]; then
     picked=()
@@ -84,11 +85,26 @@ mkdir -p "$work/keen"
 cp -r "$work/player/." "$work/keen/"
 echo "{\"address\": \"$work/pacing.json\"}" >"$work/keen/remote_config.json"
 
+# The same player with more than twenty levels won, whom Next asks to rate the game. The count
+# goes straight into the store (prefs.db's int type is 0).
+mkdir -p "$work/veteran"
+cp -r "$work/player/." "$work/veteran/"
+if ! python3 - "$work/veteran/prefs.db" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("INSERT OR REPLACE INTO prefs(key, type, value) VALUES('LevelPassed', 0, 21)")
+db.commit()
+PY
+then
+    echo "tour: could not make a player who has won twenty-one levels" >&2
+    exit 1
+fi
+
 shoot() { # shape name progress script
     local shape=$1 name=$2 progress=$3 script=$4
     local dir="$work/run-$shape-$name"
     mkdir -p "$dir"
-    [ "$progress" = player ] || [ "$progress" = keen ] && cp -r "$work/$progress/." "$dir/"
+    [ "$progress" != new ] && cp -r "$work/$progress/." "$dir/"
     if "$bin" --size "$shape" --data-dir "$dir" --script "$script" --screenshot "$out/$shape-$name.png" \
         >"$dir.log" 2>&1; then
         echo "tour: $shape-$name.png"

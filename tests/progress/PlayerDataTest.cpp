@@ -105,7 +105,7 @@ TEST_F(PlayerDataTest, WakeReadsEveryKeyOnceInItsOrder) {
     GameRun run(log);
     const std::vector<std::string> order{"HintCount",  "SFXVolume",        "MusicVolume", "Vibration",
                                          "CurrentLevel", "CurrentHardLevel", "LevelPassed", "LevelOfDifficult",
-                                         "Apple",      "AppleHard",        "FirstOpen"};
+                                         "Apple",      "AppleHard",        "FirstOpen",   "RateGame"};
     // The marks are read back from the player data, never from the store a second time.
     EXPECT_EQ(log.reads, order);
 }

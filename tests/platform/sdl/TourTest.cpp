@@ -68,7 +68,8 @@ TEST(Tour, EveryScreenAtEveryShapeIsDrawnAndDistinct) {
     const std::vector<std::string> screens = {"tutorial1", "tutorial1-flip", "tutorial1-read", "tutorial2",
                                               "tutorial3", "tutorial4",      "tutorial5",      "tutorial6",
                                               "home",      "home-hard",      "home-scrolled",  "loading",
-                                              "gameplay",  "result",         "settings",       "shop"};
+                                              "gameplay",  "result",         "settings",       "shop",
+                                              "rate"};
     for (const auto& shape : shapes) {
         const std::string size = std::to_string(shape.first) + "x" + std::to_string(shape.second);
         std::vector<Picture> pictures;
