@@ -16,7 +16,8 @@ TEST(RatePromptScript, LaterIsTappedByNameAndKeptInTheStore) {
     engine::MemoryPreferenceStore store;
     store.SetInt(PrefKey::FirstOpen, 1);
     store.SetInt(PrefKey::LevelPassed, 21);
-    sawdust::ScriptedApp app(pack.normal, pack.hard, &store);
+    // No ads: a player this far through the list would be shown an interstitial over the list.
+    sawdust::ScriptedApp app(pack.normal, pack.hard, &store, 1080, 1920, {}, std::nullopt);
     FixedClock clock;
     clock.Set(1766491445);
     Services::Install(&clock);
