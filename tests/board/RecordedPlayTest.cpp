@@ -243,7 +243,7 @@ const std::map<std::string, Recording>& Recorded() {
         {"normal/016.json", {0x64f33f9d92fe46c8ull, 0x27439253212608c2ull}},
         {"normal/017.json", {0xa263beeb559ac75dull, 0x50a4ec4501e4d746ull}},
         {"normal/018.json", {0x90f5e78997c6488bull, 0x654d81fac919add2ull}},
-        {"normal/019.json", {0xe4a01c545cade142ull, 0xb24d64b5ed714a01ull}},
+        {"normal/020.json", {0xe4a01c545cade142ull, 0xb24d64b5ed714a01ull}},
         {"normal/021.json", {0xb34cd6c71281de84ull, 0x4336c5574292eff6ull}},
         {"normal/022.json", {0x0dbeb534fc103d87ull, 0x12c5ac4e09f5458full}},
         {"normal/023.json", {0x05ad9e5853d8e40eull, 0x74a0252bf3e58c7full}},

@@ -72,6 +72,23 @@ TEST(Report, TheMeasureGrowsWithEachOfItsParts) {
     EXPECT_DOUBLE_EQ(Measure(trapped), 25.0);
 }
 
+TEST(Report, OrdersByTheMeasureWithAStepBackAfterEachPeak) {
+    struct Case {
+        std::vector<double> measures;
+        bool keepFirst;
+        std::vector<size_t> order;
+    } cases[] = {
+        {{3, 1, 2}, false, {1, 2, 0}},
+        {{3, 1, 2}, true, {0, 1, 2}},
+        // Runs of five: 10 20 30 50 40, then 60 70 80 100 90, then 110.
+        {{50, 10, 40, 30, 20, 90, 80, 70, 60, 100, 110}, false, {1, 4, 3, 0, 2, 8, 7, 6, 9, 5, 10}},
+        {{5, 1, 2, 3, 4, 6}, true, {0, 1, 2, 3, 5, 4}},
+        {{2, 1, 1}, false, {1, 2, 0}}, // ties keep their order
+        {{}, true, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MeasureOrder(c.measures, c.keepFirst), c.order);
+}
+
 TEST(Report, PrintsEachListWithItsCurve) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("sawdust-report-" + std::to_string(::getpid()));
@@ -91,7 +108,21 @@ TEST(Report, PrintsEachListWithItsCurve) {
     EXPECT_NE(text.find("      0 Step                    2        4        1    2/3      4.5  ###"), std::string::npos) << text;
     EXPECT_NE(text.find("      1 Stile                   4       19        0    2/3      8.2  " + std::string(40, '#') + "\n"),
               std::string::npos) << text;
-    EXPECT_NE(text.find("1 rises, 0 steps back"), std::string::npos) << text;
+    EXPECT_NE(text.find("1 rises, 0 steps back (the largest 0.0)\n  in the measure's order\n"), std::string::npos) << text;
+
+    // The same two as a hard list the other way round, where no level is held first.
+    fs::create_directories(dir / "hard");
+    stile.hard = step.hard = true;
+    stile.index = 0;
+    step.index = 1;
+    SaveLevel(stile, dir / "hard" / "000.json");
+    SaveLevel(step, dir / "hard" / "001.json");
+    out.str("");
+    EXPECT_EQ(RunPack("report", dir, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("0 rises, 1 steps back (the largest 3.7)\n  not in the measure's order, which is:\n"
+                             "    Step\n    Stile\n"),
+              std::string::npos) << out.str();
+    fs::remove_all(dir / "hard");
 
     Level walled = Board(3, 2, {{1, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}});
     walled.index = 2;

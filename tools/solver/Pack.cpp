@@ -203,8 +203,19 @@ int RunReport(const std::vector<PackFile>& pack, std::ostream& out, std::ostream
             previous = d.measure;
         }
         char summary[160];
-        std::snprintf(summary, sizeof summary, "  %d rises, %d steps back (the largest %.1f)\n\n", rises, steps, largestStep);
+        std::snprintf(summary, sizeof summary, "  %d rises, %d steps back (the largest %.1f)\n", rises, steps, largestStep);
         out << summary;
+        std::vector<double> measures;
+        for (size_t i : rows) measures.push_back(measured[i].measure);
+        const std::vector<size_t> order = MeasureOrder(measures, std::string_view(list) == "normal");
+        bool inOrder = true;
+        for (size_t k = 0; k < order.size(); ++k) inOrder = inOrder && order[k] == k;
+        if (inOrder) out << "  in the measure's order\n\n";
+        else {
+            out << "  not in the measure's order, which is:\n";
+            for (size_t k : order) out << "    " << pack[rows[k]].level.name << '\n';
+            out << '\n';
+        }
     }
     out << "measure = moves x (1 + dead / states) x (1.1 when one first move wins) + log2(states)\n";
     return unmeasured ? kExitUnsolvable : kExitOk;

@@ -150,4 +150,13 @@ double Measure(const Difficulty& d) {
     return d.length * (1.0 + deadShare) * narrow + std::log2(static_cast<double>(d.visited));
 }
 
+std::vector<size_t> MeasureOrder(const std::vector<double>& measures, bool keepFirst) {
+    std::vector<size_t> order(measures.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto rest = order.begin() + (keepFirst && !order.empty() ? 1 : 0);
+    std::stable_sort(rest, order.end(), [&](size_t a, size_t b) { return measures[a] < measures[b]; });
+    for (auto run = rest; order.end() - run >= 5; run += 5) std::swap(run[3], run[4]);
+    return order;
+}
+
 } // namespace sawdust::solver

@@ -35,4 +35,9 @@ Difficulty MeasureLevel(const Level& level, size_t maxStates = kDefaultExploreSt
 // the search on a log scale.
 double Measure(const Difficulty& d);
 
+// The order a list should be in, as positions into measures: rising by the measure, and in every
+// run of five the fifth before the fourth, so that a peak is followed by a small step back. With
+// keepFirst the first level stays first whatever its measure (normal level 0, the tutorial's).
+std::vector<size_t> MeasureOrder(const std::vector<double>& measures, bool keepFirst);
+
 } // namespace sawdust::solver
