@@ -12,6 +12,7 @@
 #include "platform/store/EventLog.h"
 #include "platform/store/SqlitePreferenceStore.h"
 #include "progress/PlayerData.h"
+#include "support/Captured.h"
 
 namespace fs = std::filesystem;
 
@@ -60,6 +61,7 @@ std::vector<std::string> GameEvents(const fs::path& file) {
 constexpr const char* kSession = "tap list 0; moves RRR; tap pfb_Result/btnNext; wait 1";
 
 TEST(EventsSession, AScriptedSessionLogsItsEventsInOrder) {
+    SKIP_WITHOUT_STREAM_CAPTURE();
     const fs::path dir = ReturningPlayer("on");
     const fs::path log = dir / platform::EventLog::kFileName;
     const Outcome run = Headless({"--data-dir", dir.string(), "--script", kSession});
@@ -75,6 +77,7 @@ TEST(EventsSession, AScriptedSessionLogsItsEventsInOrder) {
 }
 
 TEST(EventsSession, NoAnalyticsWritesNothing) {
+    SKIP_WITHOUT_STREAM_CAPTURE();
     const fs::path dir = ReturningPlayer("off");
     const Outcome run = Headless({"--data-dir", dir.string(), "--no-analytics", "--script", kSession});
     EXPECT_EQ(run.code, 0) << run.err;

@@ -13,6 +13,7 @@
 #include "platform/store/PlayerFolder.h"
 #include "platform/store/SqlitePreferenceStore.h"
 #include "progress/PlayerData.h"
+#include "support/Captured.h"
 
 namespace fs = std::filesystem;
 
@@ -47,11 +48,7 @@ std::string Listing(const std::string& dir) {
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifdef __EMSCRIPTEN__
-        // Node's standard streams cannot be redirected to a file from inside wasm, so the
-        // printed line cannot be read back; the browser has no command line anyway.
-        GTEST_SKIP() << "the program's output cannot be captured under node";
-#endif
+        SKIP_WITHOUT_STREAM_CAPTURE();
         m_Dir = fs::temp_directory_path() / ("sawdust-headless-" + std::to_string(::getpid()));
         fs::create_directories(m_Dir);
     }
