@@ -15,10 +15,8 @@
 #include "platform/sdl/Rumble.h"
 #include "platform/store/AssetDir.h"
 #include "platform/store/SystemClock.h"
-#ifndef __EMSCRIPTEN__
 #include "platform/headless/AppRun.h"
 #include "platform/store/DataDir.h"
-#endif
 #include "progress/PlayerData.h"
 #include "services/RemoteConfigManager.h"
 #include "services/Services.h"
@@ -85,12 +83,7 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     const bool startHard = singleLevel ? normal.front().LevelData.hard : false;
     AppOptions appOptions;
     appOptions.screensDir = options.screensDir.empty() ? platform::AssetDir() + "/screens" : options.screensDir;
-#ifdef __EMSCRIPTEN__
-    // The page keeps no files of the player's: the built-in ad settings.
-    appOptions.ads = AdConfig::Defaults();
-#else
     appOptions.ads = ReadAdConfig(options.dataDir.empty() ? platform::DefaultDataDir() : options.dataDir);
-#endif
     auto app = std::make_shared<App>(BuildApp(world, std::move(normal), std::move(hard), appOptions));
     if (!app->error.empty()) {
         setup.error = "a screen cannot be built: " + app->error;
