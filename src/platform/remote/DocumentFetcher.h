@@ -30,8 +30,8 @@ public:
     virtual bool Wait(double seconds) = 0;
 };
 
-// The fetcher of this build: a worker thread on the desktop; null where there are no
-// threads to read with (the browser).
+// The fetcher of this build: a worker thread on the desktop, the page's fetch() in the
+// browser. Null would mean there is no way to read here.
 std::unique_ptr<IDocumentFetcher> MakeDocumentFetcher();
 
 } // namespace platform

@@ -36,7 +36,8 @@ file(GLOB SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl
 list(REMOVE_ITEM SDL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/main.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/SvgPictureRsvg.cpp ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/Rumble.cpp)
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${web_dir}/*.cpp)
-# The remote configuration without its worker thread and sockets (the browser has neither).
+# The remote configuration, read through the page's fetch() (RemoteFetcher.cpp) in place of
+# the desktop's worker thread and sockets.
 foreach(f LocalRemoteConfig RemoteAddress RemoteConfigService)
   list(APPEND WEB_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/remote/${f}.cpp)
 endforeach()
