@@ -52,6 +52,14 @@ bool IsOnControl(const engine::UiSystem& ui, engine::Vec2 screenPoint) {
     return false;
 }
 
+namespace {
+// Something of another screen is drawn over the point and catches it: a panel's dim, an ad.
+bool CoveredByOther(const engine::UiSystem& ui, engine::Vec2 screenPoint, const engine::Node& screen) {
+    const engine::Graphic* hit = ui.Raycast(screenPoint);
+    return hit && &hit->GetNode() != &screen && !hit->GetNode().IsChildOf(&screen);
+}
+} // namespace
+
 bool SwipeControl::Active() const { return screen && screen->IsVisible() && screen->IsInteractable(); }
 
 void SwipeControl::Send(MOVE_DIRECTION direction) {
@@ -85,8 +93,10 @@ void SwipeControl::Update() {
         }
         if (m_Pointer == kNone) return;
         position = m_Pointer == kMouse ? input.PointerPosition() : input.FindTouch(m_Pointer)->position;
-        // A press on a control is the control's, whatever the finger does next.
-        m_Detector.Press(position, now, Active() && !IsOnControl(ui, position));
+        // A press on a control is the control's, whatever the finger does next; so is a press
+        // on whatever lies over the play area (a panel's dim, an ad).
+        m_Detector.Press(position, now,
+                         Active() && !IsOnControl(ui, position) && !CoveredByOther(ui, position, screen->GetNode()));
     }
     if (m_Pointer == kMouse) {
         position = input.PointerPosition();

@@ -16,6 +16,13 @@ using sawdust::ScriptedApp;
 
 bool Contains(const std::string& haystack, const std::string& needle) { return haystack.find(needle) != std::string::npos; }
 
+// The worm's cells as the closing line gives them.
+std::string Worm(const std::string& line) {
+    const size_t from = line.find("\"worm\":"), to = line.find("],\"cells\"");
+    EXPECT_NE(from, std::string::npos) << line;
+    return from == std::string::npos || to == std::string::npos ? line : line.substr(from, to - from);
+}
+
 class AdScript : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,7 +69,11 @@ TEST_F(AdScript, AnInterstitialHoldsTheScreenUntilItsCloseButtonIsTapped) {
     ASSERT_EQ(Play(app, "tap list 0; moves RRR; wait 4; tap pfb_Result/btnNext; wait 4; tap pfb_Gameplay/btnReset"), 0)
         << error;
     EXPECT_TRUE(Contains(app.ResultJson(), "\"ads\":[\"pfb_AdBanner\",\"pfb_AdInter\"]")) << app.ResultJson();
-    // The pad waits under the ad; its close button comes after three seconds.
+    // A swipe on the ad is the ad's: the worm stays. The pad waits under the ad; the ad's close
+    // button comes after three seconds.
+    const std::string before = Worm(app.ResultJson());
+    ASSERT_EQ(Play(app, "swipe right"), 0) << error;
+    EXPECT_EQ(Worm(app.ResultJson()), before);
     ASSERT_EQ(Play(app, "tap pfb_AdInter/btnClose; tap pfb_Gameplay/btnRight"), 0) << error;
     EXPECT_TRUE(Contains(app.ResultJson(), "\"ads\":[\"pfb_AdBanner\"]")) << app.ResultJson();
 
