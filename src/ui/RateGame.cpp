@@ -99,6 +99,11 @@ void pfb_RateGame::Show() {
     tweens.Scale(panel, defaultPanelScale, kOpenTime);
 }
 
+void pfb_RateGame::ActiveNormalPopup(bool active) {
+    if (!active) m_Asking = false;
+    UIBehavior::ActiveNormalPopup(active);
+}
+
 void pfb_RateGame::Answer(const RateAnswer& answer) {
     // A second tap while the panel closes is not a second answer.
     if (!m_Asking) return;

@@ -49,6 +49,9 @@ public:
 
     // Open and waiting for an answer.
     bool IsAsking() const { return m_Asking; }
+    // Hidden from outside (every screen hidden on the way home) is not an answer: the next
+    // request asks again.
+    void ActiveNormalPopup(bool active) override;
 
     static void Bind(pfb_RateGame& screen, engine::TemplateFields& fields);
 

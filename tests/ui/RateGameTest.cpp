@@ -80,6 +80,10 @@ TEST_F(RateGameTest, LaterWaitsThreeDaysNeverAndRateAreFinal) {
     clock.Set(t0);
     EXPECT_FALSE(dialog->IsVisible());
     ASSERT_TRUE(Ask());
+    // Hidden with every screen (on the way home) is no answer: the next request asks again.
+    app.ui->DeactivateAllPopup();
+    EXPECT_EQ(Stored(), "(none)");
+    ASSERT_TRUE(Ask());
     // Asked again while it is up: still one dialog, one answer.
     Services::RatePrompt().Show();
     Press("btnLater");
