@@ -158,6 +158,10 @@ UIBehavior* AdOverlays::Find(std::string_view name) const {
     return nullptr;
 }
 
+bool AdOverlays::FullScreenShown() const {
+    return (pfb_AdInter && pfb_AdInter->IsVisible()) || (pfb_AdReward && pfb_AdReward->IsVisible());
+}
+
 void AdOverlays::OpenAd(AdKind kind, const AdInfo&) {
     if (kind == AdKind::Rewarded) {
         if (pfb_AdReward) pfb_AdReward->Open();

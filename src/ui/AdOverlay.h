@@ -84,6 +84,10 @@ public:
     // them. Empty on success, else the template error.
     std::string Initialize(engine::TemplateLoader& loader, LocalMediation& sdk);
     UIBehavior* Find(std::string_view name) const;
+    // An interstitial or a rewarded video has the screen.
+    bool FullScreenShown() const;
+    // The same for the running app, false when it has no ads.
+    static bool FullScreenAdShown() { return HasInstance() && Instance()->FullScreenShown(); }
 
     void OpenAd(AdKind kind, const AdInfo& ad) override;
     void CloseAd() override;

@@ -11,6 +11,7 @@
 #include "progress/LevelManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/Services.h"
+#include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/GameplayButton.h"
 #include "ui/Home.h"
@@ -65,6 +66,8 @@ void pfb_Gameplay::Start() {
 }
 
 void pfb_Gameplay::Update() {
+    // A full-screen ad has the keys too: nothing moves unseen under it.
+    if (AdOverlays::FullScreenAdShown()) return;
     const Input& input = GetWorld().GetInput();
     // Each on its own, in this order.
     if (input.GetKeyDown(Key::Down)) OnDown();

@@ -69,10 +69,10 @@ TEST_F(AdScript, AnInterstitialHoldsTheScreenUntilItsCloseButtonIsTapped) {
     ASSERT_EQ(Play(app, "tap list 0; moves RRR; wait 4; tap pfb_Result/btnNext; wait 4; tap pfb_Gameplay/btnReset"), 0)
         << error;
     EXPECT_TRUE(Contains(app.ResultJson(), "\"ads\":[\"pfb_AdBanner\",\"pfb_AdInter\"]")) << app.ResultJson();
-    // A swipe on the ad is the ad's: the worm stays. The pad waits under the ad; the ad's close
+    // A swipe or a key under the ad is the ad's: the worm stays. The pad waits under the ad; the ad's close
     // button comes after three seconds.
     const std::string before = Worm(app.ResultJson());
-    ASSERT_EQ(Play(app, "swipe right"), 0) << error;
+    ASSERT_EQ(Play(app, "swipe right; key Right"), 0) << error;
     EXPECT_EQ(Worm(app.ResultJson()), before);
     ASSERT_EQ(Play(app, "tap pfb_AdInter/btnClose; tap pfb_Gameplay/btnRight"), 0) << error;
     EXPECT_TRUE(Contains(app.ResultJson(), "\"ads\":[\"pfb_AdBanner\"]")) << app.ResultJson();
