@@ -93,12 +93,20 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     static platform::SystemClock clock;
     Services::Install(&clock);
     // The sound card and the rumble, kept by the window's callbacks below so they go with them,
-    // after the scene.
-    std::shared_ptr<SdlAudioDevice> audio = SdlAudioDevice::Open(AudioFolder());
-    world.Audio().SetDevice(audio.get());
-    SoundManager::Create(world, app->scene.playerData);
-    std::shared_ptr<IHapticsDevice> rumble = OpenHaptics();
-    VibrationManager::Create(world, app->scene.playerData, rumble.get());
+    // after the scene. They open once the first frame is on screen: opening the device and
+    // decoding the music is the slowest part of a start, and the first picture makes no sound.
+    struct Devices {
+        std::shared_ptr<SdlAudioDevice> audio;
+        std::shared_ptr<IHapticsDevice> rumble;
+    };
+    auto devices = std::make_shared<Devices>();
+    setup.afterFirstFrame = [devices, app](World& w) {
+        devices->audio = SdlAudioDevice::Open(AudioFolder());
+        w.Audio().SetDevice(devices->audio.get());
+        SoundManager::Create(w, app->scene.playerData);
+        devices->rumble = OpenHaptics();
+        VibrationManager::Create(w, app->scene.playerData, devices->rumble.get());
+    };
     std::shared_ptr<platform::LocalRemoteConfig> remote = platform::InstallRemoteConfig(world, options.remoteConfig);
     RemoteConfigManager::Create(world);
     // A level file opened on its own goes straight to the gameplay screen on it; so do scripted
@@ -108,7 +116,7 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     } else if (!options.moves.empty()) {
         StartLevel(*app, app->scene.game->hard);
     }
-    setup.settled = [app, audio, rumble, remote] { return ReadyForScript(*app); };
+    setup.settled = [app, devices, remote] { return ReadyForScript(*app); };
     setup.script = std::make_shared<OwnedAppScript>(app);
     if (!options.moves.empty()) {
         // Scripted commands press the keys a player would, for one frame each, one command

@@ -176,6 +176,8 @@ private:
     engine::IPreferenceStore& m_Prefs;
     std::function<void(engine::World&)> m_BeforeTick;
     std::function<bool()> m_Settled;
+    std::function<void(engine::World&)> m_AfterFirstFrame;
+    void AfterFirstFrame();
     std::shared_ptr<IScriptApp> m_ScriptApp;
     std::unique_ptr<ScriptRunner> m_Script;
     int m_ExitCode = 0; // of the interactive loop: a script that failed ends it with its code
@@ -247,6 +249,7 @@ std::string DesktopWindow::BuildScene(const SceneBuilder& buildScene) {
     SceneSetup setup = buildScene(*m_World, m_Options);
     m_BeforeTick = std::move(setup.beforeTick);
     m_Settled = std::move(setup.settled);
+    m_AfterFirstFrame = std::move(setup.afterFirstFrame);
     m_CanvasChanged = std::move(setup.canvasChanged);
     if (!setup.error.empty()) return setup.error;
     if (!m_Options.script.empty()) {
@@ -256,6 +259,13 @@ std::string DesktopWindow::BuildScene(const SceneBuilder& buildScene) {
         if (std::string error = m_Script->Check(); !error.empty()) return "--script: " + error;
     }
     return {};
+}
+
+void DesktopWindow::AfterFirstFrame() {
+    if (!m_AfterFirstFrame) return;
+    auto run = std::move(m_AfterFirstFrame);
+    m_AfterFirstFrame = nullptr;
+    run(*m_World);
 }
 
 bool DesktopWindow::ScriptFailed() const {
@@ -438,6 +448,7 @@ bool DesktopWindow::Frame() {
     } else {
         ++m_StillFrames;
     }
+    if (m_Presented) AfterFirstFrame();
     return true;
 }
 
@@ -495,6 +506,7 @@ int DesktopWindow::RunScreenshot() {
     // Simulated time at fixed steps, so the same command always yields the same picture.
     const int steps = static_cast<int>(std::lround(m_Options.screenshotAfter / kFrameSeconds));
     Step(0.0f);
+    AfterFirstFrame();
     // A script plays to its end first; --after counts from there. Each step has its own
     // patience, so this ends.
     while (m_Script && !m_Script->Done() && m_Running && !m_World->QuitRequested()) {
@@ -542,6 +554,7 @@ int DesktopWindow::RunBench() {
     Step(0.0f);
     Render();
     Present();
+    AfterFirstFrame();
     // Until the scene has settled (boards carried in, art rasterized), within reason.
     constexpr int kMaxWarmupFrames = 20 * 60;
     int warmup = 0;

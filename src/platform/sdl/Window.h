@@ -19,6 +19,9 @@ struct SceneSetup {
     // True once the scene has settled (a level on screen, nothing arriving). A frame bench
     // runs untimed frames until then, so it times play rather than the start-up. May be empty.
     std::function<bool()> settled;
+    // Called once, right after the first frame is on screen (in a screenshot or bench run,
+    // after the first step): what the first picture does not need starts here. May be empty.
+    std::function<void(engine::World& world)> afterFirstFrame;
     // Called before the first frame and whenever the window's canvas (the window measured in
     // design units, see View) changes size, so screens can keep their controls on its edges.
     // May be empty.
