@@ -208,6 +208,9 @@ ArtTexture ArtCache::Upload(const std::string& name, int w, int h) {
     art.texture = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (art.texture) {
         SDL_UpdateTexture(art.texture, nullptr, m_Pixels.data(), w * 4);
+        // The texture has its own copy now. A big picture's pixels (the wall) are not kept
+        // twice: only a small buffer stays for the next picture.
+        if (m_Pixels.capacity() > kKeptPixels) std::vector<uint32_t>().swap(m_Pixels);
         SDL_SetTextureScaleMode(art.texture, SDL_ScaleModeLinear);
         SDL_SetTextureBlendMode(art.texture, m_Premultiplied ? PremultipliedBlend() : SDL_BLENDMODE_BLEND);
         art.width = w;

@@ -89,7 +89,9 @@ private:
     ArtTexture m_Placeholder;
     std::vector<uint32_t> m_Pixels; // reused by every rasterization
 
-    static constexpr size_t kBudgetBytes = 192u << 20;
+    // The textures kept, at most: a few screens' worth at a phone's full resolution.
+    static constexpr size_t kBudgetBytes = 64u << 20;
+    static constexpr size_t kKeptPixels = 256u * 256u;
 };
 
 } // namespace sawdust
