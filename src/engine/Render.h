@@ -129,6 +129,7 @@ private:
 // Components that contribute to the draw list.
 class Renderer : public Component {
 public:
+    Renderer() { MarkKind(ComponentKind::kRenderer); }
     // The world draws at layer 0 between the canvases; scenery may sit lower, under the
     // canvases that must stay behind the board but in front of the room around it.
     int layer = 0;
@@ -136,6 +137,9 @@ public:
     DrawSpace space = DrawSpace::World;
     virtual void Emit(DrawList& list) const = 0;
 };
+
+template <>
+inline constexpr uint8_t kKindOf<Renderer> = ComponentKind::kRenderer;
 
 class SpriteRenderer : public Renderer, public ITintable {
 public:

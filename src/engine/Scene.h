@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,20 @@ class World;
 class Node;
 struct RoutineHandle;
 class Routine;
+
+// The few component types the engine's per-frame passes look for on every node (renderers,
+// the UI's rects, graphics, groups and masks). They mark themselves when made, so finding
+// them is a bit test instead of a dynamic_cast per component per frame.
+namespace ComponentKind {
+constexpr uint8_t kRenderer = 1;
+constexpr uint8_t kRectTransform = 2;
+constexpr uint8_t kGraphic = 4;
+constexpr uint8_t kCanvasGroup = 8;
+constexpr uint8_t kRectMask = 16;
+} // namespace ComponentKind
+// The kind of exactly this type (not of types derived from it); 0 for the rest.
+template <class T>
+inline constexpr uint8_t kKindOf = 0;
 
 // Behaviour attached to a node. Lifecycle:
 //   Awake      once, when the component is created on an active node, or when its node first becomes active;
@@ -44,8 +59,10 @@ public:
 
     // Type name as written in code (namespaces included, e.g. "GameManager").
     std::string TypeName() const;
+    bool IsKind(uint8_t kind) const { return (m_Kinds & kind) != 0; }
 
 protected:
+    void MarkKind(uint8_t kind) { m_Kinds |= kind; }
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -67,6 +84,7 @@ private:
     bool m_EnabledCalled = false; // OnEnable ran and OnDisable has not
     bool m_NoUpdate = false;
     size_t m_Slot = 0; // place in the world's list of components
+    uint8_t m_Kinds = 0;
 };
 
 class Node : public Object {
@@ -177,7 +195,11 @@ template <class T>
 T* Node::GetComponent() const {
     for (const auto& c : m_Components) {
         if (!c->IsAlive()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if constexpr (kKindOf<T> != 0) {
+            if (c->IsKind(kKindOf<T>)) return static_cast<T*>(c.get());
+        } else if (auto* t = dynamic_cast<T*>(c.get())) {
+            return t;
+        }
     }
     return nullptr;
 }

@@ -314,7 +314,7 @@ void World::CollectRenderers(const Node* node, std::vector<const Renderer*>& out
     if (!node->ActiveSelf() || !node->IsAlive()) return;
     for (const auto& c : node->Components()) {
         if (!c->IsAlive() || !c->Enabled()) continue;
-        if (auto* r = dynamic_cast<const Renderer*>(c.get())) out.push_back(r);
+        if (c->IsKind(ComponentKind::kRenderer)) out.push_back(static_cast<const Renderer*>(c.get()));
     }
     for (const Node* child : node->Children()) CollectRenderers(child, out);
 }

@@ -10,6 +10,7 @@ namespace engine {
 // As an ITintable, Tweens::Fade drives alpha.
 class CanvasGroup : public Component, public ITintable {
 public:
+    CanvasGroup() { MarkKind(ComponentKind::kCanvasGroup); }
     float alpha = 1.0f;
     bool interactable = true;
     bool blocksRaycasts = true;
@@ -24,5 +25,8 @@ public:
     static bool InteractableAt(const Node& node);
     static bool BlocksRaycastsAt(const Node& node);
 };
+
+template <>
+inline constexpr uint8_t kKindOf<CanvasGroup> = ComponentKind::kCanvasGroup;
 
 } // namespace engine

@@ -32,6 +32,7 @@ struct UiDrawContext {
 // Graphic (or any subclass whose Draw emits nothing). As an ITintable, colour tweens work.
 class Graphic : public Component, public ITintable {
 public:
+    Graphic() { MarkKind(ComponentKind::kGraphic); }
     Color color = Color::White();
     bool raycastTarget = true;
 
@@ -56,6 +57,14 @@ private:
 };
 
 // Clips the drawing and the pointer hits of everything below it to its rect.
-class RectMask2D : public Component {};
+class RectMask2D : public Component {
+public:
+    RectMask2D() { MarkKind(ComponentKind::kRectMask); }
+};
+
+template <>
+inline constexpr uint8_t kKindOf<Graphic> = ComponentKind::kGraphic;
+template <>
+inline constexpr uint8_t kKindOf<RectMask2D> = ComponentKind::kRectMask;
 
 } // namespace engine

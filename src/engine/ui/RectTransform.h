@@ -21,6 +21,7 @@ class Canvas;
 // root canvas is the canvas itself (Canvas::Size()), bottom-left at the canvas origin.
 class RectTransform : public Component {
 public:
+    RectTransform() { MarkKind(ComponentKind::kRectTransform); }
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -72,5 +73,8 @@ private:
     mutable Vec2 m_AppliedRef{};
     mutable bool m_Placed = false;
 };
+
+template <>
+inline constexpr uint8_t kKindOf<RectTransform> = ComponentKind::kRectTransform;
 
 } // namespace engine

@@ -94,8 +94,9 @@ struct GroupState {
 
 GroupState ApplyGroups(const Node& node, GroupState s) {
     for (const auto& c : node.Components()) {
-        auto* g = dynamic_cast<const CanvasGroup*>(c.get());
-        if (!g || !g->IsAlive() || !g->Enabled()) continue;
+        if (!c->IsKind(ComponentKind::kCanvasGroup)) continue;
+        auto* g = static_cast<const CanvasGroup*>(c.get());
+        if (!g->IsAlive() || !g->Enabled()) continue;
         if (g->ignoreParentGroups) s = GroupState{};
         s.alpha *= g->alpha;
         s.interactable = s.interactable && g->interactable;
@@ -106,7 +107,7 @@ GroupState ApplyGroups(const Node& node, GroupState s) {
 
 bool HasMask(const Node& node) {
     for (const auto& c : node.Components()) {
-        if (c->IsAlive() && c->Enabled() && dynamic_cast<const RectMask2D*>(c.get())) return true;
+        if (c->IsAlive() && c->Enabled() && c->IsKind(ComponentKind::kRectMask)) return true;
     }
     return false;
 }
@@ -149,7 +150,7 @@ void DrawTree(const Node& node, const Affine& parentToPixels, const Rect& parent
     ctx.interactable = groups.interactable;
     for (const auto& c : node.Components()) {
         if (!c->IsAlive() || !c->Enabled()) continue;
-        if (auto* g = dynamic_cast<const Graphic*>(c.get())) g->Draw(ctx);
+        if (c->IsKind(ComponentKind::kGraphic)) static_cast<const Graphic*>(c.get())->Draw(ctx);
     }
     for (const Node* child : node.Children()) DrawTree(*child, m, rect, groups, ctx, false);
     ctx.clip = oldClip;
@@ -175,7 +176,7 @@ Graphic* HitTree(Node& node, const Affine& parentToPixels, const Rect& parentRec
     for (size_t i = comps.size(); i-- > 0;) {
         Component* c = comps[i].get();
         if (!c->IsAlive() || !c->Enabled()) continue;
-        auto* g = dynamic_cast<Graphic*>(c);
+        auto* g = c->IsKind(ComponentKind::kGraphic) ? static_cast<Graphic*>(c) : nullptr;
         if (g && g->raycastTarget && g->HitTest(local)) return g;
     }
     return nullptr;
