@@ -36,6 +36,7 @@ struct Timeline::TweenData {
     TweenBody* body = nullptr; // in storage; none for a delayed call
     double lastMoment = -1.0;  // the clock reading it was last evaluated at
     bool evaluated = false;
+    bool offScreen = false;
     std::function<void()> onComplete;
     alignas(std::max_align_t) unsigned char storage[kTweenBodySize];
 
@@ -103,6 +104,7 @@ TweenHandle& TweenHandle::SetUpdate(TimeKind kind) {
 TweenHandle& TweenHandle::SetTarget(const void* target) { TWEEN_OR_RETURN; t->target = target; return *this; }
 TweenHandle& TweenHandle::SetLink(const Object* object) { TWEEN_OR_RETURN; t->link = object ? object->LifeToken() : nullptr; return *this; }
 TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) { TWEEN_OR_RETURN; t->onComplete = std::move(callback); return *this; }
+TweenHandle& TweenHandle::SetOffScreen() { TWEEN_OR_RETURN; t->offScreen = true; return *this; }
 #undef TWEEN_OR_RETURN
 
 bool TweenHandle::IsActive() const { return m_Timeline && m_Timeline->Tween(m_Slot, m_Generation) != nullptr; }
@@ -177,6 +179,7 @@ TweenHandle Timeline::Launch(uint32_t slot, float duration, TweenBody* body, con
     t.link = link ? link->LifeToken() : nullptr;
     t.body = body;
     t.evaluated = false;
+    t.offScreen = false;
     t.onComplete = nullptr;
     m_ActiveTweens.push_back(slot);
     m_NewTweens.push_back(slot);
@@ -320,7 +323,7 @@ bool Timeline::ChangesEveryFrame() const {
     if (!m_FrameWaiters.empty()) return true;
     for (uint32_t slot : m_ActiveTweens) {
         const TweenData& t = *m_Tweens[slot];
-        if (t.alive && t.body) return true; // a delayed call has no body to apply
+        if (t.alive && t.body && !t.offScreen) return true; // a delayed call has no body to apply
     }
     return false;
 }
@@ -337,6 +340,10 @@ double Timeline::SecondsUntilDue() const {
             seconds /= static_cast<double>(m_TimeScale);
         }
         best = std::min(best, seconds);
+    }
+    for (uint32_t slot : m_ActiveTweens) {
+        const TweenData& t = *m_Tweens[slot];
+        if (t.alive && t.body && t.offScreen) return std::min(best, kOffScreenStep);
     }
     return best;
 }

@@ -50,6 +50,9 @@ public:
     // Dies with the object (not completed) when the object is destroyed.
     TweenHandle& SetLink(const Object* object);
     TweenHandle& OnComplete(std::function<void()> callback);
+    // Drives nothing on screen (a sound's volume): an idle window need not wake every frame
+    // for it, only every kOffScreenStep seconds.
+    TweenHandle& SetOffScreen();
 
     bool IsActive() const;
     void Kill(bool complete = false);
@@ -184,7 +187,10 @@ public:
     int RunningTweens() const;
     // For a caller that would rather sleep than tick an idle frame: true while something may
     // change every frame (a tween applying values, a routine waiting on frames or a condition).
+    // Tweens set off screen do not count; while one runs, SecondsUntilDue is at most
+    // kOffScreenStep.
     bool ChangesEveryFrame() const;
+    static constexpr double kOffScreenStep = 0.05;
     // Real seconds until the earliest due work (a delayed call, a tween's end, a routine's
     // wait); infinite when nothing is due. May be early, never late.
     double SecondsUntilDue() const;

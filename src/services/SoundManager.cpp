@@ -95,7 +95,8 @@ void SoundManager::FadeIn() {
     fading.Kill();
     AudioSource* music = backgroundMusicSource;
     fading = GetWorld().GetTweens().Float([music] { return music->Volume(); }, [music](float v) { music->SetVolume(v); },
-                                          MusicVolume(), kFadeTime, this, this);
+                                          MusicVolume(), kFadeTime, this, this)
+                 .SetOffScreen(); // a volume: the window need not draw for it
 }
 
 void SoundManager::PauseMusic() {

@@ -317,6 +317,19 @@ TEST(Timeline, SaysWhenItNextNeedsAFrame) {
     w.Tick(0.0f);
     EXPECT_FALSE(t.ChangesEveryFrame());
 
+    // One that drives nothing on screen (a volume) wants a frame now and then, not every one,
+    // and still ends on its value at its time when the frames come that far apart.
+    float volume = 0.0f;
+    w.GetTweens().Float([&] { return volume; }, [&](float v) { volume = v; }, 1.0f, 0.3f).SetOffScreen().SetEase(Ease::Linear);
+    w.Tick(0.0f);
+    EXPECT_FALSE(t.ChangesEveryFrame());
+    EXPECT_NEAR(t.SecondsUntilDue(), Timeline::kOffScreenStep, 1e-9);
+    w.Tick(static_cast<float>(Timeline::kOffScreenStep));
+    EXPECT_NEAR(volume, Timeline::kOffScreenStep / 0.3, 1e-5);
+    RunFor(w, 0.3, Timeline::kOffScreenStep);
+    EXPECT_EQ(volume, 1.0f);
+    EXPECT_EQ(t.SecondsUntilDue(), std::numeric_limits<double>::infinity());
+
     // A routine waiting on frames needs every one of them.
     t.Start(NextFrames(2));
     EXPECT_TRUE(t.ChangesEveryFrame());
