@@ -245,6 +245,65 @@ bool Covers(const engine::UiSystem& ui, Vec2 pixel, const engine::Node& control)
     return &n == &control || n.IsChildOf(&control);
 }
 
+// Heights across the view a list press may start at or a cell may be brought to.
+constexpr int kListProbeRows = 48;
+
+// Where a finger presses to move the list's content `shift` pixels up: a point on the list
+// (a panel over part of it, like the welcome panel, takes the presses it covers) with the whole
+// stroke on the screen, its middle as near the view's centre as can be. False when no part of
+// the list can be pressed.
+bool ListPress(const engine::UiSystem& ui, const PixelRect& view, const engine::Node& scroller, float shift,
+               Vec2& press) {
+    const Vec2 screen = ui.ScreenSize();
+    const float height = view.max.y - view.min.y;
+    const float width = view.max.x - view.min.x;
+    bool found = false;
+    float best = 0.0f;
+    auto consider = [&](Vec2 p) {
+        if (p.y + shift < 0.0f || p.y + shift > screen.y || !Covers(ui, p, scroller)) return;
+        const float d = (Vec2{p.x, p.y + shift * 0.5f} - view.Centre()).Length();
+        if (found && d >= best) return;
+        found = true;
+        best = d;
+        press = p;
+    };
+    // The stroke centred on the view first: that is where it goes when nothing is in the way.
+    consider({view.Centre().x, view.Centre().y - shift * 0.5f});
+    if (found) return true;
+    for (const float across : {0.5f, 0.3f, 0.7f, 0.1f, 0.9f}) {
+        for (int j = 0; j <= kListProbeRows; ++j) {
+            consider({view.min.x + width * across,
+                      view.min.y + height * static_cast<float>(j) / static_cast<float>(kListProbeRows)});
+        }
+    }
+    return found;
+}
+
+// Where in the view the cell can go: the middle of the stretch of heights, nearest the view's
+// centre, at which the whole cell is in view and nothing but the list is over its centre, and
+// how far either side of it the cell may land. False when there is no such stretch.
+bool OpenCellHeight(const engine::UiSystem& ui, const PixelRect& view, const PixelRect& cell,
+                    const engine::Node& scroller, float& y, float& slack) {
+    const float half = (cell.max.y - cell.min.y) * 0.5f;
+    const float low = view.min.y + half, high = view.max.y - half;
+    auto at = [&](int j) { return low + (high - low) * static_cast<float>(j) / static_cast<float>(kListProbeRows); };
+    bool found = false;
+    int start = -1;
+    for (int j = 0; j <= kListProbeRows + 1; ++j) {
+        const bool open = j <= kListProbeRows && Covers(ui, {cell.Centre().x, at(j)}, scroller);
+        if (open && start < 0) start = j;
+        if (open || start < 0) continue;
+        const float middle = (at(start) + at(j - 1)) * 0.5f;
+        if (!found || std::fabs(middle - view.Centre().y) < std::fabs(y - view.Centre().y)) {
+            y = middle;
+            slack = (at(j - 1) - at(start)) * 0.5f;
+        }
+        found = true;
+        start = -1;
+    }
+    return found;
+}
+
 } // namespace
 
 ScriptRunner::ScriptRunner(std::vector<ScriptStep> steps, IScriptApp& app) : m_Steps(std::move(steps)), m_App(app) {}
@@ -266,6 +325,7 @@ void ScriptRunner::Next() {
     m_Letter = 0;
     m_Issued = false;
     m_Last = {-1.0f, -1.0f};
+    m_LastSize = {-1.0f, -1.0f};
     m_Still = 0;
     m_Drags = 0;
     m_Dragging = false;
@@ -429,36 +489,61 @@ void ScriptRunner::FeedTapList(engine::World& world, const ScriptStep& step) {
         return;
     }
     const IScriptApp::ListProbe probe = m_App.ProbeList(step.level);
-    if (!probe.shown || !probe.viewport || !probe.content || probe.count == 0) {
+    if (!probe.shown || !probe.viewport || !probe.content || !probe.scroller || probe.count == 0) {
         Waited(world, "the level list to be shown");
         return;
     }
     if (step.level >= probe.count)
         return Fail(2, "the list shown has levels 0 to " + std::to_string(probe.count - 1));
     const engine::UiSystem& ui = world.Ui();
+    const PixelRect view = PixelsOf(ui, *probe.viewport);
+    const Vec2 viewSize = view.max - view.min;
+    // Right after start-up the list is still scaled down to nothing before it grows in: a drag
+    // worked out from that view would be no drag at all, and the press a tap on a cell.
+    if (viewSize.y < 1.0f) {
+        Waited(world, "the level list to be shown");
+        return;
+    }
     // The list first comes to rest (a fling, the grow-in, a jump to the current level).
     const Vec2 contentAt = ui.ScreenPointOf(*probe.content);
-    m_Still = contentAt == m_Last ? m_Still + 1 : 0;
+    m_Still = contentAt == m_Last && viewSize == m_LastSize ? m_Still + 1 : 0;
     m_Last = contentAt;
+    m_LastSize = viewSize;
     if (m_Still < 2) {
         Waited(world, "the level list to stop moving");
         return;
     }
-    const PixelRect view = PixelsOf(ui, *probe.viewport);
     float shift = 0.0f; // how far the finger should move the content, in pixels up
     if (probe.cell) {
         const PixelRect cell = PixelsOf(ui, *probe.cell);
+        const engine::Node& cellNode = probe.cell->GetNode();
+        float open = view.Centre().y, slack = viewSize.y * 0.5f;
         if (view.Holds(cell, 1.0f)) {
-            if (!m_App.CanTap(probe.cell->GetNode()) || !Covers(ui, cell.Centre(), probe.cell->GetNode())) {
-                Waited(world, "the level's cell to be interactable and uncovered");
+            const bool covered = !Covers(ui, cell.Centre(), cellNode);
+            // Under something that is not the list (a panel over part of it): a player drags
+            // the cell out from under it, to where nothing is in front.
+            const bool elsewhere = covered && !Covers(ui, cell.Centre(), *probe.scroller) &&
+                                   OpenCellHeight(ui, view, cell, *probe.scroller, open, slack) &&
+                                   std::fabs(open - cell.Centre().y) > 1.0f;
+            if (!elsewhere) {
+                if (!m_App.CanTap(cellNode) || covered) {
+                    Waited(world, "the level's cell to be interactable and uncovered");
+                    return;
+                }
+                if (step.kind == ScriptStep::Kind::ScrollList) return Next();
+                m_From = cell.Centre();
+                Tap(world, m_From);
                 return;
             }
-            if (step.kind == ScriptStep::Kind::ScrollList) return Next();
-            m_From = cell.Centre();
-            Tap(world, m_From);
-            return;
+        } else if (!OpenCellHeight(ui, view, cell, *probe.scroller, open, slack)) {
+            open = view.Centre().y;
+            slack = viewSize.y * 0.5f;
         }
-        shift = view.Centre().y - cell.Centre().y;
+        shift = open - cell.Centre().y;
+        // Too short to be taken as a drag, and a drag made long enough would carry the cell past
+        // where it can go: first away from there, so the way back is long enough.
+        const float minimum = kListDragMinimum * viewSize.y;
+        if (std::fabs(shift) < minimum && minimum - std::fabs(shift) > slack) shift = shift < 0 ? minimum : -minimum;
     } else {
         // Rows run downward: a level past the ones bound is further down, below the view.
         const bool below = probe.lastBound < 0 || step.level > probe.lastBound;
@@ -470,7 +555,11 @@ void ScriptRunner::FeedTapList(engine::World& world, const ScriptStep& step) {
     // Well beyond the drag threshold, so the list takes it as a drag and not as a tap on a cell.
     const float minimum = kListDragMinimum * (view.max.y - view.min.y);
     if (std::fabs(shift) < minimum) shift = shift < 0 ? -minimum : minimum;
-    m_From = {view.Centre().x, view.Centre().y - shift * 0.5f};
+    if (!ListPress(ui, view, *probe.scroller, shift, m_From)) {
+        --m_Drags;
+        Waited(world, "the level list to be uncovered");
+        return;
+    }
     m_To = {m_From.x, m_From.y + shift};
     m_Dragging = true;
     m_DragStill = probe.cell ? kListDragStillFrames : 1;
@@ -569,6 +658,7 @@ IScriptApp::ListProbe AppScript::ProbeList(int32_t level) const {
     if (!zone || !zone->scrollView) return probe;
     probe.shown = Shown(*home) && home->IsInteractable() && zone->GetNode().ActiveInHierarchy();
     probe.content = zone->Content;
+    probe.scroller = &zone->scrollView->GetNode();
     probe.viewport = zone->scrollView->viewport ? zone->scrollView->viewport
                                                 : zone->scrollView->GetComponent<engine::RectTransform>();
     for (const MenuZone::PackMenuItem* row : zone->BigData) {

@@ -77,6 +77,7 @@ public:
         engine::RectTransform* cell = nullptr;
         engine::RectTransform* viewport = nullptr;
         engine::RectTransform* content = nullptr;
+        const engine::Node* scroller = nullptr; // the node that catches the list's drags
         int32_t firstBound = -1;
         int32_t lastBound = -1;
     };
@@ -149,6 +150,7 @@ private:
     size_t m_Letter = 0;      // moves: the next letter
     bool m_Issued = false;    // moves: a letter went in and the board has not answered yet
     engine::Vec2 m_Last{-1.0f, -1.0f}; // the target's centre last frame (still for two frames before a tap)
+    engine::Vec2 m_LastSize{-1.0f, -1.0f}; // the list's view size last frame (it grows in)
     int m_Still = 0;
     engine::Vec2 m_From, m_To;
     int m_Drags = 0;
