@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/PreferenceStore.h"
+#include "platform/headless/AppRun.h"
+#include "platform/store/AssetDir.h"
+#include "progress/PlayerData.h"
 #include "ui/Script.h"
 #include "ui/Swipe.h"
 
@@ -129,4 +133,44 @@ TEST_F(SwipeDetectorTest, TheDistanceFollowsTheShorterSide) {
     EXPECT_EQ(detector.Move({450, 209}, 0.1), MOVE_DIRECTION::DOWN);
 }
 
+// `tap list N` on the shipped list, for a level far enough down to need several drags: as the
+// first step (the list is still growing in after start-up, scaled down to nothing at first),
+// and for a new player, over whose list the welcome panel stands, so a press on the middle of
+// the list lands on the panel and a cell under it cannot be tapped there.
+TEST(ScriptList, TapListReachesTheLevelFromStartUpAndAroundTheWelcomePanel) {
+    LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
+    ASSERT_EQ(pack.error, "");
+    struct Case {
+        bool returning; // been through the tutorial: no welcome panel
+        int width, height;
+        const char* script;
+        int level;
+    };
+    const std::vector<Case> cases = {
+        {true, 1080, 1920, "tap list 44", 44},
+        {true, 1280, 720, "tap list 44", 44},
+        {true, 900, 500, "scroll list 30; tap list 31", 31},
+        {false, 1280, 720, "wait 2; tap list 44", 44},
+        {false, 540, 960, "tap list 44", 44},
+        {false, 1280, 720, "wait 2; tap list 3", 3}, // in view from the start, under the panel
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::string(c.returning ? "returning" : "new") + " player, " +
+                                  std::to_string(c.width) + "x" + std::to_string(c.height) + ": " + c.script;
+        engine::MemoryPreferenceStore store;
+        if (c.returning) store.SetInt(PrefKey::FirstOpen, 1);
+        sawdust::ScriptedApp app(pack.normal, pack.hard, &store, c.width, c.height);
+        ASSERT_EQ(app.StartError(), "");
+        const ParsedScript parsed = ParseScript(std::string(c.script) + "; wait 3");
+        ASSERT_EQ(parsed.error, "");
+        std::string error;
+        EXPECT_EQ(app.Run(parsed.steps, error), 0) << label << "\n  " << error;
+        const std::string state = app.ResultJson();
+        EXPECT_NE(state.find("\"screens\":[\"pfb_Gameplay\"],\"lists\":{\"normal\":" + std::to_string(c.level) + ","),
+                  std::string::npos)
+            << label << "\n  " << state;
+    }
+}
+
 } // namespace
+
