@@ -25,6 +25,7 @@ constexpr uint8_t kRectTransform = 2;
 constexpr uint8_t kGraphic = 4;
 constexpr uint8_t kCanvasGroup = 8;
 constexpr uint8_t kRectMask = 16;
+constexpr uint8_t kCanvas = 32;
 } // namespace ComponentKind
 // The kind of exactly this type (not of types derived from it); 0 for the rest.
 template <class T>

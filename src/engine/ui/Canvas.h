@@ -14,6 +14,7 @@ class UiSystem;
 // Only a canvas with no canvas above it is a root; a nested one is part of its parent's.
 class Canvas : public Component {
 public:
+    Canvas() { MarkKind(ComponentKind::kCanvas); }
     int sortOrder = 0;
 
     Vec2 Size() const;          // design units after scaling
@@ -33,6 +34,9 @@ protected:
 // Fits a reference resolution into the window. matchWidthOrHeight 0 scales by the width
 // ratio, 1 by the height ratio, between blends them geometrically (so 0.5 keeps the area
 // ratio fair for both orientations).
+template <>
+inline constexpr uint8_t kKindOf<Canvas> = ComponentKind::kCanvas;
+
 class CanvasScaler : public Component {
 public:
     Vec2 referenceResolution{1080.0f, 1920.0f};
