@@ -19,6 +19,7 @@ class World;
 // for tests, screenshots and replays. Steps:
 //   tap SCREEN/FIELD     the control a screen's template names (tap pfb_Home/btnSettings)
 //   tap list N           the cell of level N (from 0) of the list shown, dragged into view first
+//                        (pressed where the list is uncovered, the cell clear of any panel)
 //   scroll list N        the same drags, without the tap
 //   tap X,Y              a window point (from the top-left corner, in window points)
 //   swipe DIRECTION      left, right, up or down on the play area
