@@ -91,6 +91,13 @@ void SoundManager::PlayMusic(const AudioClip*) {
     isMusicPaused = false;
 }
 
+void SoundManager::RestartPlaylist() {
+    if (!backgroundMusicSource || isMusicPaused) return;
+    backgroundMusicSource->Stop();
+    musicNumber = 0;
+    PlayMusic();
+}
+
 void SoundManager::FadeIn() {
     fading.Kill();
     AudioSource* music = backgroundMusicSource;

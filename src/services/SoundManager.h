@@ -54,6 +54,8 @@ public:
     void PauseMusic();
     void ResumeMusic();
     void StopSound();
+    // Starts the playlist again from its first track, fading in; a paused playlist stays paused.
+    void RestartPlaylist();
 
     // ISound: effects by their game name (SoundClip::...).
     void PlaySound(std::string_view clip, float volumeFactor) override;

@@ -179,6 +179,29 @@ TEST_F(SoundManagerTest, PausedMusicKeepsItsPlaceAndResumesWithTheFade) {
     EXPECT_NEAR(music->Time(), at + 3.1, 0.02);
 }
 
+// Sound that was held back (a browser before its first touch) let out part-way through the
+// playlist: it starts over at its first track, from the beginning, fading in.
+TEST_F(SoundManagerTest, RestartingThePlaylistPlaysTheFirstTrackFromItsStartButLeavesPausedMusicAlone) {
+    Build({4.0f, 3.0f});
+    AudioSource* music = sound->backgroundMusicSource;
+    Run(5.0); // the first track has ended and the second is under way
+    ASSERT_EQ(MusicPlays(), (std::vector<std::string>{"music_1", "music_0"}));
+    sound->RestartPlaylist();
+    EXPECT_EQ(MusicPlays(), (std::vector<std::string>{"music_1", "music_0", "music_1"}));
+    EXPECT_DOUBLE_EQ(music->Time(), 0.0);
+    EXPECT_FLOAT_EQ(music->Volume(), 0.0f);
+    Run(1.5);
+    EXPECT_GT(music->Volume(), 0.05f);
+    EXPECT_NEAR(music->Time(), 1.5, 0.02) << "the restarted track plays on";
+    EXPECT_EQ(MusicPlays().size(), 3u);
+
+    sound->PauseMusic();
+    const double at = music->Time();
+    sound->RestartPlaylist();
+    EXPECT_FALSE(music->IsPlaying());
+    EXPECT_DOUBLE_EQ(music->Time(), at);
+}
+
 TEST_F(SoundManagerTest, LosingFocusMutesAndPausesTheMusicAndComingBackFadesItIn) {
     Build({30.0f, 30.0f});
     Run(4.0);

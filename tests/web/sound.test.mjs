@@ -35,10 +35,16 @@ test('sound starts at the first tap, stops while the page is hidden and fades ba
     const first = await waitForState(page, (s) => shows(s, 'pfb_TutorialPanel'), 'the welcome panel');
     assert.equal(first.audio, 'suspended', 'the browser holds the sound until a touch');
     assert.equal(first.music.playing, true, 'the game has started its playlist');
+    // Its clock runs meanwhile, though nothing is heard.
+    const held = await waitForState(page, (s) => s.music.position >= 2, 'the music two seconds in, unheard');
+    assert.equal(held.audio, 'suspended');
 
     await tapControl(phone, 'pfb_TutorialPanel', 'button1');
     const playing = await waitForState(page, (s) => s.audio === 'running', 'the sound after the first tap');
     assert.equal(playing.muted, false);
+    // What is heard first is the playlist from its first track's beginning, not two seconds in.
+    assert.equal(playing.music.clip, first.music.clip);
+    assert.ok(playing.music.position < 1, `the first track heard from ${playing.music.position} s`);
 
     await setHidden(page, true);
     const hidden = await waitForState(page, (s) => s.audio === 'suspended', 'the sound stopped while hidden');

@@ -20,6 +20,7 @@
 #include "platform/sdl/Window.h"
 #include "platform/store/EventLine.h"
 #include "platform/web/IndexedDbPreferenceStore.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "progress/PlayerData.h"
@@ -118,6 +119,12 @@ EMSCRIPTEN_KEEPALIVE void sawdust_set_paused(int paused) {
     }
 }
 
+// The page's sound has just been let out. Until then the playlist ran on the game's clock with
+// nothing heard, so it starts again from its first track.
+EMSCRIPTEN_KEEPALIVE void sawdust_audio_unlocked() {
+    if (SoundManager::HasInstance()) SoundManager::Instance()->RestartPlaylist();
+}
+
 // What the game shows, as JSON, for the page's tests: read-only.
 EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
     std::ostringstream out;
@@ -134,6 +141,7 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
         const engine::AudioSource* music = SoundManager::Instance()->backgroundMusicSource;
         if (music) {
             out << ",\"music\":{\"playing\":" << (music->IsPlaying() ? "true" : "false") << ",\"volume\":" << music->Volume()
+                << ",\"position\":" << music->Time()
                 << ",\"clip\":" << Quoted(music->clip ? music->clip->name : "") << '}';
         }
     }
@@ -193,6 +201,11 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_control(const char* screen, const char*
     } else {
         const engine::UiSystem& ui = g_World->Ui();
         const engine::Vec2 centre = ui.ScreenPointOf(*rect);
+        // A finger lands on whatever is drawn on top there: a list still grown to nothing, or a
+        // control under a panel, is not there to be tapped yet.
+        const engine::Graphic* hit = ui.Raycast(centre);
+        const engine::Node& node = rect->GetNode();
+        if (!hit || (&hit->GetNode() != &node && !hit->GetNode().IsChildOf(&node))) tappable = false;
         out << "{\"x\":" << centre.x << ",\"y\":" << ui.ScreenSize().y - centre.y
             << ",\"tappable\":" << (tappable ? "true" : "false") << '}';
     }

@@ -267,17 +267,28 @@ Module.sawdustAudio = {
     return c ? c.state : 'none';
   },
 
+  unlocked: false,
+
   listen: function () {
     const unlock = () => {
       const c = this.context();
       if (!c) return; // no sound output: nothing to unlock
       if (c.state === 'running') {
         this.GESTURES.forEach((e) => document.removeEventListener(e, unlock, true));
+        this.heard();
         return;
       }
-      if (!this.hidden) c.resume().catch(() => {});
+      if (!this.hidden) c.resume().then(() => { if (c.state === 'running') this.heard(); }).catch(() => {});
     };
     this.GESTURES.forEach((e) => document.addEventListener(e, unlock, true));
+  },
+
+  // The first time the sound is let out. The game's clock ran on while the browser held it
+  // back, so the music it started then is well under way: it starts over.
+  heard: function () {
+    if (this.unlocked) return;
+    this.unlocked = true;
+    if (typeof _sawdust_audio_unlocked === 'function') _sawdust_audio_unlocked();
   },
 
   setHidden: function (hidden) {

@@ -165,6 +165,49 @@ TEST_F(ScrollRectTest, ADragThatStartsOnAButtonScrollsAndATapClicks) {
     EXPECT_EQ(clicks, 1);
 }
 
+// A quick finger or click puts press and release in the same frame; a slow one spans a few
+// and may slide a little. Each is a tap on the cell, not a drag of the list.
+TEST_F(ScrollRectTest, QuickAndSlowTapsOnACellClickForTheMouseAndAFinger) {
+    const Vec2 cell = Ui().ScreenPointOf(*Rt(&button->GetNode()));
+    Input& input = world.GetInput();
+    struct Case {
+        const char* name;
+        bool finger;
+        int framesHeld; // 0: press and release land in one frame
+        Vec2 slide;     // where the release is, from the press (under the drag threshold)
+    };
+    const Case cases[] = {
+        {"quick click", false, 0, {}},          {"quick finger", true, 0, {}},
+        {"quick finger sliding", true, 0, {4, -6}}, {"slow click sliding", false, 3, {6, 4}},
+        {"slow finger sliding", true, 3, {-5, 5}},
+    };
+    int64_t finger = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicks = 0;
+        const Vec2 end = cell + c.slide;
+        auto press = [&](Vec2 at, bool down) {
+            if (c.finger) {
+                input.SetTouch(finger, at, down);
+            } else {
+                input.SetPointer(at, down);
+            }
+        };
+        press(cell, true);
+        for (int i = 1; i <= c.framesHeld; ++i) {
+            Frame();
+            press(Lerp(cell, end, static_cast<float>(i) / static_cast<float>(c.framesHeld)), true);
+        }
+        press(end, false);
+        Frame();
+        Frame();
+        EXPECT_EQ(clicks, 1);
+        EXPECT_FALSE(scroll->Dragging());
+        EXPECT_NEAR(content->anchoredPosition.y, kTop, 1e-3f); // the list did not move
+        ++finger;
+    }
+}
+
 TEST_F(ScrollRectTest, TheViewportClipsTheContent) {
     // The cell near the top is drawn clipped to the viewport; most of the content is not drawn.
     const DrawList& list = world.BuildDrawList();
