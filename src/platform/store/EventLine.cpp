@@ -5,36 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/Log.h"
+
 namespace platform {
 
 namespace {
-
-// Length of the well-formed UTF-8 sequence at text[i], or 0 when the bytes there are not one
-// (a stray continuation byte, a cut sequence, an overlong form, a surrogate, past U+10FFFF).
-size_t Utf8Sequence(const std::string& text, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;  // overlong
-        if (lead == 0xED) high = 0x9F; // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;  // overlong
-        if (lead == 0xF4) high = 0x8F; // past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-    for (size_t k = 2; k < length; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-    return length;
-}
 
 // The shortest decimal that reads back as the same double, so 3 stays 3 and 0.1 stays 0.1.
 void AppendNumber(std::string& out, double value) {
@@ -82,8 +57,9 @@ void AppendJsonString(std::string& out, const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            const size_t length = Utf8Sequence(text, i);
-            if (length == 0) {
+            // A lead byte that begins no well-formed character counts as one byte on its own.
+            const size_t length = engine::Utf8Length(text, i);
+            if (length == 1) {
                 out += "\\ufffd";
                 ++i;
             } else {
