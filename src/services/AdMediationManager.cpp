@@ -137,6 +137,13 @@ void AdMediationManager::ShowInterstitialAdDelay() {
     m_Sdk->ShowInterstitial(InterstitialUnitId);
 }
 
+void AdMediationManager::RetryLoad(int32_t& attempt, engine::TweenHandle& retry, void (AdMediationManager::*load)()) {
+    // One pending retry a unit: a failure while one waits restarts it with the longer delay.
+    ++attempt;
+    retry.Kill();
+    retry = GetWorld().DelayedCall(RetryDelay(attempt), [this, load] { (this->*load)(); }, TimeKind::Unscaled).SetLink(this);
+}
+
 void AdMediationManager::CountBlockTime() {
     // One countdown: a new start replaces a running one, from the value configured now.
     m_BlockTime.Kill();
@@ -148,11 +155,7 @@ void AdMediationManager::CountBlockTime() {
 void AdMediationManager::OnInterstitialLoadedEvent(const std::string&, const AdInfo&) { retryAttemptInter = 0; }
 
 void AdMediationManager::OnInterstitialLoadFailedEvent(const std::string&, const AdErrorInfo&) {
-    ++retryAttemptInter;
-    m_RetryInter.Kill();
-    m_RetryInter = GetWorld()
-                       .DelayedCall(RetryDelay(retryAttemptInter), [this] { LoadInterstitial(); }, TimeKind::Unscaled)
-                       .SetLink(this);
+    RetryLoad(retryAttemptInter, m_RetryInter, &AdMediationManager::LoadInterstitial);
 }
 
 void AdMediationManager::OnInterstitialDisplayFailedEvent(const std::string&, const AdErrorInfo&, const AdInfo&) {
@@ -188,11 +191,7 @@ void AdMediationManager::ShowRewardAd(std::function<void(bool)> callback) {
 void AdMediationManager::OnRewardedAdLoadedEvent(const std::string&, const AdInfo&) { retryAttemptReward = 0; }
 
 void AdMediationManager::OnRewardedAdLoadFailedEvent(const std::string&, const AdErrorInfo&) {
-    ++retryAttemptReward;
-    m_RetryReward.Kill();
-    m_RetryReward = GetWorld()
-                        .DelayedCall(RetryDelay(retryAttemptReward), [this] { LoadRewardedAd(); }, TimeKind::Unscaled)
-                        .SetLink(this);
+    RetryLoad(retryAttemptReward, m_RetryReward, &AdMediationManager::LoadRewardedAd);
 }
 
 void AdMediationManager::OnRewardedAdDisplayFailedEvent(const std::string&, const AdErrorInfo&, const AdInfo&) {

@@ -68,6 +68,8 @@ private:
     void InitializeInterstitialAds();
     void InitializeRewardedAds();
     void CountBlockTime();
+    // Counts a failed load of one unit and asks again after the back-off for that count.
+    void RetryLoad(int32_t& attempt, engine::TweenHandle& retry, void (AdMediationManager::*load)());
     void OnAdRevenuePaidEvent(const std::string& adUnitId, const AdInfo& info);
 
     void OnBannerAdLoadedEvent(const std::string& adUnitId, const AdInfo& info);
