@@ -8,30 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/Headless.h"
 #include "platform/store/EventLog.h"
 #include "platform/store/SqlitePreferenceStore.h"
 #include "progress/PlayerData.h"
 #include "support/Captured.h"
+#include "support/HeadlessRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
-Outcome Headless(std::vector<std::string> args) {
-    args.insert(args.begin(), {"sawdust", "--headless"});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int code = sawdust::RunHeadless(static_cast<int>(argv.size()), argv.data());
-    return {code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-}
+using headlessrun::Headless;
+using headlessrun::Outcome;
 
 // A data folder of a player who has been through the tutorial.
 fs::path ReturningPlayer(const std::string& name) {

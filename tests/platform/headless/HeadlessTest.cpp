@@ -9,30 +9,18 @@
 #include <vector>
 
 #include "board/LevelData.h"
-#include "platform/headless/Headless.h"
 #include "platform/store/PlayerFolder.h"
 #include "platform/store/SqlitePreferenceStore.h"
 #include "progress/PlayerData.h"
 #include "support/Captured.h"
+#include "support/HeadlessRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
-Outcome Headless(std::vector<std::string> args) {
-    args.insert(args.begin(), {"sawdust", "--headless"});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int code = sawdust::RunHeadless(static_cast<int>(argv.size()), argv.data());
-    return {code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-}
+using headlessrun::Headless;
+using headlessrun::Outcome;
 
 // Every file of a folder with its bytes, to see that nothing changed.
 std::string Listing(const std::string& dir) {
