@@ -56,15 +56,25 @@ SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
     return out;
 }
 
+// The smallest box around `count` (at least one) points.
+struct Extent {
+    float minX, maxX, minY, maxY;
+};
+
+Extent ExtentOf(const Vec2* points, int count) {
+    Extent e{points[0].x, points[0].x, points[0].y, points[0].y};
+    for (int i = 1; i < count; ++i) {
+        e.minX = std::min(e.minX, points[i].x);
+        e.maxX = std::max(e.maxX, points[i].x);
+        e.minY = std::min(e.minY, points[i].y);
+        e.maxY = std::max(e.maxY, points[i].y);
+    }
+    return e;
+}
+
 // Pixel bounds of points, widened by `pad` on every side (filtering and rounding spill over).
 SDL_Rect BoundsOf(const Vec2* points, int count, float pad) {
-    float minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
-    for (int i = 1; i < count; ++i) {
-        minX = std::min(minX, points[i].x);
-        maxX = std::max(maxX, points[i].x);
-        minY = std::min(minY, points[i].y);
-        maxY = std::max(maxY, points[i].y);
-    }
+    const auto [minX, maxX, minY, maxY] = ExtentOf(points, count);
     const float big = 1e6f; // far off-screen coordinates stay integers
     const int x0 = static_cast<int>(std::floor(std::clamp(minX - pad, -big, big)));
     const int y0 = static_cast<int>(std::floor(std::clamp(minY - pad, -big, big)));
@@ -316,13 +326,7 @@ void Painter::DrawSliced(const DrawItem& item, const Affine& m) {
 }
 
 bool Painter::OffScreen(const Vec2* points, int count) const {
-    float minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
-    for (int i = 1; i < count; ++i) {
-        minX = std::min(minX, points[i].x);
-        maxX = std::max(maxX, points[i].x);
-        minY = std::min(minY, points[i].y);
-        maxY = std::max(maxY, points[i].y);
-    }
+    const auto [minX, maxX, minY, maxY] = ExtentOf(points, count);
     return maxX < 0.0f || maxY < 0.0f || minX > static_cast<float>(m_Width) || minY > static_cast<float>(m_Height);
 }
 
