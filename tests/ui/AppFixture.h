@@ -45,6 +45,14 @@ protected:
         SingletonRegistry::ResetAll();
     }
 
+    // Everything of the last app gone and a new world ready, for the next case of a table
+    // within one test. The store is kept: `prefs` is the player's, reset it for a new one.
+    void Relaunch() {
+        TearDown();
+        SetUp();
+        world = std::make_unique<engine::World>();
+    }
+
     // Stored values first (FirstOpen, levels...), then the app; with `ads`, advertising runs
     // through the local mediation, else the recording stand-in hears the requests.
     void Build(int normal = 30, int hard = 6, std::string screens = std::string(SAWDUST_ASSET_DIR) + "/screens",

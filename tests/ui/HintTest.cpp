@@ -140,9 +140,7 @@ protected:
 TEST_F(Hints, AHintOnAnUntouchedBoardTintsAndHatchesTheMaskedCellsOnceAndPaysOnce) {
     for (const bool hard : {false, true}) {
         SCOPED_TRACE(hard ? "hard" : "normal");
-        TearDown();
-        SetUp();
-        world = std::make_unique<engine::World>();
+        Relaunch();
         Start({FiveByFive(0, false), FiveByFive(1, false)}, {FiveByFive(0, true), FiveByFive(1, true)}, hard);
         if (hard) {
             Data().SetCurrentHardLevel(1);
@@ -216,9 +214,7 @@ TEST_F(Hints, AHintOnABittenBoardRebuildsTheLevelAndTintsTheFreshBoard) {
 TEST_F(Hints, WithNoHintsLeftTheButtonWarnsAndOpensTheShopATenthOfASecondLater) {
     for (const int count : {0, -2}) {
         SCOPED_TRACE(count);
-        TearDown();
-        SetUp();
-        world = std::make_unique<engine::World>();
+        Relaunch();
         Start(Steps(2, false), Steps(1, true), false, count);
         pfb_Shop& shop = *app.ui->pfb_Shop;
         Services::StandInLog().Clear();
@@ -273,9 +269,7 @@ TEST_F(Hints, AHintAndTheWayHomeStopTheReminderToo) {
     const Case cases[] = {{"hint", [](pfb_Gameplay& s) { s.OnHint(); }}, {"home", [](pfb_Gameplay& s) { s.OnHome(); }}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        world = std::make_unique<engine::World>();
+        Relaunch();
         Start({FiveByFive(0, false)}, Steps(1, true));
         Bite(); // so the hint rebuilds, which restarts the reminder before the hint stops it
         c.act(Screen());
@@ -300,9 +294,7 @@ TEST_F(Hints, ALevelWithoutAFittingMaskGetsNoHintAndCostsNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        world = std::make_unique<engine::World>();
+        Relaunch();
         Start({FiveByFive(0, false)}, Steps(1, true));
         HintManager& hints = *app.scene.hints;
         if (c.dropFromList) {

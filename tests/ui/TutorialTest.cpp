@@ -61,6 +61,21 @@ protected:
         Run(0.5);
     }
     void TapStep(int step) { Tap(&tutorial->button[step - 1]->GetNode()); }
+    // Steps `first` to `last` tapped in turn, each given the half second its panel takes.
+    void TapSteps(int first, int last) {
+        for (int step = first; step <= last; ++step) {
+            TapStep(step);
+            Run(0.5);
+        }
+    }
+    // The app built again as at a launch: on the same store (the player's next run) or on a
+    // new one (another player's first run).
+    static constexpr bool kSameStore = false, kNewStore = true;
+    void Rebuild(bool newStore) {
+        Relaunch();
+        if (newStore) prefs = engine::MemoryPreferenceStore();
+        BuildFirstRun();
+    }
     size_t History() const { return UndoManager::Instance()->movementDatas.size(); }
     int32_t StoredFirstOpen() const { return prefs.GetInt(PrefKey::FirstOpen, 0); }
 
@@ -129,10 +144,7 @@ TEST_F(Tutorial, AFirstRunGoesThroughEveryStepToTheClosingPanelAndTheNextRunHasN
     EXPECT_FALSE(app.scene.game->win);
 
     // Started again on the same store: home alone.
-    TearDown();
-    SetUp();
-    world = std::make_unique<engine::World>();
-    BuildFirstRun();
+    Rebuild(kSameStore);
     EXPECT_EQ(Panels(*app.ui->pfb_TutorialPanel), "");
     EXPECT_TRUE(app.ui->pfb_Home->IsVisible());
 }
@@ -155,16 +167,9 @@ TEST_F(Tutorial, SkipIsOfferedFromStepTwoUntilStepFiveIsTappedAndEndsTheTutorial
     // Skipped at each step it is offered: the closing panel at once, the tutorial done.
     for (int at = 2; at <= 5; ++at) {
         SCOPED_TRACE(at);
-        TearDown();
-        SetUp();
-        world = std::make_unique<engine::World>();
-        prefs = engine::MemoryPreferenceStore();
-        BuildFirstRun();
+        Rebuild(kNewStore);
         ToStep2();
-        for (int step = 2; step < at; ++step) {
-            TapStep(step);
-            Run(0.5);
-        }
+        TapSteps(2, at - 1);
         Tap(&tutorial->btnSkip->GetNode());
         EXPECT_EQ(Panels(*tutorial), "6");
         EXPECT_EQ(StoredFirstOpen(), 1);
@@ -180,11 +185,7 @@ TEST_F(Tutorial, StepFourUndoesNothingWhileTheWormMovesOrAnUndoIsUnderWay) {
     };
     for (const Case& c : {Case{"worm moving", false}, Case{"gameplay undo just made", true}}) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        world = std::make_unique<engine::World>();
-        prefs = engine::MemoryPreferenceStore();
-        BuildFirstRun();
+        Rebuild(kNewStore);
         ToStep2();
         TapStep(2);
         Run(0.5);
@@ -233,16 +234,9 @@ TEST_F(Tutorial, NoPanelComesBackOverAScreenThePlayerHasMovedOnTo) {
     EXPECT_TRUE(app.ui->pfb_Home->IsVisible());
 
     // Home within the 3 s before the closing panel: it stays away too.
-    TearDown();
-    SetUp();
-    world = std::make_unique<engine::World>();
-    prefs = engine::MemoryPreferenceStore();
-    BuildFirstRun();
+    Rebuild(kNewStore);
     ToStep2();
-    for (int step = 2; step <= 5; ++step) {
-        TapStep(step);
-        Run(0.5);
-    }
+    TapSteps(2, 5);
     app.ui->pfb_Gameplay->OnHome();
     Run(4.0);
     EXPECT_EQ(Panels(*tutorial), "");
@@ -283,10 +277,7 @@ TEST_F(Tutorial, ALevelPickedFromTheListInsteadOfPlayTakesTheWelcomeAwayForThisR
     EXPECT_EQ(Panels(*tutorial), "");
     EXPECT_EQ(StoredFirstOpen(), 0);
 
-    TearDown();
-    SetUp();
-    world = std::make_unique<engine::World>();
-    BuildFirstRun();
+    Rebuild(kSameStore);
     EXPECT_EQ(Panels(*app.ui->pfb_TutorialPanel), "1");
 }
 
