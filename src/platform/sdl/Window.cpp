@@ -119,13 +119,30 @@ void PickRenderer() {
 #endif
 }
 
+// Writes a surface as PNG; the empty string on success, else why not. SDL_image and the
+// libraries behind it serve only screenshots, so on the desktop it is opened here, not mapped
+// before every window's first frame.
+std::string SavePng(SDL_Surface* surface, const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    return IMG_SavePNG(surface, path.c_str()) == 0 ? std::string() : std::string(IMG_GetError());
+#else
+    // Kept open for the life of the process, as the other libraries opened at run time.
+    static void* const lib = dlopen("libSDL2_image-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        const char* why = dlerror();
+        return std::string("cannot open SDL_image: ") + (why ? why : "unknown error");
+    }
+    auto save = reinterpret_cast<decltype(&IMG_SavePNG)>(dlsym(lib, "IMG_SavePNG"));
+    if (!save) return "SDL_image lacks IMG_SavePNG";
+    return save(surface, path.c_str()) == 0 ? std::string() : std::string(SDL_GetError());
+#endif
+}
+
 // SDL's libraries, shut down in reverse order of start-up.
 struct SdlLibraries {
     bool sdl = false;
     bool ttf = false;
-    bool image = false;
     ~SdlLibraries() {
-        if (image) IMG_Quit();
         if (ttf) TTF_Quit();
         if (sdl) SDL_Quit();
     }
@@ -536,8 +553,8 @@ int DesktopWindow::RunScreenshot() {
             auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(shot->pixels) + y * shot->pitch);
             for (int x = 0; x < w; ++x) row[x] |= 0xFF000000u;
         }
-        if (IMG_SavePNG(shot, m_Options.screenshotPath.c_str()) != 0) {
-            std::fprintf(stderr, "sawdust: cannot write %s: %s\n", m_Options.screenshotPath.c_str(), IMG_GetError());
+        if (const std::string error = SavePng(shot, m_Options.screenshotPath); !error.empty()) {
+            std::fprintf(stderr, "sawdust: cannot write %s: %s\n", m_Options.screenshotPath.c_str(), error.c_str());
             code = 1;
         }
     }
@@ -628,7 +645,6 @@ int RunWindow(const LaunchOptions& options, const SceneBuilder& buildScene, engi
     }
     libraries->ttf = TTF_Init() == 0;
     if (!libraries->ttf) engine::Log::Warning(std::string("text: SDL_ttf did not start: ") + TTF_GetError());
-    libraries->image = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
 
     int code = 1;
     auto window = std::make_unique<DesktopWindow>(options, prefs);
