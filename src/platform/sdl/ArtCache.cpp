@@ -72,11 +72,24 @@ void Unpremultiply(uint32_t* pixels, int count) {
     }
 }
 
+// A locked streaming texture of SDL's software renderer is the surface it draws from; anywhere
+// else it is a staging copy beside the texture, so the pixels go through UpdateTexture there.
+bool LocksInPlace(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
+}
+
+bool ReadDiskHeader(std::ifstream& in, DiskHeader& header) {
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
+    if (std::memcmp(header.magic, kDiskMagic, sizeof kDiskMagic) != 0) return false;
+    return header.width != 0 && header.height != 0 && header.width <= kMaxDiskSide && header.height <= kMaxDiskSide;
+}
+
 } // namespace
 
 ArtCache::ArtCache(SDL_Renderer* renderer, std::string artDir, std::string diskDir)
     : m_Renderer(renderer), m_ArtDir(std::move(artDir)), m_DiskDir(std::move(diskDir)),
-      m_Premultiplied(SupportsPremultiplied(renderer)) {}
+      m_Premultiplied(SupportsPremultiplied(renderer)), m_InPlace(LocksInPlace(renderer)) {}
 
 ArtCache::~ArtCache() {
     Clear();
@@ -162,11 +175,7 @@ std::string ArtCache::DiskPath(const std::string& name, const Source& source, in
 bool ArtCache::ReadDisk(const std::string& path, int& w, int& h) {
     std::ifstream in(path, std::ios::binary);
     DiskHeader header{};
-    if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
-    if (std::memcmp(header.magic, kDiskMagic, sizeof kDiskMagic) != 0) return false;
-    if (header.width == 0 || header.height == 0 || header.width > kMaxDiskSide || header.height > kMaxDiskSide) {
-        return false;
-    }
+    if (!ReadDiskHeader(in, header)) return false;
     const size_t count = static_cast<size_t>(header.width) * header.height;
     m_Pixels.resize(count);
     if (!in.read(reinterpret_cast<char*>(m_Pixels.data()), static_cast<std::streamsize>(count * 4))) return false;
@@ -175,6 +184,46 @@ bool ArtCache::ReadDisk(const std::string& path, int& w, int& h) {
     w = static_cast<int>(header.width);
     h = static_cast<int>(header.height);
     return true;
+}
+
+ArtTexture ArtCache::ReadDiskInPlace(const std::string& name, const std::string& path) {
+    // Straight from the file into the texture: the wall's pixels are never held twice, not
+    // even for the moment of the copy.
+    std::ifstream in(path, std::ios::binary);
+    DiskHeader header{};
+    if (!ReadDiskHeader(in, header)) return {};
+    const int w = static_cast<int>(header.width), h = static_cast<int>(header.height);
+    ArtTexture art;
+    art.texture = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!art.texture) {
+        engine::Log::Warning("art: no texture for " + name + ": " + SDL_GetError());
+        return {};
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    bool ok = SDL_LockTexture(art.texture, nullptr, &pixels, &pitch) == 0;
+    if (ok) {
+        const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+        ok = pitch == w * 4 && in.read(static_cast<char*>(pixels), static_cast<std::streamsize>(count * 4)) &&
+             in.peek() == std::ifstream::traits_type::eof() &&
+             HashPixels(static_cast<const uint32_t*>(pixels), count) == header.check;
+        SDL_UnlockTexture(art.texture);
+    }
+    if (!ok) {
+        // Damaged, short, or not ours: rebuilt from the picture.
+        SDL_DestroyTexture(art.texture);
+        return {};
+    }
+    Finish(art, w, h);
+    return art;
+}
+
+void ArtCache::Finish(ArtTexture& art, int w, int h) const {
+    SDL_SetTextureScaleMode(art.texture, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(art.texture, m_Premultiplied ? PremultipliedBlend() : SDL_BLENDMODE_BLEND);
+    art.width = w;
+    art.height = h;
+    art.premultiplied = m_Premultiplied;
 }
 
 void ArtCache::WriteDisk(const std::string& path, int w, int h) const {
@@ -211,11 +260,7 @@ ArtTexture ArtCache::Upload(const std::string& name, int w, int h) {
         // The texture has its own copy now. A big picture's pixels (the wall) are not kept
         // twice: only a small buffer stays for the next picture.
         if (m_Pixels.capacity() > kKeptPixels) std::vector<uint32_t>().swap(m_Pixels);
-        SDL_SetTextureScaleMode(art.texture, SDL_ScaleModeLinear);
-        SDL_SetTextureBlendMode(art.texture, m_Premultiplied ? PremultipliedBlend() : SDL_BLENDMODE_BLEND);
-        art.width = w;
-        art.height = h;
-        art.premultiplied = m_Premultiplied;
+        Finish(art, w, h);
     } else {
         engine::Log::Warning("art: no texture for " + name + ": " + SDL_GetError());
     }
@@ -277,7 +322,12 @@ ArtTexture ArtCache::Get(const std::string& name, float pixels) {
     Source& found = Find(name);
     if (found.hash != 0) {
         int w = 0, h = 0;
-        if (ReadDisk(DiskPath(name, found, bucket), w, h)) art = Upload(name, w, h);
+        const std::string path = DiskPath(name, found, bucket);
+        if (m_InPlace) {
+            art = ReadDiskInPlace(name, path);
+        } else if (ReadDisk(path, w, h)) {
+            art = Upload(name, w, h);
+        }
     }
     if (!art.texture) {
         Source& source = Load(name);

@@ -68,8 +68,10 @@ private:
     Source& Load(const std::string& name);
     std::string DiskPath(const std::string& name, const Source& source, int bucket) const;
     bool ReadDisk(const std::string& path, int& w, int& h);
+    ArtTexture ReadDiskInPlace(const std::string& name, const std::string& path);
     void WriteDisk(const std::string& path, int w, int h) const;
     ArtTexture Upload(const std::string& name, int w, int h);
+    void Finish(ArtTexture& art, int w, int h) const;
     ArtTexture Rasterize(const Source& source, const std::string& name, int bucket);
     ArtTexture Placeholder();
     void Touch(Lru::iterator it);
@@ -79,6 +81,7 @@ private:
     std::string m_ArtDir;
     std::string m_DiskDir;
     bool m_Premultiplied = false; // the renderer blends premultiplied alpha
+    bool m_InPlace = false;       // a locked texture is its own pixels (SDL's software renderer)
     std::unordered_map<std::string, Source> m_Sources;
     // name -> bucket -> entry in the LRU list (front = most recently used)
     std::unordered_map<std::string, std::map<int, Lru::iterator>> m_Index;
