@@ -19,7 +19,14 @@ TextCache::~TextCache() {
     for (TTF_Font* font : m_Fonts) {
         if (font) TTF_CloseFont(font);
     }
+    for (TTF_Font* font : m_Measure) {
+        if (font) TTF_CloseFont(font);
+    }
 }
+
+namespace {
+constexpr int kMeasureSize = 64;
+} // namespace
 
 TTF_Font* TextCache::Font(bool bold) {
     const int i = bold ? 1 : 0;
@@ -35,15 +42,22 @@ TTF_Font* TextCache::Font(bool bold) {
     return m_Fonts[i];
 }
 
-namespace {
-constexpr int kMeasureSize = 64;
-} // namespace
+TTF_Font* TextCache::MeasuringFont(bool bold) {
+    const int i = bold ? 1 : 0;
+    if (!m_Measure[i] && !m_MeasureFailed[i] && Font(bold)) {
+        m_Measure[i] = TTF_OpenFont(m_FontPaths[i].c_str(), kMeasureSize);
+        m_MeasureFailed[i] = !m_Measure[i];
+    }
+    // Should the second open fail, the drawing font measures, resized each time.
+    return m_Measure[i] ? m_Measure[i] : Font(bold);
+}
 
 float TextCache::Width(std::string_view utf8, float fontSize, bool bold) const {
-    TTF_Font* font = const_cast<TextCache*>(this)->Font(bold);
+    auto* self = const_cast<TextCache*>(this);
+    TTF_Font* font = self->MeasuringFont(bold);
     if (!font) return Approximate().Width(utf8, fontSize, bold);
     if (utf8.empty()) return 0.0f;
-    TTF_SetFontSize(font, kMeasureSize);
+    self->MeasureAt(font, bold);
     const std::string text(utf8);
     int w = 0, h = 0;
     if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return Approximate().Width(utf8, fontSize, bold);
@@ -51,10 +65,18 @@ float TextCache::Width(std::string_view utf8, float fontSize, bool bold) const {
 }
 
 float TextCache::LineHeight(float fontSize, bool bold) const {
-    TTF_Font* font = const_cast<TextCache*>(this)->Font(bold);
+    auto* self = const_cast<TextCache*>(this);
+    TTF_Font* font = self->MeasuringFont(bold);
     if (!font) return Approximate().LineHeight(fontSize, bold);
-    TTF_SetFontSize(font, kMeasureSize);
+    self->MeasureAt(font, bold);
     return static_cast<float>(TTF_FontHeight(font)) * fontSize / static_cast<float>(kMeasureSize);
+}
+
+void TextCache::MeasureAt(TTF_Font* font, bool bold) {
+    // Only when measuring fell back on the drawing font is there a size to set.
+    if (font != m_Fonts[bold ? 1 : 0] || m_FontSizes[bold ? 1 : 0] == kMeasureSize) return;
+    TTF_SetFontSize(font, kMeasureSize);
+    m_FontSizes[bold ? 1 : 0] = kMeasureSize;
 }
 
 std::string TextCache::Key(const std::string& text, int pixelSize, bool bold) {
@@ -74,7 +96,10 @@ TextTexture TextCache::Get(const std::string& text, int pixelSize, bool bold) {
     TTF_Font* font = Font(bold);
     if (!font) return {};
     // One font per weight, resized on demand: rendered runs are cached, so resizing is rare.
-    TTF_SetFontSize(font, pixelSize);
+    if (m_FontSizes[bold ? 1 : 0] != pixelSize) {
+        TTF_SetFontSize(font, pixelSize);
+        m_FontSizes[bold ? 1 : 0] = pixelSize;
+    }
     const SDL_Color white{255, 255, 255, 255};
     SDL_Surface* surface = text.find('\n') == std::string::npos
                                ? TTF_RenderUTF8_Blended(font, text.c_str(), white)

@@ -45,12 +45,19 @@ private:
     using Lru = std::list<Entry>;
 
     TTF_Font* Font(bool bold);
+    TTF_Font* MeasuringFont(bool bold);
+    void MeasureAt(TTF_Font* font, bool bold);
     static std::string Key(const std::string& text, int pixelSize, bool bold);
 
     SDL_Renderer* m_Renderer;
     std::string m_FontPaths[2];
+    // Resizing a font empties its glyph cache, so measuring has fonts of its own at one size
+    // and the drawing fonts are resized only when the size drawn changes.
     TTF_Font* m_Fonts[2] = {nullptr, nullptr};
+    int m_FontSizes[2] = {0, 0};
+    TTF_Font* m_Measure[2] = {nullptr, nullptr};
     bool m_FontFailed[2] = {false, false};
+    bool m_MeasureFailed[2] = {false, false};
     Lru m_Lru; // front = most recently used
     std::unordered_map<std::string, Lru::iterator> m_Index;
 
