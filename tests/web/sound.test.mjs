@@ -32,9 +32,10 @@ test('sound starts at the first tap, stops while the page is hidden and fades ba
   const phone = await openPhone(join(profiles, 'audio'), origin + '/index.html', {});
   try {
     const { page } = phone;
-    const first = await waitForState(page, (s) => shows(s, 'pfb_TutorialPanel'), 'the welcome panel');
+    // The game starts its playlist once its first frame is up, a moment after the welcome panel.
+    const first = await waitForState(page, (s) => shows(s, 'pfb_TutorialPanel') && s.music.playing,
+      'the welcome panel with the playlist started');
     assert.equal(first.audio, 'suspended', 'the browser holds the sound until a touch');
-    assert.equal(first.music.playing, true, 'the game has started its playlist');
     // Its clock runs meanwhile, though nothing is heard.
     const held = await waitForState(page, (s) => s.music.position >= 2, 'the music two seconds in, unheard');
     assert.equal(held.audio, 'suspended');
