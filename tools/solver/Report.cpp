@@ -11,13 +11,6 @@ constexpr uint32_t kNoMove = UINT32_MAX;       // refused or blocked: nothing ha
 constexpr uint32_t kWinMove = UINT32_MAX - 1;   // the command wins
 constexpr uint32_t kDeadMove = UINT32_MAX - 2;  // the board can no longer hold the blueprint
 
-uint64_t Mix(Wood wood, uint16_t worm) {
-    uint64_t h = (wood ^ (uint64_t{worm} << 48 | worm)) * 0x9E3779B97F4A7C15ULL;
-    h ^= h >> 31;
-    h *= 0xBF58476D1CE4E5B9ULL;
-    return h ^ (h >> 29);
-}
-
 // The states found so far, by index in the order found, with an open-addressed index over them.
 class StateSet {
 public:
@@ -25,7 +18,7 @@ public:
     uint32_t Find(Wood wood, uint16_t worm, bool& fresh) {
         if ((woods.size() + 1) * 2 > m_Slots.size()) Grow();
         const size_t mask = m_Slots.size() - 1;
-        for (size_t i = Mix(wood, worm) & mask;; i = (i + 1) & mask) {
+        for (size_t i = StateHash(wood, worm) & mask;; i = (i + 1) & mask) {
             const uint32_t there = m_Slots[i];
             if (there == 0) {
                 woods.push_back(wood);
@@ -49,7 +42,7 @@ private:
         std::vector<uint32_t> slots(std::max<size_t>(1024, m_Slots.size() * 2), 0);
         const size_t mask = slots.size() - 1;
         for (uint32_t k = 0; k < woods.size(); ++k) {
-            size_t i = Mix(woods[k], worms[k]) & mask;
+            size_t i = StateHash(woods[k], worms[k]) & mask;
             while (slots[i] != 0) i = (i + 1) & mask;
             slots[i] = k + 1;
         }

@@ -35,13 +35,6 @@ constexpr size_t kShareChunks = 4;
 constexpr size_t kShareChildren = 32 * 1024;
 constexpr size_t kShareCopies = 256 * 1024;
 
-uint64_t Hash(Wood wood, uint16_t worm) {
-    uint64_t h = (wood ^ (uint64_t{worm} << 48 | worm)) * 0x9E3779B97F4A7C15ULL;
-    h ^= h >> 31;
-    h *= 0xBF58476D1CE4E5B9ULL;
-    return h ^ (h >> 29);
-}
-
 // One shard of the visited set: open addressing with the keys in the table, each slot the wood
 // and then the packed worm in ten bytes, so that a probe costs one cache miss. A packed worm is
 // never 0, which marks an empty slot.
@@ -93,7 +86,7 @@ private:
             uint16_t worm = 0;
             std::memcpy(&wood, m_Table.data() + at, sizeof wood);
             std::memcpy(&worm, m_Table.data() + at + sizeof(Wood), sizeof worm);
-            if (worm) Place(table, wood, worm, Hash(wood, worm));
+            if (worm) Place(table, wood, worm, StateHash(wood, worm));
         }
         m_Table.swap(table);
     }
@@ -266,7 +259,8 @@ SolveResult Solve(const Model& model, const SolveLimits& limits) {
     std::vector<Shard> shards(kShards);
     const State start = model.Start();
     const uint16_t startWorm = PackWorm(start.worm);
-    shards[Hash(start.wood, startWorm) >> (64 - kShardBits)].Insert(start.wood, startWorm, Hash(start.wood, startWorm));
+    const uint64_t startHash = StateHash(start.wood, startWorm);
+    shards[startHash >> (64 - kShardBits)].Insert(start.wood, startWorm, startHash);
     nodes.push_back({start.wood, 0, startWorm, 0});
 
     // The estimate counts the big vectors: nodes, the visited tables and the children of a layer
@@ -323,7 +317,7 @@ SolveResult Solve(const Model& model, const SolveLimits& limits) {
             // Counting sort by shard, keeping generation order within a shard.
             std::vector<uint64_t> hashes(found.size());
             for (size_t j = 0; j < found.size(); ++j) {
-                hashes[j] = Hash(found[j].wood, found[j].worm);
+                hashes[j] = StateHash(found[j].wood, found[j].worm);
                 ++b.begin[(hashes[j] >> (64 - kShardBits)) + 1];
             }
             for (size_t s = 0; s < kShards; ++s) b.begin[s + 1] += b.begin[s];

@@ -45,6 +45,13 @@ inline constexpr Worm kStartWorm{};
 
 // Resting worms fit in 14 bits: the head's cell and two unit steps.
 uint16_t PackWorm(const Worm& w);
+// A well-mixed hash of a resting state (wood and packed worm) for the search's hash tables.
+inline uint64_t StateHash(Wood wood, uint16_t worm) {
+    uint64_t h = (wood ^ (uint64_t{worm} << 48 | worm)) * 0x9E3779B97F4A7C15ULL;
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return h ^ (h >> 29);
+}
 Worm UnpackWorm(uint16_t packed);
 
 struct State {
