@@ -46,6 +46,12 @@ uint64_t HashBytes(const char* data, size_t size) {
 }
 
 // The same over whole pixels: a disk entry's check, fast enough for a full-window picture.
+bool AllOpaque(const uint32_t* pixels, size_t count) {
+    uint32_t alpha = 0xFF000000u;
+    for (size_t i = 0; i < count; ++i) alpha &= pixels[i];
+    return alpha == 0xFF000000u;
+}
+
 uint64_t HashPixels(const uint32_t* pixels, size_t count) {
     uint64_t h = 0xcbf29ce484222325ull;
     for (size_t i = 0; i < count; ++i) h = (h ^ pixels[i]) * 0x100000001b3ull;
@@ -207,6 +213,7 @@ ArtTexture ArtCache::ReadDiskInPlace(const std::string& name, const std::string&
         ok = pitch == w * 4 && in.read(static_cast<char*>(pixels), static_cast<std::streamsize>(count * 4)) &&
              in.peek() == std::ifstream::traits_type::eof() &&
              HashPixels(static_cast<const uint32_t*>(pixels), count) == header.check;
+        if (ok) art.opaque = AllOpaque(static_cast<const uint32_t*>(pixels), count);
         SDL_UnlockTexture(art.texture);
     }
     if (!ok) {
@@ -214,11 +221,12 @@ ArtTexture ArtCache::ReadDiskInPlace(const std::string& name, const std::string&
         SDL_DestroyTexture(art.texture);
         return {};
     }
-    Finish(art, w, h);
+    Finish(art, w, h, nullptr);
     return art;
 }
 
-void ArtCache::Finish(ArtTexture& art, int w, int h) const {
+void ArtCache::Finish(ArtTexture& art, int w, int h, const uint32_t* pixels) const {
+    if (pixels) art.opaque = AllOpaque(pixels, static_cast<size_t>(w) * static_cast<size_t>(h));
     SDL_SetTextureScaleMode(art.texture, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(art.texture, m_Premultiplied ? PremultipliedBlend() : SDL_BLENDMODE_BLEND);
     art.width = w;
@@ -257,10 +265,10 @@ ArtTexture ArtCache::Upload(const std::string& name, int w, int h) {
     art.texture = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (art.texture) {
         SDL_UpdateTexture(art.texture, nullptr, m_Pixels.data(), w * 4);
+        Finish(art, w, h, m_Pixels.data());
         // The texture has its own copy now. A big picture's pixels (the wall) are not kept
         // twice: only a small buffer stays for the next picture.
         if (m_Pixels.capacity() > kKeptPixels) std::vector<uint32_t>().swap(m_Pixels);
-        Finish(art, w, h);
     } else {
         engine::Log::Warning("art: no texture for " + name + ": " + SDL_GetError());
     }

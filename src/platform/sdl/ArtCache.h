@@ -20,6 +20,7 @@ struct ArtTexture {
     int width = 0;
     int height = 0;
     bool premultiplied = false;
+    bool opaque = false; // every texel's alpha is full: whatever it covers need not be drawn
 };
 
 // Pictures from assets/art/<name>.svg, rasterized on demand at the pixel size the window
@@ -71,7 +72,7 @@ private:
     ArtTexture ReadDiskInPlace(const std::string& name, const std::string& path);
     void WriteDisk(const std::string& path, int w, int h) const;
     ArtTexture Upload(const std::string& name, int w, int h);
-    void Finish(ArtTexture& art, int w, int h) const;
+    void Finish(ArtTexture& art, int w, int h, const uint32_t* pixels) const;
     ArtTexture Rasterize(const Source& source, const std::string& name, int bucket);
     ArtTexture Placeholder();
     void Touch(Lru::iterator it);

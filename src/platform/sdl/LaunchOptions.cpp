@@ -48,7 +48,7 @@ const char* LaunchUsage() {
            "              [--no-analytics]\n"
            "       sawdust --screenshot FILE.png [--after SECONDS] [--level PATH] [--moves UDLRZ...]\n"
            "       sawdust --script \"STEP; STEP; ...\" [--screenshot FILE.png [--after SECONDS]]\n"
-           "       sawdust --bench-frames N [--level PATH] [--moves UDLRZ...]\n"
+           "       sawdust --bench-frames N [--level PATH] [--moves UDLRZ... | --script \"STEP; ...\"]\n"
            "       sawdust --headless ...\n"
            "       sawdust --version | --help\n"
            "  --data-dir DIR      where progress and settings are kept\n"
@@ -62,6 +62,7 @@ const char* LaunchUsage() {
            "                      wait SECONDS, separated by ';'. With --screenshot, --after counts\n"
            "                      from the script's end (0 unless given)\n"
            "  --bench-frames N    time N frames (1 to 100000) without vsync and print the figures as JSON\n"
+           "                      (after a script's end, if one is given)\n"
            "  --size WxH          window size in points (540x960; each side 64 to 8192)\n"
            "  --remote-config ADDRESS  read the pacing values from this JSON document: a PATH, file:PATH or\n"
            "                      http://127.0.0.1:PORT/PATH (else DIR/remote_config.json's \"address\", if any)\n"
@@ -148,7 +149,6 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
     if (options.TakesScreenshot() && options.Benchmarks()) return fail("--screenshot and --bench-frames do not mix");
     if (!options.script.empty() && !options.moves.empty())
         return fail("--script and --moves do not mix (a script plays moves with a step: moves UDLRZ)");
-    if (!options.script.empty() && options.Benchmarks()) return fail("--script and --bench-frames do not mix");
     // With a script the screenshot waits for its end; --after is the time after that.
     if (!options.script.empty() && !afterGiven) options.screenshotAfter = 0.0;
     result.options = options;

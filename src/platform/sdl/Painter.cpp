@@ -1,6 +1,7 @@
 #include "platform/sdl/Painter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace sawdust {
@@ -185,12 +186,22 @@ void Painter::Draw(const engine::DrawList& list, int pixelWidth, int pixelHeight
                                                          : view.screenScale;
     };
 
+    // What lies under an opaque picture covering the whole window (the home screen's backdrop
+    // over the level) is neither drawn nor rasterized, and its changes repaint nothing.
+    uint32_t first = 0;
+    for (uint32_t i = static_cast<uint32_t>(list.items.size()); i-- > 0;) {
+        if (CoversScreen(list.items[i], spaceOf(list.items[i]))) {
+            first = i;
+            break;
+        }
+    }
+
     // Only the software renderer keeps its picture from one frame to the next: there the
     // frame is drawn again only where it changed.
     m_Area = screen;
     if (m_PartialRedraw) {
         m_Cur.clear();
-        for (uint32_t i = 0; i < list.items.size(); ++i) {
+        for (uint32_t i = first; i < list.items.size(); ++i) {
             const DrawItem& item = list.items[i];
             m_Cur.push_back(
                 {list.ItemDigest(i), Intersect(ItemBounds(list, item, spaceOf(item), scaleOf(item)), screen), i, -1});
@@ -235,10 +246,10 @@ void Painter::Draw(const engine::DrawList& list, int pixelWidth, int pixelHeight
     SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
     m_Clipping = false;
 
-    for (uint32_t i = 0; i < list.items.size(); ++i) {
+    for (uint32_t i = first; i < list.items.size(); ++i) {
         const DrawItem& item = list.items[i];
         // m_Prev holds this frame's items now.
-        if (m_PartialRedraw && !SDL_HasIntersection(&m_Prev[i].bounds, &m_Area)) continue;
+        if (m_PartialRedraw && !SDL_HasIntersection(&m_Prev[i - first].bounds, &m_Area)) continue;
         const Affine& space = spaceOf(item);
         Clip(item, space);
         switch (item.kind) {
@@ -256,6 +267,22 @@ void Painter::Draw(const engine::DrawList& list, int pixelWidth, int pixelHeight
     }
     Flush();
     if (m_Clipping || m_PartialRedraw) SDL_RenderSetClipRect(m_Renderer, nullptr);
+}
+
+bool Painter::CoversScreen(const DrawItem& item, const Affine& space) {
+    if (item.clip || item.color.a < 1.0f) return false;
+    if (item.kind != DrawItem::Kind::Rect && (item.kind != DrawItem::Kind::Sprite || item.sliced || !item.sprite)) {
+        return false;
+    }
+    const Affine m = space * item.transform;
+    if (m.b != 0.0f || m.c != 0.0f) return false; // turned: its corners may leave gaps
+    const Extent e = ExtentOf(std::array<Vec2, 2>{m.Apply({0, 0}), m.Apply({1, 1})}.data(), 2);
+    if (e.minX > 0.0f || e.minY > 0.0f || e.maxX < static_cast<float>(m_Width) || e.maxY < static_cast<float>(m_Height)) {
+        return false;
+    }
+    if (item.kind == DrawItem::Kind::Rect) return true;
+    // The same copy the sprite draws with, so asking costs nothing extra.
+    return m_Art.Get(item.sprite->name, std::max(Length(m.a, m.b), Length(m.c, m.d))).opaque;
 }
 
 SDL_Rect Painter::ClipRectOf(const DrawItem& item, const Affine& space) const {

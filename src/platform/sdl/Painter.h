@@ -41,6 +41,8 @@ private:
     Spaces SpacesFor(const engine::DrawList& list, int pixelWidth, int pixelHeight) const;
     SDL_Rect ItemBounds(const engine::DrawList& list, const engine::DrawItem& item, const engine::Affine& space,
                         float scale);
+    // An opaque upright picture or rectangle over the whole window.
+    bool CoversScreen(const engine::DrawItem& item, const engine::Affine& space);
     SDL_Rect ClipRectOf(const engine::DrawItem& item, const engine::Affine& space) const;
     // The pixels whose picture differs from the last frame's.
     SDL_Rect Damage();

@@ -572,10 +572,22 @@ int DesktopWindow::RunBench() {
     Render();
     Present();
     AfterFirstFrame();
-    // Until the scene has settled (boards carried in, art rasterized), within reason.
-    constexpr int kMaxWarmupFrames = 20 * 60;
+    // A script plays out drawn frame by frame (each step has its own patience, so this ends);
+    // then, within reason, until the scene has settled (boards carried in, art rasterized).
     int warmup = 0;
-    while (m_Settled && !m_Settled() && warmup < kMaxWarmupFrames && m_Running) {
+    while (m_Script && !m_Script->Done() && m_Running && !m_World->QuitRequested()) {
+        HandleEvents(false);
+        Step(static_cast<float>(kFrameSeconds));
+        Render();
+        Present();
+        ++warmup;
+    }
+    if (ScriptFailed()) {
+        m_World->Quit();
+        return m_Script->ErrorCode();
+    }
+    constexpr int kMaxWarmupFrames = 20 * 60;
+    for (int settling = 0; m_Settled && !m_Settled() && settling < kMaxWarmupFrames && m_Running; ++settling) {
         HandleEvents(false);
         Step(static_cast<float>(kFrameSeconds));
         Render();

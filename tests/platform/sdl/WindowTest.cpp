@@ -376,6 +376,30 @@ TEST_F(WindowTest, PartialRepaintsEndOnTheWholePictureAndTheEnvironmentPicksTheR
     }
 }
 
+// The home screen's backdrop covers the level behind it: the wall there is neither drawn nor
+// rasterized until a level is opened, and opening one repaints what was hidden whole.
+TEST_F(WindowTest, WhatAnOpaqueScreenHidesIsNotDrawnUntilItShows) {
+    if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "a GPU is present: every frame is drawn whole";
+    const std::filesystem::path art = m_Dir / "cache" / "sawdust" / "art";
+    auto wallKept = [&art] {
+        std::error_code ignored;
+        for (const auto& e : std::filesystem::directory_iterator(art, ignored)) {
+            if (e.path().filename().string().rfind("background-", 0) == 0) return true;
+        }
+        return false;
+    };
+    const Outcome home = RunGame({"--bench-frames", "30", "--data-dir", (m_Dir / "home").string()});
+    ASSERT_EQ(home.exitCode, 0) << home.output;
+    EXPECT_NE(home.output.find("\"redraw_differs\":0}"), std::string::npos) << home.output;
+    EXPECT_FALSE(wallKept()) << "the wall was rasterized under the home screen";
+
+    const Outcome opened =
+        RunGame({"--bench-frames", "30", "--data-dir", (m_Dir / "opened").string(), "--script", "wait 1; tap list 3; wait 2"});
+    ASSERT_EQ(opened.exitCode, 0) << opened.output;
+    EXPECT_NE(opened.output.find("\"redraw_differs\":0}"), std::string::npos) << opened.output;
+    EXPECT_TRUE(wallKept()) << "the level opened without its wall";
+}
+
 // On a read-only disk the game plays from what was saved; what it could not keep is said at
 // exit, after the store has given up its last try, not swallowed with the log.
 TEST_F(WindowTest, ARunOnAReadOnlyDiskSaysWhatIsLostAtExit) {
