@@ -524,15 +524,24 @@ TemplateLoader::~TemplateLoader() = default;
 
 std::string TemplateLoader::FileFor(const std::string& name) const { return m_Directory + "/" + name + ".json"; }
 
+namespace {
+
+// Parses and checks a template whole; throws the first fault.
+Json ParseChecked(const std::string& json, const ComponentRegistry& registry) {
+    Json root = Parse(json);
+    CheckNode(root, "", registry, 0);
+    // The component fields are checked by binding them on a scratch tree that never wakes.
+    World scratch;
+    Build(scratch, root, registry, nullptr, false);
+    return root;
+}
+
+} // namespace
+
 std::optional<TemplateError> TemplateLoader::Check(const std::string& json, const std::string& file,
                                                    const ComponentRegistry* registry) {
-    const ComponentRegistry& r = registry ? *registry : ComponentRegistry::Global();
     try {
-        const Json root = Parse(json);
-        CheckNode(root, "", r, 0);
-        // The component fields are checked by binding them on a scratch tree that never wakes.
-        World scratch;
-        Build(scratch, root, r, nullptr, false);
+        ParseChecked(json, registry ? *registry : ComponentRegistry::Global());
     } catch (const Fault& f) {
         return ToError(file, f);
     }
@@ -549,10 +558,13 @@ std::optional<TemplateError> TemplateLoader::Load(const std::string& name) {
     if (!in) return TemplateError{file, "", "cannot be read (missing?)"};
     std::ostringstream text;
     text << in.rdbuf();
-    if (auto error = Check(text.str(), file, m_Registry)) return error;
     auto parsed = std::make_shared<Parsed>();
     parsed->file = file;
-    parsed->root = Json::parse(text.str());
+    try {
+        parsed->root = ParseChecked(text.str(), *m_Registry);
+    } catch (const Fault& f) {
+        return ToError(file, f);
+    }
     m_Cache[name] = std::move(parsed);
     return std::nullopt;
 }

@@ -107,6 +107,28 @@ std::string ArtDiskCacheDir() {
 // changed is drawn again. There the software renderer it is, drawing straight into the
 // window (no GL-backed window surface either). SDL_RENDER_DRIVER and
 // SDL_FRAMEBUFFER_ACCELERATION in the environment still decide over this.
+// SDL opens X's input method in the user's locale, and for a UTF-8 locale Xlib first parses
+// half a megabyte of compose sequences (a quarter of the time to the first frame). The game
+// reads keys, never typed text: the input method opens in the C locale, and the environment
+// is put back right after.
+int StartVideo() {
+    constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+#ifdef __EMSCRIPTEN__
+    return SDL_Init(kSubsystems);
+#else
+    const char* set = std::getenv("LC_ALL");
+    const std::string kept = set ? set : "";
+    setenv("LC_ALL", "C", 1);
+    const int result = SDL_Init(kSubsystems);
+    if (set) {
+        setenv("LC_ALL", kept.c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
+    return result;
+#endif
+}
+
 void PickRenderer() {
 #ifndef __EMSCRIPTEN__
     bool gpu = false;
@@ -650,7 +672,7 @@ int RunWindow(const LaunchOptions& options, const SceneBuilder& buildScene, engi
 
     // On the heap: in a browser the frame loop runs on after this returns, and owns them then.
     auto libraries = std::make_unique<SdlLibraries>();
-    libraries->sdl = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    libraries->sdl = StartVideo() == 0;
     if (!libraries->sdl) {
         std::fprintf(stderr, "sawdust: cannot start SDL: %s\n", SDL_GetError());
         return 1;
