@@ -19,9 +19,6 @@ namespace sawdust {
 
 namespace {
 
-constexpr int kMinBucket = 16;
-constexpr int kMaxBucket = 2048;
-
 // Blending for premultiplied colour: src + dst * (1 - srcAlpha).
 SDL_BlendMode PremultipliedBlend() {
     return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
@@ -85,6 +82,24 @@ bool LocksInPlace(SDL_Renderer* renderer) {
     return SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
 }
 
+// The size part of a disk entry's name: a whole picture's bucket, or a crop's density and cells.
+struct SizeText {
+    char text[64];
+};
+
+SizeText SizeKey(int bucket) {
+    SizeText key{};
+    std::snprintf(key.text, sizeof key.text, "%d", bucket);
+    return key;
+}
+
+SizeText SizeKey(const ArtCrop& crop) {
+    SizeText key{};
+    std::snprintf(key.text, sizeof key.text, "%dx%d-%d.%d.%d.%d-of%d", crop.virtualWidth, crop.virtualHeight, crop.x0,
+                  crop.y0, crop.x1, crop.y1, ArtCrop::kGrid);
+    return key;
+}
+
 bool ReadDiskHeader(std::ifstream& in, DiskHeader& header) {
     if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
     if (std::memcmp(header.magic, kDiskMagic, sizeof kDiskMagic) != 0) return false;
@@ -95,24 +110,19 @@ bool ReadDiskHeader(std::ifstream& in, DiskHeader& header) {
 
 ArtCache::ArtCache(SDL_Renderer* renderer, std::string artDir, std::string diskDir)
     : m_Renderer(renderer), m_ArtDir(std::move(artDir)), m_DiskDir(std::move(diskDir)),
-      m_Premultiplied(SupportsPremultiplied(renderer)), m_InPlace(LocksInPlace(renderer)) {}
+      m_Premultiplied(SupportsPremultiplied(renderer)), m_InPlace(LocksInPlace(renderer)) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0) {
+        m_MaxTextureSide = std::min(info.max_texture_width, info.max_texture_height);
+    }
+}
 
 ArtCache::~ArtCache() {
     Clear();
     if (m_Placeholder.texture) SDL_DestroyTexture(m_Placeholder.texture);
 }
 
-int ArtCache::BucketFor(float pixels) {
-    // 16, 24, 32, 48, 64, 96, ...: the smallest that covers the need.
-    int bucket = kMinBucket;
-    while (bucket < kMaxBucket) {
-        if (pixels <= bucket) return bucket;
-        const int half = bucket + bucket / 2;
-        if (pixels <= half) return half;
-        bucket *= 2;
-    }
-    return kMaxBucket;
-}
+int ArtCache::BucketFor(float pixels) { return ArtBucket(pixels, kWholeArtMaxBucket); }
 
 void ArtCache::SetViewScale(float pixelsPerUnit) {
     if (pixelsPerUnit <= 0.0f) return;
@@ -128,6 +138,7 @@ void ArtCache::Clear() {
     for (Entry& e : m_Lru) SDL_DestroyTexture(e.art.texture);
     m_Lru.clear();
     m_Index.clear();
+    m_Crops.clear();
     m_Bytes = 0;
 }
 
@@ -164,18 +175,42 @@ ArtTexture ArtCache::Rasterize(const Source& source, const std::string& name, in
         engine::Log::Warning("art: cannot draw " + name + ".svg: " + error + " (drawing a placeholder)");
         return {};
     }
+    return Keep(source, name, SizeKey(bucket).text, w, h);
+}
+
+ArtTexture ArtCache::RasterizeCrop(const Source& source, const std::string& name, const ArtCrop& crop) {
+    // The crop's pixel edges, in the picture's own units.
+    const double sx = source.picture->Width() / crop.virtualWidth, sy = source.picture->Height() / crop.virtualHeight;
+    const int x0 = ArtCrop::Edge(crop.virtualWidth, crop.x0), y0 = ArtCrop::Edge(crop.virtualHeight, crop.y0);
+    const int w = crop.PixelWidth(), h = crop.PixelHeight();
+    std::string error;
+    if (!source.picture->RasterizeRegion(x0 * sx, y0 * sy, w * sx, h * sy, w, h, m_Pixels, &error)) {
+        engine::Log::Warning("art: cannot draw part of " + name + ".svg: " + error + " (drawing a placeholder)");
+        return {};
+    }
+    return Keep(source, name, SizeKey(crop).text, w, h);
+}
+
+ArtTexture ArtCache::Keep(const Source& source, const std::string& name, const char* size, int w, int h) {
     if (!m_Premultiplied) Unpremultiply(m_Pixels.data(), w * h);
-    if (source.hash != 0) WriteDisk(DiskPath(name, source, bucket), w, h);
+    if (source.hash != 0) WriteDisk(DiskPath(name, source, size), w, h);
     ArtTexture art = Upload(name, w, h);
     if (art.texture) ++m_Rasterizations;
     return art;
 }
 
-std::string ArtCache::DiskPath(const std::string& name, const Source& source, int bucket) const {
-    char key[64];
-    std::snprintf(key, sizeof key, "-%016llx-%d%s.px", static_cast<unsigned long long>(source.hash), bucket,
+std::string ArtCache::DiskPath(const std::string& name, const Source& source, const char* size) const {
+    char key[96];
+    std::snprintf(key, sizeof key, "-%016llx-%s%s.px", static_cast<unsigned long long>(source.hash), size,
                   m_Premultiplied ? "p" : "s");
     return m_DiskDir + "/" + name + key;
+}
+
+ArtTexture ArtCache::FromDisk(const std::string& name, const std::string& path, int w, int h) {
+    if (m_InPlace) return ReadDiskInPlace(name, path, w, h);
+    int readW = 0, readH = 0;
+    if (!ReadDisk(path, readW, readH) || (w != 0 && (readW != w || readH != h))) return {};
+    return Upload(name, readW, readH);
 }
 
 bool ArtCache::ReadDisk(const std::string& path, int& w, int& h) {
@@ -192,13 +227,14 @@ bool ArtCache::ReadDisk(const std::string& path, int& w, int& h) {
     return true;
 }
 
-ArtTexture ArtCache::ReadDiskInPlace(const std::string& name, const std::string& path) {
+ArtTexture ArtCache::ReadDiskInPlace(const std::string& name, const std::string& path, int expectW, int expectH) {
     // Straight from the file into the texture: the wall's pixels are never held twice, not
     // even for the moment of the copy.
     std::ifstream in(path, std::ios::binary);
     DiskHeader header{};
     if (!ReadDiskHeader(in, header)) return {};
     const int w = static_cast<int>(header.width), h = static_cast<int>(header.height);
+    if (expectW != 0 && (w != expectW || h != expectH)) return {};
     ArtTexture art;
     art.texture = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (!art.texture) {
@@ -302,17 +338,43 @@ void ArtCache::Touch(Lru::iterator it) {
     if (it != m_Lru.begin()) m_Lru.splice(m_Lru.begin(), m_Lru, it);
 }
 
+void ArtCache::Drop(Lru::iterator it) {
+    if (it->cropped) {
+        auto& crops = m_Crops[it->name];
+        crops.erase(it->crop);
+        if (crops.empty()) m_Crops.erase(it->name);
+    } else {
+        auto& buckets = m_Index[it->name];
+        buckets.erase(it->bucket);
+        if (buckets.empty()) m_Index.erase(it->name);
+    }
+    m_Bytes -= it->bytes;
+    SDL_DestroyTexture(it->art.texture);
+    m_Lru.erase(it);
+}
+
 void ArtCache::EvictOver(size_t budget) {
     // Keep the most recent entry even when it alone is over budget.
-    while (m_Bytes > budget && m_Lru.size() > 1) {
-        Entry& victim = m_Lru.back();
-        auto& buckets = m_Index[victim.name];
-        buckets.erase(victim.bucket);
-        if (buckets.empty()) m_Index.erase(victim.name);
-        m_Bytes -= victim.bytes;
-        SDL_DestroyTexture(victim.art.texture);
-        m_Lru.pop_back();
+    while (m_Bytes > budget && m_Lru.size() > 1) Drop(std::prev(m_Lru.end()));
+}
+
+void ArtCache::Insert(Entry entry) {
+    entry.bytes = static_cast<size_t>(entry.art.width) * static_cast<size_t>(entry.art.height) * 4;
+    m_Lru.push_front(std::move(entry));
+    const Entry& front = m_Lru.front();
+    if (front.cropped) {
+        auto& crops = m_Crops[front.name];
+        crops[front.crop] = m_Lru.begin();
+        // The least recently used crops of this picture go first.
+        for (auto it = std::prev(m_Lru.end()); crops.size() > kCropsPerPicture && it != m_Lru.begin();) {
+            const auto victim = it--;
+            if (victim->cropped && victim->name == front.name) Drop(victim);
+        }
+    } else {
+        m_Index[front.name][front.bucket] = m_Lru.begin();
     }
+    m_Bytes += m_Lru.front().bytes;
+    EvictOver(kBudgetBytes);
 }
 
 ArtTexture ArtCache::Get(const std::string& name, float pixels) {
@@ -328,33 +390,55 @@ ArtTexture ArtCache::Get(const std::string& name, float pixels) {
     }
     ArtTexture art;
     Source& found = Find(name);
-    if (found.hash != 0) {
-        int w = 0, h = 0;
-        const std::string path = DiskPath(name, found, bucket);
-        if (m_InPlace) {
-            art = ReadDiskInPlace(name, path);
-        } else if (ReadDisk(path, w, h)) {
-            art = Upload(name, w, h);
-        }
-    }
+    if (found.hash != 0) art = FromDisk(name, DiskPath(name, found, SizeKey(bucket).text), 0, 0);
     if (!art.texture) {
         Source& source = Load(name);
         if (!source.picture) return Placeholder();
         art = Rasterize(source, name, bucket);
-        if (!art.texture) {
-            // Logged once; from now on the picture is a placeholder.
-            source.picture.reset();
-            source.hash = 0;
-            return Placeholder();
+        if (!art.texture) return GiveUp(source);
+    }
+    Entry entry;
+    entry.name = name;
+    entry.bucket = bucket;
+    entry.art = art;
+    Insert(std::move(entry));
+    return art;
+}
+
+ArtTexture ArtCache::GetCrop(const std::string& name, const ArtCrop& crop) {
+    const int w = crop.PixelWidth(), h = crop.PixelHeight();
+    if (w < 1 || h < 1 || (m_MaxTextureSide > 0 && (w > m_MaxTextureSide || h > m_MaxTextureSide))) return {};
+    auto indexed = m_Crops.find(name);
+    if (indexed != m_Crops.end()) {
+        auto it = indexed->second.find(crop);
+        if (it != indexed->second.end()) {
+            Touch(it->second);
+            return it->second->art;
         }
     }
-
-    Entry entry{name, bucket, art, static_cast<size_t>(art.width) * art.height * 4};
-    m_Lru.push_front(std::move(entry));
-    m_Index[name][bucket] = m_Lru.begin();
-    m_Bytes += m_Lru.front().bytes;
-    EvictOver(kBudgetBytes);
+    ArtTexture art;
+    Source& found = Find(name);
+    if (found.hash != 0) art = FromDisk(name, DiskPath(name, found, SizeKey(crop).text), w, h);
+    if (!art.texture) {
+        Source& source = Load(name);
+        if (!source.picture) return Placeholder();
+        art = RasterizeCrop(source, name, crop);
+        if (!art.texture) return GiveUp(source);
+    }
+    Entry entry;
+    entry.name = name;
+    entry.cropped = true;
+    entry.crop = crop;
+    entry.art = art;
+    Insert(std::move(entry));
     return art;
+}
+
+ArtTexture ArtCache::GiveUp(Source& source) {
+    // Logged once; from now on the picture is a placeholder.
+    source.picture.reset();
+    source.hash = 0;
+    return Placeholder();
 }
 
 } // namespace sawdust

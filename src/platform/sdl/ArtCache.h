@@ -7,6 +7,7 @@
 #include <vector>
 #include <unordered_map>
 
+#include "platform/sdl/ArtCrop.h"
 #include "platform/sdl/SvgPicture.h"
 
 struct SDL_Renderer;
@@ -26,6 +27,8 @@ struct ArtTexture {
 // Pictures from assets/art/<name>.svg, rasterized on demand at the pixel size the window
 // needs. Sizes snap to buckets a half-octave apart so a scale tween causes a few
 // rasterizations, not one per frame, and a bigger cached copy serves smaller draws.
+// A picture drawn far larger than the window (the wall) can be had as a crop instead: only
+// the part that shows, at the density it shows at (see ArtCrop).
 // A picture that cannot be loaded logs once and is drawn as a neutral placeholder box.
 // Rasterized pixels are also kept on disk (diskDir, if not empty), named by the SVG file's
 // content hash and the size, so the next launch uploads them without parsing any SVG; an
@@ -39,6 +42,9 @@ public:
 
     // The picture for a draw whose longest side covers `pixels` pixels on screen.
     ArtTexture Get(const std::string& name, float pixels);
+    // Only the part `crop` of the picture; no texture when the renderer cannot hold one that
+    // large (draw the whole picture then). A picture that fails is the placeholder, as for Get.
+    ArtTexture GetCrop(const std::string& name, const ArtCrop& crop);
 
     // The window's pixels per world unit. After a large change every copy is dropped, so a
     // window made smaller does not keep oversized textures (or one made larger, blurry ones).
@@ -59,7 +65,9 @@ private:
     };
     struct Entry {
         std::string name;
-        int bucket = 0;
+        int bucket = 0; // of a whole picture
+        bool cropped = false;
+        ArtCrop crop;
         ArtTexture art;
         size_t bytes = 0;
     };
@@ -67,14 +75,23 @@ private:
 
     Source& Find(const std::string& name);
     Source& Load(const std::string& name);
-    std::string DiskPath(const std::string& name, const Source& source, int bucket) const;
+    std::string DiskPath(const std::string& name, const Source& source, const char* size) const;
+    // A texture from the disk entry at `path`, or none when there is no sound entry of
+    // w x h pixels (any size when w is 0).
+    ArtTexture FromDisk(const std::string& name, const std::string& path, int w, int h);
     bool ReadDisk(const std::string& path, int& w, int& h);
-    ArtTexture ReadDiskInPlace(const std::string& name, const std::string& path);
+    ArtTexture ReadDiskInPlace(const std::string& name, const std::string& path, int w, int h);
     void WriteDisk(const std::string& path, int w, int h) const;
     ArtTexture Upload(const std::string& name, int w, int h);
     void Finish(ArtTexture& art, int w, int h, const uint32_t* pixels) const;
     ArtTexture Rasterize(const Source& source, const std::string& name, int bucket);
+    ArtTexture RasterizeCrop(const Source& source, const std::string& name, const ArtCrop& crop);
+    // The freshly drawn m_Pixels (w x h) to disk (named by `size`) and into a texture.
+    ArtTexture Keep(const Source& source, const std::string& name, const char* size, int w, int h);
+    ArtTexture GiveUp(Source& source);
     ArtTexture Placeholder();
+    void Insert(Entry entry);
+    void Drop(Lru::iterator it);
     void Touch(Lru::iterator it);
     void EvictOver(size_t budget);
 
@@ -86,16 +103,22 @@ private:
     std::unordered_map<std::string, Source> m_Sources;
     // name -> bucket -> entry in the LRU list (front = most recently used)
     std::unordered_map<std::string, std::map<int, Lru::iterator>> m_Index;
+    // name -> crop -> entry in the same list
+    std::unordered_map<std::string, std::map<ArtCrop, Lru::iterator>> m_Crops;
     Lru m_Lru;
     size_t m_Bytes = 0;
     int m_Rasterizations = 0;
     float m_ViewScale = 0.0f;
     ArtTexture m_Placeholder;
     std::vector<uint32_t> m_Pixels; // reused by every rasterization
+    int m_MaxTextureSide = 0;       // 0: as large as memory allows
 
     // The textures kept, at most: a few screens' worth at a phone's full resolution.
     static constexpr size_t kBudgetBytes = 64u << 20;
     static constexpr size_t kKeptPixels = 256u * 256u;
+    // Crops of one picture kept: a window being resized makes a new one now and then, and
+    // the old ones are seldom wanted again.
+    static constexpr size_t kCropsPerPicture = 2;
 };
 
 } // namespace sawdust

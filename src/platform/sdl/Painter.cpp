@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace sawdust {
 
@@ -460,14 +461,46 @@ void Painter::DrawSprite(const DrawItem& item, const Affine& m) {
         for (Vec2& c : corners) c = {std::round(c.x), std::round(c.y)};
         if (corners[0].x == corners[1].x || corners[0].y == corners[3].y) return;
     }
-    const float pixels = std::max(Length(m.a, m.b), Length(m.c, m.d));
-    const ArtTexture art = m_Art.Get(item.sprite->name, pixels);
-    if (!art.texture) return;
     // Texture rows run top-down; the sprite's y runs up.
     const float u0 = item.flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
     const float vBottom = item.flipY ? 0.0f : 1.0f, vTop = 1.0f - vBottom;
     const SDL_FPoint uv[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+    if (m.b == 0.0f && m.c == 0.0f && DrawCrop(item, corners, uv)) return;
+    const float pixels = std::max(Length(m.a, m.b), Length(m.c, m.d));
+    const ArtTexture art = m_Art.Get(item.sprite->name, pixels);
+    if (!art.texture) return;
     Quad(art.texture, corners, uv, ToSdl(item.color, art.premultiplied));
+}
+
+bool Painter::DrawCrop(const DrawItem& item, const Vec2 corners[4], const SDL_FPoint uv[4]) {
+    // Upright: x follows the sprite's x alone and y its y alone. Corners 0, 1 and 3 are the
+    // sprite's (0,0), (1,0) and (0,1); the picture's left edge is at sprite x 0 unless
+    // mirrored, its top at sprite y 1 unless upside down.
+    const Vec2 c0 = corners[0];
+    const float spanX = corners[1].x - c0.x, spanY = corners[3].y - c0.y;
+    ArtPlacement place;
+    place.left = item.flipX ? c0.x + spanX : c0.x;
+    place.width = item.flipX ? -spanX : spanX;
+    place.top = item.flipY ? c0.y : c0.y + spanY;
+    place.height = item.flipY ? spanY : -spanY;
+    place.aspect = item.sprite->size.y > 0.0f ? item.sprite->size.x / item.sprite->size.y : 1.0f;
+    // The window, never the area being repainted: the crop is the same whatever else changes.
+    const std::optional<ArtCrop> crop = ChooseArtCrop(place, m_Width, m_Height);
+    if (!crop) return false;
+    const ArtTexture art = m_Art.GetCrop(item.sprite->name, *crop);
+    if (!art.texture) return false;
+    // The crop's edges as fractions of the picture from its left and top, then in the sprite.
+    const float fx0 = static_cast<float>(ArtCrop::Edge(crop->virtualWidth, crop->x0)) / crop->virtualWidth;
+    const float fx1 = static_cast<float>(ArtCrop::Edge(crop->virtualWidth, crop->x1)) / crop->virtualWidth;
+    const float fy0 = static_cast<float>(ArtCrop::Edge(crop->virtualHeight, crop->y0)) / crop->virtualHeight;
+    const float fy1 = static_cast<float>(ArtCrop::Edge(crop->virtualHeight, crop->y1)) / crop->virtualHeight;
+    const float sx0 = item.flipX ? 1.0f - fx1 : fx0, sx1 = item.flipX ? 1.0f - fx0 : fx1;
+    const float sy0 = item.flipY ? fy0 : 1.0f - fy1, sy1 = item.flipY ? fy1 : 1.0f - fy0;
+    auto at = [&](float sx, float sy) { return Vec2{c0.x + sx * spanX, c0.y + sy * spanY}; };
+    const Vec2 q[4] = {at(sx0, sy0), at(sx1, sy0), at(sx1, sy1), at(sx0, sy1)};
+    // The crop texture spans the piece as the whole one spans the sprite: the same flips.
+    Quad(art.texture, q, uv, ToSdl(item.color, art.premultiplied));
+    return true;
 }
 
 void Painter::DrawRect(const DrawItem& item, const Affine& m) {

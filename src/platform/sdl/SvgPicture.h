@@ -20,6 +20,10 @@ public:
     // The whole picture scaled to w x h pixels: 0xAARRGGBB words with premultiplied colour,
     // row after row. False, with *error set, when it cannot be drawn.
     virtual bool Rasterize(int w, int h, std::vector<uint32_t>& pixels, std::string* error) const = 0;
+    // The part x, y, w x h (in the picture's own units, from its top-left corner) scaled to
+    // pw x ph pixels, as Rasterize gives them. The two scales may differ.
+    virtual bool RasterizeRegion(double x, double y, double w, double h, int pw, int ph, std::vector<uint32_t>& pixels,
+                                 std::string* error) const = 0;
 
 protected:
     double m_Width = 0.0;

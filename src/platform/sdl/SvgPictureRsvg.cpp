@@ -27,6 +27,8 @@ struct Rsvg {
     decltype(&cairo_image_surface_create) surfaceCreate = nullptr;
     decltype(&cairo_create) create = nullptr;
     decltype(&cairo_destroy) destroy = nullptr;
+    decltype(&cairo_scale) scale = nullptr;
+    decltype(&cairo_translate) translate = nullptr;
     decltype(&cairo_surface_flush) flush = nullptr;
     decltype(&cairo_image_surface_get_stride) stride = nullptr;
     decltype(&cairo_image_surface_get_data) data = nullptr;
@@ -64,6 +66,8 @@ private:
         find(cairo, "cairo_image_surface_create", r.surfaceCreate);
         find(cairo, "cairo_create", r.create);
         find(cairo, "cairo_destroy", r.destroy);
+        find(cairo, "cairo_scale", r.scale);
+        find(cairo, "cairo_translate", r.translate);
         find(cairo, "cairo_surface_flush", r.flush);
         find(cairo, "cairo_image_surface_get_stride", r.stride);
         find(cairo, "cairo_image_surface_get_data", r.data);
@@ -84,10 +88,39 @@ public:
     RsvgPicture& operator=(const RsvgPicture&) = delete;
 
     bool Rasterize(int w, int h, std::vector<uint32_t>& pixels, std::string* error) const override {
+        const RsvgRectangle viewport{0.0, 0.0, static_cast<double>(w), static_cast<double>(h)};
+        return Render(w, h, viewport, nullptr, pixels, error);
+    }
+
+    bool RasterizeRegion(double x, double y, double w, double h, int pw, int ph, std::vector<uint32_t>& pixels,
+                         std::string* error) const override {
+        if (!(w > 0.0) || !(h > 0.0)) {
+            if (error) *error = "an empty region";
+            return false;
+        }
+        // The document keeps its own viewport and the context is scaled (per side) and moved
+        // instead: an anisotropic viewport would be letterboxed by the picture's
+        // preserveAspectRatio.
+        const RsvgRectangle viewport{0.0, 0.0, m_Width, m_Height};
+        const Region region{x, y, pw / w, ph / h};
+        return Render(pw, ph, viewport, &region, pixels, error);
+    }
+
+private:
+    struct Region {
+        double x, y;           // the top-left corner, in the picture's units
+        double scaleX, scaleY; // pixels per unit
+    };
+    // Region null: the whole viewport.
+    bool Render(int w, int h, const RsvgRectangle& viewport, const Region* region, std::vector<uint32_t>& pixels,
+                std::string* error) const {
         const Rsvg& lib = Rsvg::Get();
         cairo_surface_t* surface = lib.surfaceCreate(CAIRO_FORMAT_ARGB32, w, h);
         cairo_t* cr = lib.create(surface);
-        const RsvgRectangle viewport{0.0, 0.0, static_cast<double>(w), static_cast<double>(h)};
+        if (region) {
+            lib.scale(cr, region->scaleX, region->scaleY);
+            lib.translate(cr, -region->x, -region->y);
+        }
         GError* gerror = nullptr;
         const bool drawn = lib.renderDocument(m_Handle, cr, &viewport, &gerror);
         lib.destroy(cr);
@@ -109,7 +142,6 @@ public:
         return drawn;
     }
 
-private:
     RsvgHandle* m_Handle;
 };
 

@@ -18,6 +18,10 @@ EM_JS(double, sawdust_svg_height, (int id), { return Module.sawdustArt.height(id
 EM_JS(int, sawdust_svg_draw, (int id, int w, int h, uint32_t* out), {
     return Module.sawdustArt.draw(id, w, h, out) ? 1 : 0;
 });
+// The same for the part x, y, rw x rh of the picture (its own units) at w x h.
+EM_JS(int, sawdust_svg_draw_region, (int id, double x, double y, double rw, double rh, int w, int h, uint32_t* out), {
+    return Module.sawdustArt.drawRegion(id, x, y, rw, rh, w, h, out) ? 1 : 0;
+});
 // Why the page has no image for this path (a message for the log).
 EM_JS(char*, sawdust_svg_problem, (const char* path), {
     const text = Module.sawdustArt.problem(UTF8ToString(path));
@@ -38,6 +42,14 @@ public:
         pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
         if (sawdust_svg_draw(m_Id, w, h, pixels.data())) return true;
         if (error) *error = "the browser could not draw it";
+        return false;
+    }
+
+    bool RasterizeRegion(double x, double y, double w, double h, int pw, int ph, std::vector<uint32_t>& pixels,
+                         std::string* error) const override {
+        pixels.resize(static_cast<size_t>(pw) * static_cast<size_t>(ph));
+        if (w > 0.0 && h > 0.0 && sawdust_svg_draw_region(m_Id, x, y, w, h, pw, ph, pixels.data())) return true;
+        if (error) *error = "the browser could not draw that part of it";
         return false;
     }
 

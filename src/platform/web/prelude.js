@@ -58,6 +58,22 @@ Module.sawdustArt = {
   // The browser draws the vector picture at the target size (not a scaled bitmap), and the
   // canvas hands back straight-alpha RGBA; the game wants premultiplied 0xAARRGGBB.
   draw: function (id, w, h, out) {
+    return this.render(id, w, h, out, (context, image) => context.drawImage(image, 0, 0, w, h));
+  },
+
+  // Only the part x, y, rw x rh of the picture (in its own units), at w x h: the canvas is
+  // scaled per side and moved, the picture drawn at its own size under it.
+  drawRegion: function (id, x, y, rw, rh, w, h, out) {
+    if (!(rw > 0) || !(rh > 0)) return false;
+    const size = this.sizes[id];
+    return this.render(id, w, h, out, (context, image) => {
+      context.setTransform(w / rw, 0, 0, h / rh, -x * w / rw, -y * h / rh);
+      context.drawImage(image, 0, 0, size[0], size[1]);
+      context.setTransform(1, 0, 0, 1, 0, 0);
+    });
+  },
+
+  render: function (id, w, h, out, paint) {
     const image = this.images[id];
     if (!image) return false;
     if (!this.canvas) {
@@ -71,7 +87,7 @@ Module.sawdustArt = {
     } else {
       this.context.clearRect(0, 0, w, h);
     }
-    this.context.drawImage(image, 0, 0, w, h);
+    paint(this.context, image);
     const data = this.context.getImageData(0, 0, w, h).data;
     const heap = HEAPU32;
     const base = out >> 2;
