@@ -268,40 +268,56 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 TEST_F(WindowTest, RasterizedArtIsKeptOnDiskAndADamagedEntryIsRebuilt) {
-    const Picture cold = Shoot("cold.png", "0.5");
-    std::vector<std::filesystem::path> entries;
-    for (const auto& e : std::filesystem::directory_iterator(m_Dir / "cache" / "sawdust" / "art")) entries.push_back(e.path());
-    std::sort(entries.begin(), entries.end());
-    ASSERT_GE(entries.size(), 3u);
-    std::vector<std::string> kept;
-    for (const auto& e : entries) kept.push_back(ReadBytes(e));
-
-    // Cut short, a pixel changed under its check, a header that is not ours.
-    WriteBytes(entries[0], kept[0].substr(0, kept[0].size() / 2));
-    std::string flipped = kept[1];
-    flipped[flipped.size() - 3] = static_cast<char>(flipped[flipped.size() - 3] ^ 0x5A);
-    WriteBytes(entries[1], flipped);
-    WriteBytes(entries[2], "not a picture");
-    const Picture damaged = Shoot("damaged.png", "0.5");
-    EXPECT_EQ(DifferentPixels(cold, damaged), 0);
-    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(ReadBytes(entries[i]), kept[i]) << entries[i] << " was not rebuilt";
-
-    // A sound entry is what the next launch draws: every picture painted over in one colour,
-    // with checks to match, changes the screen.
-    for (const auto& e : entries) {
-        std::string forged = ReadBytes(e);
-        constexpr size_t kHeader = 24;
-        uint64_t check = 0xcbf29ce484222325ull;
-        for (size_t i = kHeader; i + 4 <= forged.size(); i += 4) {
-            const uint32_t magenta = 0xFFFF00FFu;
-            std::memcpy(&forged[i], &magenta, 4);
-            check = (check ^ magenta) * 0x100000001b3ull;
+    // The home screen's pictures, and a level's, whose wall is kept as the part of it that shows.
+    struct Case {
+        std::string name;
+        std::vector<std::string> extra;
+    };
+    const std::string level = WriteFile("small.json", kSmallLevel);
+    for (const Case& c : {Case{"home", {}}, Case{"level", {"--level", level}}}) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path cache = m_Dir / ("cache-" + c.name);
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        const Picture cold = Shoot(c.name + "-cold.png", "0.5", c.extra);
+        std::vector<std::filesystem::path> entries;
+        for (const auto& e : std::filesystem::directory_iterator(cache / "sawdust" / "art")) entries.push_back(e.path());
+        std::sort(entries.begin(), entries.end());
+        ASSERT_GE(entries.size(), 3u);
+        // The wall's crop comes first by name, so it is among the entries damaged below.
+        if (c.name == "level") {
+            const std::string first = entries[0].filename().string();
+            ASSERT_TRUE(first.rfind("background-", 0) == 0 && first.find("-of") != std::string::npos) << first;
         }
-        std::memcpy(&forged[16], &check, 8);
-        WriteBytes(e, forged);
+        std::vector<std::string> kept;
+        for (const auto& e : entries) kept.push_back(ReadBytes(e));
+
+        // Cut short, a pixel changed under its check, a header that is not ours.
+        WriteBytes(entries[0], kept[0].substr(0, kept[0].size() / 2));
+        std::string flipped = kept[1];
+        flipped[flipped.size() - 3] = static_cast<char>(flipped[flipped.size() - 3] ^ 0x5A);
+        WriteBytes(entries[1], flipped);
+        WriteBytes(entries[2], "not a picture");
+        const Picture damaged = Shoot(c.name + "-damaged.png", "0.5", c.extra);
+        EXPECT_EQ(DifferentPixels(cold, damaged), 0);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(ReadBytes(entries[i]), kept[i]) << entries[i] << " was not rebuilt";
+
+        // A sound entry is what the next launch draws: every picture painted over in one colour,
+        // with checks to match, changes the screen.
+        for (const auto& e : entries) {
+            std::string forged = ReadBytes(e);
+            constexpr size_t kHeader = 24;
+            uint64_t check = 0xcbf29ce484222325ull;
+            for (size_t i = kHeader; i + 4 <= forged.size(); i += 4) {
+                const uint32_t magenta = 0xFFFF00FFu;
+                std::memcpy(&forged[i], &magenta, 4);
+                check = (check ^ magenta) * 0x100000001b3ull;
+            }
+            std::memcpy(&forged[16], &check, 8);
+            WriteBytes(e, forged);
+        }
+        const Picture painted = Shoot(c.name + "-forged.png", "0.5", c.extra);
+        EXPECT_GT(DifferentPixels(cold, painted), static_cast<int>(painted.pixels.size() / 20));
     }
-    const Picture painted = Shoot("forged.png", "0.5");
-    EXPECT_GT(DifferentPixels(cold, painted), static_cast<int>(painted.pixels.size() / 20));
 }
 
 TEST_F(WindowTest, ScreenshotsFollowSimulatedTimeOnly) {
