@@ -282,8 +282,11 @@ bool Painter::CoversScreen(const DrawItem& item, const Affine& space) {
         return false;
     }
     if (item.kind == DrawItem::Kind::Rect) return true;
-    // The same copy the sprite draws with, so asking costs nothing extra.
-    return m_Art.Get(item.sprite->name, std::max(Length(m.a, m.b), Length(m.c, m.d))).opaque;
+    // The same copy the sprite draws with (the whole picture or the crop that shows), so
+    // asking costs nothing extra.
+    Vec2 corners[4];
+    ArtTexture art;
+    return SpriteArt(item, m, corners, art) && art.opaque;
 }
 
 SDL_Rect Painter::ClipRectOf(const DrawItem& item, const Affine& space) const {
@@ -450,29 +453,39 @@ void Painter::Quad(SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint
     for (int i : {0, 1, 2, 0, 2, 3}) m_Indices.push_back(base + i);
 }
 
-void Painter::DrawSprite(const DrawItem& item, const Affine& m) {
-    if (!item.sprite) return;
+bool Painter::SpriteArt(const DrawItem& item, const Affine& m, Vec2 corners[4], ArtTexture& art) {
+    if (!item.sprite) return false;
     // Unit square corners, counter-clockwise from the bottom-left in the sprite's space.
-    Vec2 corners[4] = {m.Apply({0, 0}), m.Apply({1, 0}), m.Apply({1, 1}), m.Apply({0, 1})};
-    if (OffScreen(corners, 4)) return;
+    corners[0] = m.Apply({0, 0});
+    corners[1] = m.Apply({1, 0});
+    corners[2] = m.Apply({1, 1});
+    corners[3] = m.Apply({0, 1});
+    if (OffScreen(corners, 4)) return false;
+    const bool upright = m.b == 0.0f && m.c == 0.0f;
     // Upright world pictures land on whole pixels: cells that meet share their edge pixel
     // exactly, so no half-covered, lighter line shows between them at any scale.
-    if (item.space == engine::DrawSpace::World && m.b == 0.0f && m.c == 0.0f) {
-        for (Vec2& c : corners) c = {std::round(c.x), std::round(c.y)};
-        if (corners[0].x == corners[1].x || corners[0].y == corners[3].y) return;
+    if (item.space == engine::DrawSpace::World && upright) {
+        for (int i = 0; i < 4; ++i) corners[i] = {std::round(corners[i].x), std::round(corners[i].y)};
+        if (corners[0].x == corners[1].x || corners[0].y == corners[3].y) return false;
     }
-    // Texture rows run top-down; the sprite's y runs up.
+    if (upright && CropArt(item, corners, art)) return true;
+    art = m_Art.Get(item.sprite->name, std::max(Length(m.a, m.b), Length(m.c, m.d)));
+    return art.texture != nullptr;
+}
+
+void Painter::DrawSprite(const DrawItem& item, const Affine& m) {
+    Vec2 corners[4];
+    ArtTexture art;
+    if (!SpriteArt(item, m, corners, art)) return;
+    // Texture rows run top-down; the sprite's y runs up. A crop spans its piece as the whole
+    // picture spans the sprite: the same flips.
     const float u0 = item.flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
     const float vBottom = item.flipY ? 0.0f : 1.0f, vTop = 1.0f - vBottom;
     const SDL_FPoint uv[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
-    if (m.b == 0.0f && m.c == 0.0f && DrawCrop(item, corners, uv)) return;
-    const float pixels = std::max(Length(m.a, m.b), Length(m.c, m.d));
-    const ArtTexture art = m_Art.Get(item.sprite->name, pixels);
-    if (!art.texture) return;
     Quad(art.texture, corners, uv, ToSdl(item.color, art.premultiplied));
 }
 
-bool Painter::DrawCrop(const DrawItem& item, const Vec2 corners[4], const SDL_FPoint uv[4]) {
+bool Painter::CropArt(const DrawItem& item, Vec2 corners[4], ArtTexture& art) {
     // Upright: x follows the sprite's x alone and y its y alone. Corners 0, 1 and 3 are the
     // sprite's (0,0), (1,0) and (0,1); the picture's left edge is at sprite x 0 unless
     // mirrored, its top at sprite y 1 unless upside down.
@@ -487,8 +500,8 @@ bool Painter::DrawCrop(const DrawItem& item, const Vec2 corners[4], const SDL_FP
     // The window, never the area being repainted: the crop is the same whatever else changes.
     const std::optional<ArtCrop> crop = ChooseArtCrop(place, m_Width, m_Height);
     if (!crop) return false;
-    const ArtTexture art = m_Art.GetCrop(item.sprite->name, *crop);
-    if (!art.texture) return false;
+    const ArtTexture cropped = m_Art.GetCrop(item.sprite->name, *crop);
+    if (!cropped.texture) return false;
     // The crop's edges as fractions of the picture from its left and top, then in the sprite.
     const float fx0 = static_cast<float>(ArtCrop::Edge(crop->virtualWidth, crop->x0)) / crop->virtualWidth;
     const float fx1 = static_cast<float>(ArtCrop::Edge(crop->virtualWidth, crop->x1)) / crop->virtualWidth;
@@ -497,9 +510,11 @@ bool Painter::DrawCrop(const DrawItem& item, const Vec2 corners[4], const SDL_FP
     const float sx0 = item.flipX ? 1.0f - fx1 : fx0, sx1 = item.flipX ? 1.0f - fx0 : fx1;
     const float sy0 = item.flipY ? fy0 : 1.0f - fy1, sy1 = item.flipY ? fy1 : 1.0f - fy0;
     auto at = [&](float sx, float sy) { return Vec2{c0.x + sx * spanX, c0.y + sy * spanY}; };
-    const Vec2 q[4] = {at(sx0, sy0), at(sx1, sy0), at(sx1, sy1), at(sx0, sy1)};
-    // The crop texture spans the piece as the whole one spans the sprite: the same flips.
-    Quad(art.texture, q, uv, ToSdl(item.color, art.premultiplied));
+    corners[0] = at(sx0, sy0);
+    corners[1] = at(sx1, sy0);
+    corners[2] = at(sx1, sy1);
+    corners[3] = at(sx0, sy1);
+    art = cropped;
     return true;
 }
 

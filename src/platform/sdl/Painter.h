@@ -49,9 +49,12 @@ private:
     bool TextQuad(const engine::DrawItem& item, const engine::Affine& m, engine::Vec2 corners[4],
                   SDL_Texture*& texture);
     void DrawSprite(const engine::DrawItem& item, const engine::Affine& toPixels);
-    // An upright sprite far larger than the window as the crop of it that shows; false when
-    // the whole picture is to be drawn instead.
-    bool DrawCrop(const engine::DrawItem& item, const engine::Vec2 corners[4], const SDL_FPoint uv[4]);
+    // The texture a sprite is drawn with and the corners it goes to; false when nothing shows.
+    bool SpriteArt(const engine::DrawItem& item, const engine::Affine& toPixels, engine::Vec2 corners[4],
+                   ArtTexture& art);
+    // An upright sprite far larger than the window as the crop of it that shows, the corners
+    // moved to the crop's; false when the whole picture is to be drawn instead.
+    bool CropArt(const engine::DrawItem& item, engine::Vec2 corners[4], ArtTexture& art);
     void DrawSliced(const engine::DrawItem& item, const engine::Affine& toPixels);
     void Clip(const engine::DrawItem& item, const engine::Affine& space);
     void DrawRect(const engine::DrawItem& item, const engine::Affine& toPixels);

@@ -283,10 +283,12 @@ TEST_F(WindowTest, RasterizedArtIsKeptOnDiskAndADamagedEntryIsRebuilt) {
         for (const auto& e : std::filesystem::directory_iterator(cache / "sawdust" / "art")) entries.push_back(e.path());
         std::sort(entries.begin(), entries.end());
         ASSERT_GE(entries.size(), 3u);
-        // The wall's crop comes first by name, so it is among the entries damaged below.
+        // The wall is kept only as its crop, which comes first by name and so is among the
+        // entries damaged below.
         if (c.name == "level") {
-            const std::string first = entries[0].filename().string();
+            const std::string first = entries[0].filename().string(), second = entries[1].filename().string();
             ASSERT_TRUE(first.rfind("background-", 0) == 0 && first.find("-of") != std::string::npos) << first;
+            EXPECT_NE(second.rfind("background-", 0), 0u) << second;
         }
         std::vector<std::string> kept;
         for (const auto& e : entries) kept.push_back(ReadBytes(e));
