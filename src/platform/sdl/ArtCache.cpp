@@ -42,16 +42,24 @@ uint64_t HashBytes(const char* data, size_t size) {
     return h;
 }
 
-// The same over whole pixels: a disk entry's check, fast enough for a full-window picture.
 bool AllOpaque(const uint32_t* pixels, size_t count) {
     uint32_t alpha = 0xFF000000u;
     for (size_t i = 0; i < count; ++i) alpha &= pixels[i];
     return alpha == 0xFF000000u;
 }
 
+// The same over whole pixels, a disk entry's check: four interleaved lanes (pixel i feeds lane
+// i % 4), folded together at the end, so a full-window picture is checked in a fraction of the
+// time one chain of multiplications takes.
 uint64_t HashPixels(const uint32_t* pixels, size_t count) {
+    uint64_t lane[4] = {0xcbf29ce484222325ull, 0xcbf29ce484222325ull, 0xcbf29ce484222325ull, 0xcbf29ce484222325ull};
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        for (int k = 0; k < 4; ++k) lane[k] = (lane[k] ^ pixels[i + k]) * 0x100000001b3ull;
+    }
+    for (; i < count; ++i) lane[i % 4] = (lane[i % 4] ^ pixels[i]) * 0x100000001b3ull;
     uint64_t h = 0xcbf29ce484222325ull;
-    for (size_t i = 0; i < count; ++i) h = (h ^ pixels[i]) * 0x100000001b3ull;
+    for (uint64_t l : lane) h = (h ^ l) * 0x100000001b3ull;
     return h;
 }
 

@@ -377,7 +377,7 @@ void Painter::Flush() {
     m_Indices.clear();
 }
 
-bool Painter::Copy(SDL_Texture* texture, const Vec2 c[4], const SDL_FPoint uv[4], SDL_Color color) {
+bool Painter::Copy(SDL_Texture* texture, const Vec2 c[4], const SDL_FPoint uv[4], SDL_Color color, bool opaque) {
     // Corners 0, 1, 3 are the unit square's (0,0), (1,0), (0,1): its two sides from corner 0.
     const Vec2 ex = c[1] - c[0], ey = c[3] - c[0];
     const float w = ex.Length(), h = ey.Length();
@@ -441,12 +441,22 @@ bool Painter::Copy(SDL_Texture* texture, const Vec2 c[4], const SDL_FPoint uv[4]
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
+    // An opaque picture drawn at full strength replaces what is under it: copied, not blended,
+    // which also spares a scaled copy the window-sized scratch picture blending needs.
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    const bool replace = opaque && color.a == 255 && angle == 0.0f;
+    if (replace) {
+        SDL_GetTextureBlendMode(texture, &blend);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    }
     SDL_RenderCopyExF(m_Renderer, texture, &src, &d, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    if (replace) SDL_SetTextureBlendMode(texture, blend);
     return true;
 }
 
-void Painter::Quad(SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint uv[4], SDL_Color color) {
-    if (m_CopyUpright && Copy(texture, corners, uv, color)) return;
+void Painter::Quad(SDL_Texture* texture, const Vec2 corners[4], const SDL_FPoint uv[4], SDL_Color color,
+                   bool opaque) {
+    if (m_CopyUpright && Copy(texture, corners, uv, color, opaque)) return;
     Begin(texture);
     const int base = static_cast<int>(m_Vertices.size());
     for (int i = 0; i < 4; ++i) m_Vertices.push_back({{corners[i].x, corners[i].y}, color, uv[i]});
@@ -482,7 +492,7 @@ void Painter::DrawSprite(const DrawItem& item, const Affine& m) {
     const float u0 = item.flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
     const float vBottom = item.flipY ? 0.0f : 1.0f, vTop = 1.0f - vBottom;
     const SDL_FPoint uv[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
-    Quad(art.texture, corners, uv, ToSdl(item.color, art.premultiplied));
+    Quad(art.texture, corners, uv, ToSdl(item.color, art.premultiplied), art.opaque);
 }
 
 bool Painter::CropArt(const DrawItem& item, Vec2 corners[4], ArtTexture& art) {

@@ -61,12 +61,14 @@ private:
     void DrawText(const engine::DrawItem& item, const engine::Affine& toPixels);
     void DrawLine(const engine::DrawList& list, const engine::DrawItem& item, const engine::Affine& toPixels,
                   float scale);
-    void Quad(SDL_Texture* texture, const engine::Vec2 corners[4], const SDL_FPoint uv[4], SDL_Color color);
+    // `opaque`: the texture has no transparent texel.
+    void Quad(SDL_Texture* texture, const engine::Vec2 corners[4], const SDL_FPoint uv[4], SDL_Color color,
+              bool opaque = false);
     void Begin(SDL_Texture* texture);
     void Flush();
     bool OffScreen(const engine::Vec2* points, int count) const;
     // An upright quad as one copy (or fill); false when it is not upright.
-    bool Copy(SDL_Texture* texture, const engine::Vec2 corners[4], const SDL_FPoint uv[4], SDL_Color color);
+    bool Copy(SDL_Texture* texture, const engine::Vec2 corners[4], const SDL_FPoint uv[4], SDL_Color color, bool opaque);
 
     SDL_Renderer* m_Renderer;
     // The software renderer maps triangles texel by texel without filtering, but copies

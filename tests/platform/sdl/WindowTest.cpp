@@ -308,12 +308,16 @@ TEST_F(WindowTest, RasterizedArtIsKeptOnDiskAndADamagedEntryIsRebuilt) {
         for (const auto& e : entries) {
             std::string forged = ReadBytes(e);
             constexpr size_t kHeader = 24;
-            uint64_t check = 0xcbf29ce484222325ull;
-            for (size_t i = kHeader; i + 4 <= forged.size(); i += 4) {
+            // The entry's check: FNV-1a in four lanes, pixel i into lane i % 4, the lanes folded.
+            constexpr uint64_t kBasis = 0xcbf29ce484222325ull, kPrime = 0x100000001b3ull;
+            uint64_t lane[4] = {kBasis, kBasis, kBasis, kBasis};
+            for (size_t i = kHeader, n = 0; i + 4 <= forged.size(); i += 4, ++n) {
                 const uint32_t magenta = 0xFFFF00FFu;
                 std::memcpy(&forged[i], &magenta, 4);
-                check = (check ^ magenta) * 0x100000001b3ull;
+                lane[n % 4] = (lane[n % 4] ^ magenta) * kPrime;
             }
+            uint64_t check = kBasis;
+            for (uint64_t l : lane) check = (check ^ l) * kPrime;
             std::memcpy(&forged[16], &check, 8);
             WriteBytes(e, forged);
         }
