@@ -1,5 +1,6 @@
 // The CPU cost of mixing the game's sound: SDL_mixer's own mixing, opened by the game's audio
-// device (same rate, format and buffer), with every pool source and the music playing. SDL's
+// device (same rate, format and buffer), with every pool source and the music playing (streamed
+// from its file, as the device plays it, the effects from memory). SDL's
 // disk driver writes the mix to /dev/null with no delay between buffers, so its audio thread
 // mixes as fast as it can; the thread's own CPU time per second of audio mixed is the figure,
 // and the share of one core it needs in real time follows from it.
@@ -52,14 +53,20 @@ struct Figure {
     double audioSeconds = 0.0;
 };
 
-// Plays `voices` clips on their own channels, looped so that all of them sound all the time,
-// and measures `seconds` of audio after a short warm-up.
-Figure Measure(const std::vector<Mix_Chunk*>& clips, const std::vector<float>& volumes, double seconds) {
+// Plays the clips on their own channels and the music on the stream, looped so that all of
+// them sound all the time, and measures `seconds` of audio after a short warm-up.
+Figure Measure(const std::vector<Mix_Chunk*>& clips, const std::vector<float>& volumes, Mix_Music* music,
+               float musicVolume, double seconds) {
     Mix_HaltChannel(-1);
+    Mix_HaltMusic();
     Mix_AllocateChannels(static_cast<int>(clips.size()));
     for (size_t i = 0; i < clips.size(); ++i) {
         Mix_Volume(static_cast<int>(i), static_cast<int>(volumes[i] * MIX_MAX_VOLUME + 0.5f));
         Mix_PlayChannel(static_cast<int>(i), clips[i], -1);
+    }
+    if (music) {
+        Mix_VolumeMusic(static_cast<int>(musicVolume * MIX_MAX_VOLUME + 0.5f));
+        Mix_PlayMusic(music, -1);
     }
     const long long warm = g_Meter.frames + 44100;
     while (g_Meter.frames < warm) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -69,6 +76,7 @@ Figure Measure(const std::vector<Mix_Chunk*>& clips, const std::vector<float>& v
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     g_Meter.measuring = false;
+    Mix_HaltMusic();
     Figure f;
     f.audioSeconds = static_cast<double>(g_Meter.frames - g_Meter.startFrames) / 44100.0;
     f.cpuPerAudioSecond = (g_Meter.cpuNow - g_Meter.cpuAtStart) / f.audioSeconds;
@@ -106,7 +114,12 @@ int main() {
     std::vector<Mix_Chunk*> pool, overlays;
     for (const char* e : effects) pool.push_back(load(e));
     for (const char* e : {"button", "papering", "glossing", "yes", "button", "papering"}) overlays.push_back(load(e));
-    Mix_Chunk* music = load(SoundFile::music[0]);
+    const std::string musicPath = folder + "/" + SoundFile::music[0] + ".ogg";
+    Mix_Music* music = Mix_LoadMUS(musicPath.c_str());
+    if (!music) {
+        std::fprintf(stderr, "bench_mix: %s: %s (build the sawdust_audio target)\n", musicPath.c_str(), Mix_GetError());
+        return 1;
+    }
     Mix_SetPostMix(AfterMix, nullptr);
 
     struct Case {
@@ -115,10 +128,8 @@ int main() {
         std::vector<float> volumes;
     };
     std::vector<Case> cases;
-    cases.push_back({"music alone", {music}, {0.3f}});
+    cases.push_back({"music alone", {}, {}});
     Case all{"6 pool sources + music", pool, std::vector<float>(pool.size(), 0.5f)};
-    all.clips.push_back(music);
-    all.volumes.push_back(0.3f);
     cases.push_back(all);
     Case every = all;
     every.name = "6 pool sources, their 6 overlays + music";
@@ -134,16 +145,18 @@ int main() {
                 SDL_MIXER_MAJOR_VERSION, SDL_MIXER_MINOR_VERSION, SDL_MIXER_PATCHLEVEL, frequency, channels,
                 static_cast<int>(SDL_AUDIO_BITSIZE(format)));
     for (const Case& c : cases) {
-        const Figure f = Measure(c.clips, c.volumes, 120.0);
+        const Figure f = Measure(c.clips, c.volumes, music, 0.3f, 120.0);
+        const size_t voices = c.clips.size() + 1;
         std::printf("  %-42s %2zu voices: %7.1f us per second of audio (%.3f%% of a core), over %.0f s of audio\n", c.name,
-                    c.clips.size(), f.cpuPerAudioSecond * 1e6, f.cpuPerAudioSecond * 100.0, f.audioSeconds);
+                    voices, f.cpuPerAudioSecond * 1e6, f.cpuPerAudioSecond * 100.0, f.audioSeconds);
         std::printf("{\"bench\":\"mix\",\"case\":\"%s\",\"voices\":%zu,\"cpu_us_per_audio_second\":%.1f}\n", c.name,
-                    c.clips.size(), f.cpuPerAudioSecond * 1e6);
+                    voices, f.cpuPerAudioSecond * 1e6);
     }
     Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
+    Mix_HaltMusic();
     for (Mix_Chunk* c : pool) Mix_FreeChunk(c);
     for (Mix_Chunk* c : overlays) Mix_FreeChunk(c);
-    Mix_FreeChunk(music);
+    Mix_FreeMusic(music);
     return 0;
 }

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -22,7 +23,8 @@ namespace {
 #define SAWDUST_MIX_FUNCTIONS(X)                                                                                       \
     X(Mix_Init) X(Mix_Quit) X(Mix_OpenAudio) X(Mix_CloseAudio) X(Mix_QuerySpec) X(Mix_AllocateChannels)               \
     X(Mix_LoadWAV) X(Mix_FreeChunk) X(Mix_PlayChannel) X(Mix_HaltChannel) X(Mix_Volume) X(Mix_Pause) X(Mix_Resume)    \
-    X(Mix_MasterVolume)
+    X(Mix_MasterVolume) X(Mix_LoadMUS) X(Mix_FreeMusic) X(Mix_MusicDuration) X(Mix_PlayMusic) X(Mix_HaltMusic)      \
+    X(Mix_VolumeMusic) X(Mix_PauseMusic) X(Mix_ResumeMusic)
 
 struct Mixer {
 #define SAWDUST_MIX_POINTER(name) decltype(&::name) name = nullptr;
@@ -65,13 +67,28 @@ private:
 const Mixer& Mix() { return Mixer::Get(); }
 
 int MixVolume(float volume) { return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
+
+// Past this size a clip is streamed rather than decoded whole. The effects are a few KiB of Ogg;
+// a music track is hundreds of KiB, some 10 MB once decoded to 44.1 kHz stereo samples.
+constexpr std::uintmax_t kStreamFromBytes = 128 * 1024;
 } // namespace
 
 struct SdlAudioDevice::Impl {
+    // A clip is one or the other: decoded samples, or a track streamed from its file.
+    struct Clip {
+        Mix_Chunk* chunk = nullptr;
+        Mix_Music* music = nullptr;
+    };
     std::string folder;
-    std::vector<Mix_Chunk*> chunks; // by clip id
+    std::vector<Clip> clips; // by clip id
     int channels = 0;
     int bytesPerSecond = 0;
+    // The voice that holds the music stream (-1: none) and the volume it was given, which
+    // SDL_mixer's master volume does not reach, so muting sets the stream's own.
+    int streamVoice = -1;
+    Mix_Music* streaming = nullptr; // the track last started on the stream
+    float streamVolume = 1.0f;
+    bool muted = false;
 
     bool Voice(int voice) {
         if (voice < 0) return false;
@@ -80,12 +97,27 @@ struct SdlAudioDevice::Impl {
         }
         return voice < channels;
     }
-    ~Impl() {
-        // Everything stops before a chunk is freed under a playing channel.
-        Mix().Mix_HaltChannel(-1);
-        for (Mix_Chunk* c : chunks) {
-            if (c) Mix().Mix_FreeChunk(c);
+    void ApplyStreamVolume() const { Mix().Mix_VolumeMusic(muted ? 0 : MixVolume(streamVolume)); }
+    // The stream stops and belongs to no voice.
+    void HaltStream() {
+        Mix().Mix_HaltMusic();
+        streamVoice = -1;
+        streaming = nullptr;
+    }
+    void Free(Clip& clip) {
+        if (clip.music) {
+            // A track is never freed under the stream that reads it.
+            if (clip.music == streaming) HaltStream();
+            Mix().Mix_FreeMusic(clip.music);
         }
+        if (clip.chunk) Mix().Mix_FreeChunk(clip.chunk);
+        clip = Clip{};
+    }
+    ~Impl() {
+        // Everything stops before a clip is freed under a playing channel or the stream.
+        Mix().Mix_HaltChannel(-1);
+        HaltStream();
+        for (Clip& c : clips) Free(c);
         Mix().Mix_CloseAudio();
         Mix().Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -131,45 +163,100 @@ bool SdlAudioDevice::Load(const std::string& name, int id, float& length, std::s
         error = path + ": no such file";
         return false;
     }
-    Mix_Chunk* chunk = Mix().Mix_LoadWAV(path.c_str());
-    if (!chunk) {
-        error = path + ": " + Mix_GetError();
-        return false;
-    }
     if (id < 0) {
-        Mix().Mix_FreeChunk(chunk);
         error = "bad clip index";
         return false;
     }
-    auto& chunks = m_Impl->chunks;
-    if (static_cast<int>(chunks.size()) <= id) chunks.resize(static_cast<size_t>(id) + 1, nullptr);
-    if (chunks[static_cast<size_t>(id)]) Mix().Mix_FreeChunk(chunks[static_cast<size_t>(id)]);
-    chunks[static_cast<size_t>(id)] = chunk;
-    length = m_Impl->bytesPerSecond > 0 ? static_cast<float>(chunk->alen) / static_cast<float>(m_Impl->bytesPerSecond)
-                                        : 0.0f;
+    Impl::Clip clip;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kStreamFromBytes) {
+        clip.music = Mix().Mix_LoadMUS(path.c_str());
+        if (!clip.music) {
+            error = path + ": " + Mix_GetError();
+            return false;
+        }
+        const double seconds = Mix().Mix_MusicDuration(clip.music);
+        if (seconds > 0.0) {
+            length = static_cast<float>(seconds);
+        } else {
+            // The engine needs the length to know when the track has ended; a stream that
+            // cannot say it is decoded whole after all.
+            Mix().Mix_FreeMusic(clip.music);
+            clip.music = nullptr;
+        }
+    }
+    if (!clip.music) {
+        clip.chunk = Mix().Mix_LoadWAV(path.c_str());
+        if (!clip.chunk) {
+            error = path + ": " + Mix_GetError();
+            return false;
+        }
+        length = m_Impl->bytesPerSecond > 0
+                     ? static_cast<float>(clip.chunk->alen) / static_cast<float>(m_Impl->bytesPerSecond)
+                     : 0.0f;
+    }
+    auto& clips = m_Impl->clips;
+    if (static_cast<int>(clips.size()) <= id) clips.resize(static_cast<size_t>(id) + 1);
+    m_Impl->Free(clips[static_cast<size_t>(id)]);
+    clips[static_cast<size_t>(id)] = clip;
     return true;
 }
 
 void SdlAudioDevice::Play(int voice, int clip, float volume) {
-    if (clip < 0 || clip >= static_cast<int>(m_Impl->chunks.size()) || !m_Impl->chunks[static_cast<size_t>(clip)]) return;
+    if (clip < 0 || clip >= static_cast<int>(m_Impl->clips.size())) return;
+    const Impl::Clip& c = m_Impl->clips[static_cast<size_t>(clip)];
+    if (!c.chunk && !c.music) return;
     if (!m_Impl->Voice(voice)) return;
+    // A voice plays one clip at a time, whichever way it is mixed.
+    Mix().Mix_HaltChannel(voice);
+    if (c.music) {
+        m_Impl->streamVoice = voice;
+        m_Impl->streaming = c.music;
+        m_Impl->streamVolume = std::clamp(volume, 0.0f, 1.0f);
+        m_Impl->ApplyStreamVolume();
+        Mix().Mix_PlayMusic(c.music, 0);
+        return;
+    }
+    if (voice == m_Impl->streamVoice) m_Impl->HaltStream();
     Mix().Mix_Volume(voice, MixVolume(volume));
-    Mix().Mix_PlayChannel(voice, m_Impl->chunks[static_cast<size_t>(clip)], 0);
+    Mix().Mix_PlayChannel(voice, c.chunk, 0);
 }
 
 void SdlAudioDevice::SetVolume(int voice, float volume) {
-    if (m_Impl->Voice(voice)) Mix().Mix_Volume(voice, MixVolume(volume));
+    if (!m_Impl->Voice(voice)) return;
+    if (voice == m_Impl->streamVoice) {
+        m_Impl->streamVolume = std::clamp(volume, 0.0f, 1.0f);
+        m_Impl->ApplyStreamVolume();
+        return;
+    }
+    Mix().Mix_Volume(voice, MixVolume(volume));
 }
 void SdlAudioDevice::Pause(int voice) {
-    if (m_Impl->Voice(voice)) Mix().Mix_Pause(voice);
+    if (!m_Impl->Voice(voice)) return;
+    if (voice == m_Impl->streamVoice) {
+        Mix().Mix_PauseMusic();
+    } else {
+        Mix().Mix_Pause(voice);
+    }
 }
 void SdlAudioDevice::Resume(int voice) {
-    if (m_Impl->Voice(voice)) Mix().Mix_Resume(voice);
+    if (!m_Impl->Voice(voice)) return;
+    if (voice == m_Impl->streamVoice) {
+        Mix().Mix_ResumeMusic();
+    } else {
+        Mix().Mix_Resume(voice);
+    }
 }
 void SdlAudioDevice::Stop(int voice) {
-    if (m_Impl->Voice(voice)) Mix().Mix_HaltChannel(voice);
+    if (!m_Impl->Voice(voice)) return;
+    if (voice == m_Impl->streamVoice) m_Impl->HaltStream();
+    Mix().Mix_HaltChannel(voice);
 }
-void SdlAudioDevice::SetMuted(bool muted) { Mix().Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME); }
+void SdlAudioDevice::SetMuted(bool muted) {
+    m_Impl->muted = muted;
+    Mix().Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+    m_Impl->ApplyStreamVolume();
+}
 
 std::string AudioFolder() {
     std::error_code ec;

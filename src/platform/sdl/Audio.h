@@ -6,9 +6,15 @@
 
 namespace sawdust {
 
-// The sound card through SDL2_mixer: one mixer channel per voice, the clips decoded from Ogg
-// Vorbis files in a folder. SDL2_mixer serves the browser build the same way, which is why it
-// mixes rather than a mixer of our own.
+// The sound card through SDL2_mixer: one mixer channel per voice, the clips read from Ogg Vorbis
+// files in a folder. SDL2_mixer serves the browser build the same way, which is why it mixes
+// rather than a mixer of our own.
+//
+// Short clips (the effects) are decoded whole into memory. Long ones (the music) are streamed
+// from their file through SDL2_mixer's one music stream, so a few minutes of music cost a small
+// buffer instead of megabytes of samples. There is one stream at a time, which is all the game
+// uses: a long clip started on a voice takes the stream from whichever voice held it before,
+// and that voice goes quiet.
 class SdlAudioDevice : public engine::IAudioDevice {
 public:
     ~SdlAudioDevice() override;
