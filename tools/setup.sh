@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, playing and testing Sawdust need.
-# Idempotent: packages already present are skipped, so a second run does nothing.
+# Installs every Debian package that building, playing and testing Sawdust need, and builds the
+# window's SDL_ttf and SDL_mixer from Debian's sources into their cached prefix (tools/deps.sh).
+# Idempotent: packages already present are skipped and the prefix is built once.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
+  libsdl2-dev libsdl2-image-dev libfreetype-dev dpkg-dev xz-utils
   libsqlite3-dev nlohmann-json3-dev librsvg2-dev libcairo2-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils
@@ -13,20 +15,8 @@ packages=(
   libvorbis-dev
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "setup: installing ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+deps_who=setup
+# shellcheck source=tools/deps.sh
+. tools/deps.sh
+install_packages "${packages[@]}"
+./tools/deps.sh native >/dev/null || die "building SDL_ttf and SDL_mixer for the window failed"

@@ -17,110 +17,25 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 export NODE_PATH=/usr/share/nodejs
-jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+deps_who=web
+# shellcheck source=tools/deps.sh
+. "$root/tools/deps.sh"
 cache_root=${SAWDUST_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/sawdust-web}
 sources=(libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer freetype nlohmann-json3)
-
-say() { echo "web: $*" >&2; }
-die() { echo "web: $*" >&2; exit 1; }
-
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-install_packages() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  say "installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  as_root apt-get update -qq
-  as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
-}
-
-# apt with a private source list and state: deb-src lines without touching the machine's apt
-# configuration or its package lists.
-apt_src_dir=
-apt_src() {
-  local tool=$1; shift
-  "$tool" -o Dir::Etc::SourceList="$apt_src_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null \
-    -o Dir::State::Lists="$apt_src_dir/lists" -o Dir::Cache="$apt_src_dir/cache" \
-    -o Debug::NoLocking=1 "$@"
-}
-
-prepare_apt_src() {
-  apt_src_dir="$cache_root/apt"
-  mkdir -p "$apt_src_dir/lists/partial" "$apt_src_dir/cache/archives/partial"
-  cat >"$apt_src_dir/sources.list" <<'LIST'
-deb-src http://deb.debian.org/debian bookworm main
-deb-src http://deb.debian.org/debian bookworm-updates main
-deb-src http://deb.debian.org/debian-security bookworm-security main
-LIST
-  # Refreshed at most once a day: versions only change with Debian's point releases.
-  if [ -z "$(find "$apt_src_dir/lists" -maxdepth 1 -name '*Sources*' -mmin -1440 2>/dev/null | head -1)" ]; then
-    apt_src apt-get update -qq >/dev/null || die "cannot read Debian's source lists"
-  fi
-}
-
-source_version() {
-  apt_src apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1
-}
-
-# The recipe for each library: its cmake options. Changing them changes the cache key.
-recipe() {
-  case $1 in
-    freetype) echo "-DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON" ;;
-    libsdl2) echo "-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF" ;;
-    libsdl2-ttf) echo "-DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF" ;;
-    libsdl2-image) echo "-DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_DEPS_SHARED=OFF" ;;
-    libsdl2-mixer) echo "-DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON -DSDL2MIXER_DEPS_SHARED=OFF" ;;
-    nlohmann-json3) echo "-DJSON_BuildTests=OFF" ;;
-  esac
-}
+# freetype first: SDL2_ttf finds it in the prefix.
+build_order=(freetype nlohmann-json3 libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer)
 
 # Sets $prefix to the cached dependency prefix, building it if it is missing.
 ensure_prefix() {
   install_packages emscripten dpkg-dev cmake ninja-build xz-utils
-  prepare_apt_src
-  local key_text="emscripten $(dpkg-query -W -f='${Version}' emscripten)" p v
-  for p in "${sources[@]}"; do
-    v=$(source_version "$p")
-    [ -n "$v" ] || die "Debian has no source package $p"
-    key_text+=" $p=$v [$(recipe "$p")]"
-  done
-  local key
-  key=$(printf '%s' "$key_text" | sha256sum | cut -c1-16)
-  prefix="$cache_root/$key"
-  if [ -f "$prefix/.complete" ]; then return 0; fi
-
+  prepare_apt_src refresh
+  local line
+  line=$(prefix_key "emscripten $(installed_version emscripten)" "${sources[@]}")
+  prefix="$cache_root/${line%%$'\t'*}"
+  [ -f "$prefix/.complete" ] && return 0
   say "building the libraries into $prefix (a few minutes, once)"
-  local work="$cache_root/work-$key"
-  rm -rf "$work" "$prefix"
-  mkdir -p "$work" "$prefix"
-  printf '%s\n' "$key_text" >"$prefix/versions.txt"
-  for p in "${sources[@]}"; do
-    (cd "$work" && apt_src apt-get source -qq "$p=$(source_version "$p")" >/dev/null 2>&1) ||
-      die "cannot fetch the source of $p"
-  done
-  # freetype first: SDL2_ttf finds it in the prefix.
-  for p in freetype nlohmann-json3 libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer; do
-    local dir
-    dir=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name "$(src_dir_glob "$p")" | head -1)
-    [ -n "$dir" ] || die "no unpacked source for $p"
-    say "  $p"
-    # shellcheck disable=SC2046
-    emcmake cmake -S "$dir" -B "$dir/_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-      -DBUILD_SHARED_LIBS=OFF $(recipe "$p") >"$dir/_build.log" 2>&1 ||
-      { tail -30 "$dir/_build.log"; die "configuring $p failed (log: $dir/_build.log)"; }
-    cmake --build "$dir/_build" -j "$jobs" >>"$dir/_build.log" 2>&1 &&
-      cmake --install "$dir/_build" >>"$dir/_build.log" 2>&1 ||
-      { tail -30 "$dir/_build.log"; die "building $p failed (log: $dir/_build.log)"; }
-  done
-  rm -rf "$work"
-  touch "$prefix/.complete"
+  configure=(emcmake cmake -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix")
+  build_prefix "$prefix" "${line#*$'\t'}" "${build_order[@]}"
 }
 
 # What the suites that run as wasm need beside the game's libraries, in a prefix of its own:
@@ -136,23 +51,18 @@ ensure_test_prefix() {
   sv=$(source_version sqlite3)
   [ -n "$gv" ] || die "Debian has no source package googletest"
   [ -n "$sv" ] || die "Debian has no source package sqlite3"
-  key=$(printf 'emscripten %s googletest=%s sqlite3=%s [%s]' "$(dpkg-query -W -f='${Version}' emscripten)" \
+  key=$(printf 'emscripten %s googletest=%s sqlite3=%s [%s]' "$(installed_version emscripten)" \
     "$gv" "$sv" "$sqlite_flags" | sha256sum | cut -c1-16)
   test_prefix="$cache_root/test-$key"
   [ -f "$test_prefix/.complete" ] && return 0
   say "building GoogleTest and SQLite into $test_prefix"
-  local work="$cache_root/work-test-$key"
+  local work="$test_prefix.work"
   rm -rf "$work" "$test_prefix"
   mkdir -p "$work" "$test_prefix/lib" "$test_prefix/include"
-  (cd "$work" && apt_src apt-get source -qq "googletest=$gv" "sqlite3=$sv" >/dev/null 2>&1) ||
-    die "cannot fetch the sources of googletest and sqlite3"
+  fetch_sources "$work" googletest sqlite3
+  configure=(emcmake cmake -DCMAKE_BUILD_TYPE=Release)
+  build_source "$work" googletest "$test_prefix"
   local dir
-  dir=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'googletest-*' | head -1)
-  emcmake cmake -S "$dir" -B "$dir/_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$test_prefix" \
-    -Dgtest_disable_pthreads=ON -DBUILD_GMOCK=ON >"$dir/_build.log" 2>&1 &&
-    cmake --build "$dir/_build" -j "$jobs" >>"$dir/_build.log" 2>&1 &&
-    cmake --install "$dir/_build" >>"$dir/_build.log" 2>&1 ||
-    { tail -30 "$dir/_build.log"; die "building googletest failed (log: $dir/_build.log)"; }
   dir=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'sqlite3-*' | head -1)
   [ -n "$dir" ] || die "no unpacked source for sqlite3"
   mkdir -p "$dir/_build"
@@ -185,14 +95,6 @@ run_unit() {
     fi
   done
   return $failed
-}
-
-src_dir_glob() {
-  case $1 in
-    libsdl2) echo "libsdl2-2*" ;;
-    nlohmann-json3) echo "nlohmann-json3-*" ;;
-    *) echo "$1-[0-9]*" ;;
-  esac
 }
 
 build_site() {

@@ -2,9 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
-#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -18,8 +15,7 @@ namespace sawdust {
 
 namespace {
 
-// SDL_mixer and its decoders are some forty shared libraries; the sound opens after the first
-// frame, so on the desktop they are opened then rather than mapped before the window shows.
+// The functions of SDL_mixer the game uses, linked in: built with only its Ogg and WAVE decoders.
 #define SAWDUST_MIX_FUNCTIONS(X)                                                                                       \
     X(Mix_Init) X(Mix_Quit) X(Mix_OpenAudio) X(Mix_CloseAudio) X(Mix_QuerySpec) X(Mix_AllocateChannels)               \
     X(Mix_LoadWAV) X(Mix_FreeChunk) X(Mix_PlayChannel) X(Mix_HaltChannel) X(Mix_Volume) X(Mix_Pause) X(Mix_Resume)    \
@@ -30,7 +26,6 @@ struct Mixer {
 #define SAWDUST_MIX_POINTER(name) decltype(&::name) name = nullptr;
     SAWDUST_MIX_FUNCTIONS(SAWDUST_MIX_POINTER)
 #undef SAWDUST_MIX_POINTER
-    std::string error; // why the library cannot be used; empty when it can
 
     static const Mixer& Get() {
         static const Mixer loaded = Open();
@@ -40,26 +35,9 @@ struct Mixer {
 private:
     static Mixer Open() {
         Mixer m;
-#ifdef __EMSCRIPTEN__
 #define SAWDUST_MIX_BIND(name) m.name = &::name;
         SAWDUST_MIX_FUNCTIONS(SAWDUST_MIX_BIND)
 #undef SAWDUST_MIX_BIND
-#else
-        // Kept open for the life of the process: its decoders may hold threads of SDL's.
-        void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char* why = dlerror();
-            m.error = std::string("cannot open SDL_mixer: ") + (why ? why : "unknown error");
-            return m;
-        }
-        bool all = true;
-#define SAWDUST_MIX_FIND(name)                                                                                         \
-    m.name = reinterpret_cast<decltype(m.name)>(dlsym(lib, #name));                                                   \
-    all = all && m.name != nullptr;
-        SAWDUST_MIX_FUNCTIONS(SAWDUST_MIX_FIND)
-#undef SAWDUST_MIX_FIND
-        if (!all) m.error = "SDL_mixer lacks a function the game needs";
-#endif
         return m;
     }
 };
@@ -130,11 +108,6 @@ SdlAudioDevice::~SdlAudioDevice() = default;
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string folder) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::Log::Warning(std::string("audio: no sound output (") + SDL_GetError() + "); the game plays silently");
-        return nullptr;
-    }
-    if (!Mix().error.empty()) {
-        engine::Log::Warning("audio: no sound output (" + Mix().error + "); the game plays silently");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     Mix().Mix_Init(MIX_INIT_OGG);

@@ -276,6 +276,11 @@ TEST(Process, AWindowIsOpenedByTheWindowProgramBesideTheGame) {
     EXPECT_EQ(loaded.run.code, 2);
     EXPECT_EQ(loaded.run.err, "sawdust: another copy of the game is using '" + dir + "'\n");
     EXPECT_TRUE(Has(loaded.libraries, "libSDL2")) << "the window program never ran";
+    // Its SDL_ttf and SDL_mixer are linked in, without harfbuzz and the decoders the game never
+    // plays: Debian's shared builds of them stay out.
+    for (const char* unused : {"libSDL2_ttf", "libSDL2_mixer", "libharfbuzz", "libfluidsynth", "libmodplug"}) {
+        EXPECT_FALSE(Has(loaded.libraries, unused)) << unused;
+    }
 
     // A copy of the game without its window program says so instead of failing quietly.
     const fs::path alone = fs::path(tmp / "alone") / "sawdust";
