@@ -167,7 +167,7 @@ native_main() {
       native_key
       local prefix="$cache_root/$native_key"
       if [ ! -f "$prefix/.complete" ]; then
-        say "building SDL_ttf and SDL_mixer for the window into $prefix (a minute, once)"
+        say "building SDL_ttf and SDL_mixer for the window into $prefix (seconds, once)"
         # shellcheck disable=SC2206
         configure=(cmake $native_flags)
         build_prefix "$prefix" "$native_key_text" "${native_sources[@]}"
