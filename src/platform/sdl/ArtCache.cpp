@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -215,10 +216,59 @@ std::string ArtCache::DiskPath(const std::string& name, const Source& source, co
 }
 
 ArtTexture ArtCache::FromDisk(const std::string& name, const std::string& path, int w, int h) {
-    if (m_InPlace) return ReadDiskInPlace(name, path, w, h);
-    int readW = 0, readH = 0;
-    if (!ReadDisk(path, readW, readH) || (w != 0 && (readW != w || readH != h))) return {};
-    return Upload(name, readW, readH);
+    ArtTexture art;
+    if (m_InPlace) {
+        art = ReadDiskInPlace(name, path, w, h);
+    } else {
+        int readW = 0, readH = 0;
+        if (!ReadDisk(path, readW, readH) || (w != 0 && (readW != w || readH != h))) return {};
+        art = Upload(name, readW, readH);
+    }
+    if (art.texture) MarkUsed(path);
+    return art;
+}
+
+void ArtCache::MarkUsed(const std::string& path) {
+    // An entry's time is when it was last used, so trimming keeps what the game draws. Brought
+    // up to date once a day at most: a launch touches no file it read the day before.
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    const auto written = std::filesystem::last_write_time(path, ec);
+    if (!ec && now - written > std::chrono::hours(24)) std::filesystem::last_write_time(path, now, ec);
+}
+
+void ArtCache::TrimDisk(uintmax_t keepBytes) const {
+    if (m_DiskDir.empty()) return;
+    struct Kept {
+        std::filesystem::path path;
+        std::filesystem::file_time_type used;
+        uintmax_t bytes;
+    };
+    std::vector<Kept> entries;
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(m_DiskDir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        // Ours only: finished entries and what a write cut short left behind.
+        const std::string file = it->path().filename().string();
+        const bool entry = file.size() > 3 && file.compare(file.size() - 3, 3, ".px") == 0;
+        const bool part = file.size() > 5 && file.compare(file.size() - 5, 5, ".part") == 0;
+        std::error_code one;
+        if ((!entry && !part) || !it->is_regular_file(one)) continue;
+        const uintmax_t bytes = it->file_size(one);
+        const auto used = it->last_write_time(one);
+        if (one) continue;
+        entries.push_back({it->path(), used, bytes});
+        total += bytes;
+    }
+    if (total <= keepBytes) return;
+    // The least recently used go first, until what is left fits.
+    std::sort(entries.begin(), entries.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    for (const Kept& e : entries) {
+        if (total <= keepBytes) break;
+        std::error_code one;
+        if (std::filesystem::remove(e.path, one)) total -= e.bytes;
+    }
 }
 
 bool ArtCache::ReadDisk(const std::string& path, int& w, int& h) {

@@ -51,6 +51,11 @@ public:
     void SetViewScale(float pixelsPerUnit);
 
     void Clear();
+
+    // Keeps the disk copies within keepBytes, dropping the least recently used first: windows
+    // of many sizes leave many copies of the same pictures behind.
+    void TrimDisk(uintmax_t keepBytes) const;
+    static constexpr uintmax_t kDiskBudgetBytes = 96u << 20;
     size_t CachedBytes() const { return m_Bytes; }
     int Rasterizations() const { return m_Rasterizations; }
 
@@ -79,6 +84,7 @@ private:
     // A texture from the disk entry at `path`, or none when there is no sound entry of
     // w x h pixels (any size when w is 0).
     ArtTexture FromDisk(const std::string& name, const std::string& path, int w, int h);
+    static void MarkUsed(const std::string& path);
     bool ReadDisk(const std::string& path, int& w, int& h);
     ArtTexture ReadDiskInPlace(const std::string& name, const std::string& path, int w, int h);
     void WriteDisk(const std::string& path, int w, int h) const;

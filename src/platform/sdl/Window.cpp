@@ -305,6 +305,7 @@ void DesktopWindow::AfterFirstFrame() {
     auto run = std::move(m_AfterFirstFrame);
     m_AfterFirstFrame = nullptr;
     run(*m_World);
+    m_Art->TrimDisk(ArtCache::kDiskBudgetBytes);
 }
 
 bool DesktopWindow::ScriptFailed() const {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -324,6 +325,41 @@ TEST_F(WindowTest, RasterizedArtIsKeptOnDiskAndADamagedEntryIsRebuilt) {
         const Picture painted = Shoot(c.name + "-forged.png", "0.5", c.extra);
         EXPECT_GT(DifferentPixels(cold, painted), static_cast<int>(painted.pixels.size() / 20));
     }
+}
+
+// Windows of many sizes leave many copies behind: past its budget the disk cache drops the
+// copies used longest ago, keeps what this launch drew, and leaves files not its own alone.
+TEST_F(WindowTest, TheDiskCacheKeepsToItsBudgetDroppingTheLeastRecentlyUsed) {
+    const std::filesystem::path art = m_Dir / "cache" / "sawdust" / "art";
+    Shoot("fill.png", "0.5");
+    std::vector<std::filesystem::path> drawn;
+    for (const auto& e : std::filesystem::directory_iterator(art)) drawn.push_back(e.path());
+    ASSERT_FALSE(drawn.empty());
+
+    // Twelve stale copies of 10 MiB (sparse: they take no room), the oldest 21 days old.
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::vector<std::filesystem::path> stale;
+    for (int i = 0; i < 12; ++i) {
+        const std::filesystem::path file = art / ("stale" + std::to_string(i) + "-0000000000000000-2048s.px");
+        std::ofstream(file).put('x');
+        std::filesystem::resize_file(file, 10u << 20);
+        std::filesystem::last_write_time(file, now - std::chrono::hours(24 * (21 - i)));
+        stale.push_back(file);
+    }
+    const std::filesystem::path notes = art / "notes.txt";
+    std::ofstream(notes) << "not a cache entry";
+    std::filesystem::resize_file(notes, 50u << 20);
+
+    Shoot("trimmed.png", "0.5");
+    uintmax_t total = 0;
+    for (const auto& e : std::filesystem::directory_iterator(art)) {
+        if (e.path() != notes) total += e.file_size();
+    }
+    EXPECT_LE(total, 96u << 20);
+    // 120 MiB of stale copies and a few of the launch's own: the three oldest go.
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(std::filesystem::exists(stale[i]), i >= 3) << stale[i];
+    for (const auto& file : drawn) EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_TRUE(std::filesystem::exists(notes));
 }
 
 TEST_F(WindowTest, ScreenshotsFollowSimulatedTimeOnly) {
