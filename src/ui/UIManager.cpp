@@ -46,9 +46,11 @@ T* UIManager::InstantiateAndSetExistUIByName(const std::string& path, std::strin
 std::string UIManager::Initialize() {
     if (!listPopup.empty()) return {};
     if (!m_Loader) return "the screens have no template folder";
-    // Every template is read and checked before any screen is made.
+    // Every template is read and its shape checked before any screen is made; the screens'
+    // fields are checked as each is made (a fault undoes every screen made before it), the
+    // list rows', made later, now.
     for (const std::string& name : ScreenNames()) {
-        if (auto failure = m_Loader->Load(name)) return failure->ToString();
+        if (auto failure = m_Loader->Load(name, false)) return failure->ToString();
     }
     if (auto failure = m_Loader->Load(kRowTemplate)) return failure->ToString();
 

@@ -526,13 +526,16 @@ std::string TemplateLoader::FileFor(const std::string& name) const { return m_Di
 
 namespace {
 
-// Parses and checks a template whole; throws the first fault.
-Json ParseChecked(const std::string& json, const ComponentRegistry& registry) {
+// Parses and checks a template (its component fields too, unless `fields` is false); throws
+// the first fault.
+Json ParseChecked(const std::string& json, const ComponentRegistry& registry, bool fields = true) {
     Json root = Parse(json);
     CheckNode(root, "", registry, 0);
-    // The component fields are checked by binding them on a scratch tree that never wakes.
-    World scratch;
-    Build(scratch, root, registry, nullptr, false);
+    if (fields) {
+        // Bound on a scratch tree that never wakes.
+        World scratch;
+        Build(scratch, root, registry, nullptr, false);
+    }
     return root;
 }
 
@@ -548,7 +551,7 @@ std::optional<TemplateError> TemplateLoader::Check(const std::string& json, cons
     return std::nullopt;
 }
 
-std::optional<TemplateError> TemplateLoader::Load(const std::string& name) {
+std::optional<TemplateError> TemplateLoader::Load(const std::string& name, bool fields) {
     const std::string file = FileFor(name);
     if (m_Cache.count(name)) return std::nullopt;
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
@@ -561,7 +564,7 @@ std::optional<TemplateError> TemplateLoader::Load(const std::string& name) {
     auto parsed = std::make_shared<Parsed>();
     parsed->file = file;
     try {
-        parsed->root = ParseChecked(text.str(), *m_Registry);
+        parsed->root = ParseChecked(text.str(), *m_Registry, fields);
     } catch (const Fault& f) {
         return ToError(file, f);
     }

@@ -113,7 +113,10 @@ public:
     ~TemplateLoader();
 
     // Reads and checks DIRECTORY/NAME.json (cached); the error when it is missing or malformed.
-    std::optional<TemplateError> Load(const std::string& name);
+    // Its component fields are checked by binding them on a scratch tree; a caller that makes
+    // the screen at once may leave that out (`fields` false): instantiating binds them anyway
+    // and fails with the same error.
+    std::optional<TemplateError> Load(const std::string& name, bool fields = true);
     // Builds the tree under `parent` (or as a root). The new components wake only after every
     // field and reference is set, as the root becomes active. On failure nothing is left in
     // the world and `error` says why.
