@@ -1,9 +1,5 @@
 #include "platform/sdl/GameScene.h"
 
-#ifndef __EMSCRIPTEN__
-#include <future>
-#endif
-
 #include <memory>
 #include <string>
 
@@ -51,29 +47,7 @@ struct OwnedAppScript : AppScript {
     std::shared_ptr<App> app;
 };
 
-#ifndef __EMSCRIPTEN__
-std::future<GameLevels>& PreloadedLevels() {
-    static std::future<GameLevels> levels;
-    return levels;
-}
-#endif
-
-GameLevels ReadGameLevels() {
-#ifndef __EMSCRIPTEN__
-    if (PreloadedLevels().valid()) return PreloadedLevels().get();
-#endif
-    return LoadGameLevels(platform::AssetDir() + "/levels");
-}
-
 } // namespace
-
-void PreloadGameLevels() {
-#ifndef __EMSCRIPTEN__
-    if (!PreloadedLevels().valid()) {
-        PreloadedLevels() = std::async(std::launch::async, [] { return LoadGameLevels(platform::AssetDir() + "/levels"); });
-    }
-#endif
-}
 
 SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     SceneSetup setup;
@@ -90,7 +64,7 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
         world.SetPrefs(nullptr);
         Log::Info("game: playing " + options.levelPath);
     } else {
-        GameLevels levels = ReadGameLevels();
+        GameLevels levels = LoadGameLevels(platform::AssetDir() + "/levels");
         if (!levels.error.empty()) {
             setup.error = "the level pack is damaged: " + levels.error;
             return setup;

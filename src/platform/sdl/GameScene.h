@@ -9,9 +9,4 @@ namespace sawdust {
 // commands, one each time the board is at rest.
 SceneSetup BuildGameScene(engine::World& world, const LaunchOptions& options);
 
-// Starts reading the level pack on a thread of its own, so that it is read while SDL talks to
-// the display; BuildGameScene takes it from there. Without threads (the browser) it does
-// nothing and the pack is read in BuildGameScene. Call it at most once, before BuildGameScene.
-void PreloadGameLevels();
-
 } // namespace sawdust

@@ -36,8 +36,6 @@ int OpenWindow(const sawdust::LaunchOptions& options) {
         std::fprintf(stderr, "sawdust: %s\n", folderError.c_str());
         return 2;
     }
-    // The pack is read while the window opens (a file played on its own needs no pack).
-    if (options.levelPath.empty()) sawdust::PreloadGameLevels();
     sawdust::LaunchOptions resolved = options;
     std::string warning;
     resolved.remoteConfig = platform::ChooseRemoteConfigAddress(options.remoteConfig, folder->Path(), &warning);
