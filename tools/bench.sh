@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark and prints its figures: the engine and store benchmarks in
 # bench/, then the window's own frame timing (CPU time per frame over 600 frames, no vsync,
-# under a virtual display when there is no display).
+# under a virtual display when there is no display), then the window beside its peer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/setup.sh
@@ -42,6 +42,18 @@ for run in "at rest:" "played:RRURRDRRUULULULLDLD"; do
   echo "$line"
   echo "$line" | summary
 done
+
+# The window beside a small GTK puzzle game on the same virtual display: first frame, peak
+# memory and idle CPU, each against the peer (Debian's sgt-puzzles, installed when missing).
+if ! command -v sgt-inertia >/dev/null && [ ! -x /usr/games/sgt-inertia ]; then
+  echo "bench: installing sgt-puzzles (the window's peer)" >&2
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends sgt-puzzles >/dev/null ||
+    echo "bench: sgt-puzzles could not be installed; the window's figures alone" >&2
+fi
+echo "== window beside sgt-inertia (bench/window.sh)"
+./bench/window.sh
 
 # The browser build beside them, where its toolchain is installed (tools/web.sh setup): launch
 # to first frame and the game's work per frame in headless chromium at a phone's size.
