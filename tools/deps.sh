@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Libraries built from Debian's own sources into prefixes cached outside the clone.
-#   tools/deps.sh native          builds the window's SDL_ttf and SDL_mixer if they are missing
-#                                 and prints their prefix (tools/setup.sh runs it)
+#   tools/deps.sh native          builds the window's SDL2, SDL_image, SDL_ttf and SDL_mixer if
+#                                 they are missing and prints their prefix (tools/setup.sh runs it)
 #   tools/deps.sh native-prefix   prints that prefix if it is built, else says so and fails
 #                                 (CMake asks it when SAWDUST_DEPS_PREFIX is not given)
-# The window's prefix holds static SDL_ttf (FreeType's own kerning, no harfbuzz) and static
-# SDL_mixer (Ogg through stb_vorbis and WAVE, no other decoder), built against Debian's own
-# libSDL2 and libfreetype: Debian's builds of the two bring some forty shared libraries (glib,
-# fluidsynth, jack...) that the window would map and never use. It lives in
+# The window's prefix holds a static SDL2 that opens its back ends (X11, Wayland, PulseAudio,
+# ALSA...) with dlopen when they are first used, as SDL's own build does and Debian's does not:
+# Debian's libSDL2 links them all, some fifty shared libraries mapped and relocated before the
+# first frame. Beside it, built against it: static SDL_image (PNG through stb, saving through
+# miniz), static SDL_ttf (FreeType's own kerning, no harfbuzz, Debian's libfreetype) and static
+# SDL_mixer (Ogg through stb_vorbis and WAVE, no other decoder): Debian's builds of those bring
+# some forty more (glib, fluidsynth, jack...) that the window would never use. It lives in
 # ${SAWDUST_DEPS_CACHE:-${XDG_CACHE_HOME:-~/.cache}/sawdust-deps}/<key>, the key taken from the
-# sources' Debian versions, the compiler, the system SDL2 and FreeType and the recipes.
+# sources' Debian versions, the compiler, the system FreeType and the recipes.
 # tools/web.sh sources this file for the same machinery.
 set -euo pipefail
 
@@ -69,8 +72,21 @@ source_version() {
   apt_src apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1
 }
 
-# The recipe for each library: its cmake options. Changing them changes the cache keys.
+# The recipe for each library: its cmake options. Changing them changes the cache keys. The
+# window's SDL2 and SDL_image have recipes of their own (recipe_set=native); the browser's are
+# the plain ones.
+recipe_set=
 recipe() {
+  if [ "$recipe_set" = native ]; then
+    case $1 in
+      # Every back end that SDL can open at run time does so (the *_SHARED options, also the
+      # default upstream, spelled out); KMS/DRM, Vulkan and the rarer sound servers are left out,
+      # and so is D-Bus, which SDL_Init would open with systemd, gcrypt and the compressors
+      # behind it for input methods and thread priorities the game has no use for.
+      libsdl2) echo "-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_STATIC_PIC=ON -DSDL_TEST=OFF -DSDL_X11=ON -DSDL_X11_SHARED=ON -DSDL_WAYLAND=ON -DSDL_WAYLAND_SHARED=ON -DSDL_WAYLAND_LIBDECOR=ON -DSDL_WAYLAND_LIBDECOR_SHARED=ON -DSDL_PULSEAUDIO=ON -DSDL_PULSEAUDIO_SHARED=ON -DSDL_ALSA=ON -DSDL_ALSA_SHARED=ON -DSDL_PIPEWIRE=ON -DSDL_PIPEWIRE_SHARED=ON -DSDL_DBUS=OFF -DSDL_IBUS=OFF -DSDL_LIBSAMPLERATE=OFF -DSDL_JACK=OFF -DSDL_SNDIO=OFF -DSDL_NAS=OFF -DSDL_ESD=OFF -DSDL_ARTS=OFF -DSDL_OSS=OFF -DSDL_KMSDRM=OFF -DSDL_VULKAN=OFF -DSDL_RENDER_VULKAN=OFF -DSDL_DISKAUDIO=ON -DSDL_DUMMYAUDIO=ON -DSDL_DUMMYVIDEO=ON -DSDL_OFFSCREEN=ON -DSDL_OPENGL=ON -DSDL_OPENGLES=ON -DSDL_RPATH=OFF" ; return ;;
+      libsdl2-image) echo "-DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_PNG_SAVE=ON -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF" ; return ;;
+    esac
+  fi
   case $1 in
     freetype) echo "-DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON" ;;
     libsdl2) echo "-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF" ;;
@@ -143,17 +159,25 @@ build_prefix() {
   touch "$prefix/.complete"
 }
 
-# The window's prefix.
-native_sources=(libsdl2-ttf libsdl2-mixer)
+# The window's prefix, SDL2 first: the others are built against it.
+native_sources=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer)
 # No music through an outside player either: that is not ours.
 native_flags="-DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE=-O2 -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DSDL2MIXER_CMD=OFF"
+
+# What building it needs: the tools, FreeType, and the headers of every back end that SDL's
+# configure looks for to open it later (X11 and its extensions, Wayland, libdecor, xkbcommon,
+# PulseAudio, ALSA, PipeWire, EGL and GL).
+native_packages=(dpkg-dev cmake ninja-build gcc pkg-config libfreetype-dev xz-utils
+  libx11-dev libxext-dev libxrandr-dev libxi-dev libxcursor-dev libxfixes-dev libxss-dev
+  libxkbcommon-dev libwayland-dev libdecor-0-dev libpulse-dev libasound2-dev
+  libpipewire-0.3-dev libegl-dev libgl-dev libgles-dev)
 
 # Sets $native_key and $native_key_text from what is on this machine.
 native_key() {
   local lead line
   lead="native $(cc -dumpfullversion 2>/dev/null || echo none) [$native_flags]"
-  lead+=" libsdl2-dev=$(installed_version libsdl2-dev) libfreetype-dev=$(installed_version libfreetype-dev)"
-  line=$(prefix_key "$lead" "${native_sources[@]}")
+  lead+=" libfreetype-dev=$(installed_version libfreetype-dev)"
+  line=$(recipe_set=native prefix_key "$lead" "${native_sources[@]}")
   native_key=${line%%$'\t'*}
   native_key_text=${line#*$'\t'}
 }
@@ -162,14 +186,15 @@ native_main() {
   cache_root=${SAWDUST_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/sawdust-deps}
   case $1 in
     native)
-      install_packages dpkg-dev cmake ninja-build gcc pkg-config libsdl2-dev libfreetype-dev xz-utils
+      install_packages "${native_packages[@]}"
       prepare_apt_src refresh
       native_key
       local prefix="$cache_root/$native_key"
       if [ ! -f "$prefix/.complete" ]; then
-        say "building SDL_ttf and SDL_mixer for the window into $prefix (seconds, once)"
+        say "building SDL2, SDL_image, SDL_ttf and SDL_mixer for the window into $prefix (a minute, once)"
         # shellcheck disable=SC2206
-        configure=(cmake $native_flags)
+        configure=(cmake $native_flags -DCMAKE_PREFIX_PATH="$prefix")
+        recipe_set=native
         build_prefix "$prefix" "$native_key_text" "${native_sources[@]}"
       fi
       echo "$prefix"
@@ -178,7 +203,7 @@ native_main() {
       prepare_apt_src
       native_key
       local prefix="$cache_root/$native_key"
-      [ -f "$prefix/.complete" ] || die "SDL_ttf and SDL_mixer for the window are not built ($prefix): run tools/setup.sh"
+      [ -f "$prefix/.complete" ] || die "the window's SDL2, SDL_image, SDL_ttf and SDL_mixer are not built ($prefix): run tools/setup.sh"
       echo "$prefix"
       ;;
     *)

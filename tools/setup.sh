@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, playing and testing Sawdust need, and builds the
-# window's SDL_ttf and SDL_mixer from Debian's sources into their cached prefix (tools/deps.sh).
+# window's SDL2, SDL_image, SDL_ttf and SDL_mixer from Debian's sources into their cached prefix
+# (tools/deps.sh, which installs the back ends' headers that SDL's build looks for).
 # Idempotent: packages already present are skipped and the prefix is built once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,4 +20,4 @@ deps_who=setup
 # shellcheck source=tools/deps.sh
 . tools/deps.sh
 install_packages "${packages[@]}"
-./tools/deps.sh native >/dev/null || die "building SDL_ttf and SDL_mixer for the window failed"
+./tools/deps.sh native >/dev/null || die "building SDL2, SDL_image, SDL_ttf and SDL_mixer for the window failed"

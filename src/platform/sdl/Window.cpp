@@ -141,23 +141,10 @@ void PickRenderer() {
 #endif
 }
 
-// Writes a surface as PNG; the empty string on success, else why not. SDL_image and the
-// libraries behind it serve only screenshots, so on the desktop it is opened here, not mapped
-// before every window's first frame.
+// Writes a surface as PNG; the empty string on success, else why not. SDL_image is linked in,
+// built with PNG alone (tools/deps.sh), so it maps nothing of its own.
 std::string SavePng(SDL_Surface* surface, const std::string& path) {
-#ifdef __EMSCRIPTEN__
     return IMG_SavePNG(surface, path.c_str()) == 0 ? std::string() : std::string(IMG_GetError());
-#else
-    // Kept open for the life of the process, as the other libraries opened at run time.
-    static void* const lib = dlopen("libSDL2_image-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        const char* why = dlerror();
-        return std::string("cannot open SDL_image: ") + (why ? why : "unknown error");
-    }
-    auto save = reinterpret_cast<decltype(&IMG_SavePNG)>(dlsym(lib, "IMG_SavePNG"));
-    if (!save) return "SDL_image lacks IMG_SavePNG";
-    return save(surface, path.c_str()) == 0 ? std::string() : std::string(SDL_GetError());
-#endif
 }
 
 // SDL's libraries, shut down in reverse order of start-up.

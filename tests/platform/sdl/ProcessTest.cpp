@@ -1,5 +1,5 @@
-// The game as a program: how it starts, refuses to start, and installs. None of these open a
-// window, so they need no display.
+// The game as a program: how it starts, refuses to start, and installs. Only one opens a
+// window, and it is skipped without a display.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/LevelData.h"
@@ -85,10 +87,13 @@ struct LoadedRun {
     std::vector<std::string> libraries;
 };
 
-LoadedRun RunAndListLibraries(const std::string& program, const std::vector<std::string>& args, const TempDir& tmp) {
+LoadedRun RunAndListLibraries(const std::string& program, const std::vector<std::string>& args, const TempDir& tmp,
+                              std::vector<std::string> env = {}) {
     const std::string report = tmp / "ld";
     LoadedRun loaded;
-    loaded.run = Started(program, args, tmp / "run", {"LD_DEBUG=libs", "LD_DEBUG_OUTPUT=" + report}).Wait();
+    env.push_back("LD_DEBUG=libs");
+    env.push_back("LD_DEBUG_OUTPUT=" + report);
+    loaded.run = Started(program, args, tmp / "run", std::move(env)).Wait();
     for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(report).parent_path())) {
         if (!entry.path().filename().string().starts_with("ld.")) continue;
         std::istringstream lines(storetest::ReadFile(entry.path().string()));
@@ -275,10 +280,12 @@ TEST(Process, AWindowIsOpenedByTheWindowProgramBesideTheGame) {
     const LoadedRun loaded = RunAndListLibraries(SAWDUST_BINARY, {"--data-dir", dir, "--size", "300x400"}, tmp);
     EXPECT_EQ(loaded.run.code, 2);
     EXPECT_EQ(loaded.run.err, "sawdust: another copy of the game is using '" + dir + "'\n");
-    EXPECT_TRUE(Has(loaded.libraries, "libSDL2")) << "the window program never ran";
-    // Its SDL_ttf and SDL_mixer are linked in, without harfbuzz and the decoders the game never
-    // plays: Debian's shared builds of them stay out.
-    for (const char* unused : {"libSDL2_ttf", "libSDL2_mixer", "libharfbuzz", "libfluidsynth", "libmodplug"}) {
+    // FreeType is the window program's alone.
+    EXPECT_TRUE(Has(loaded.libraries, "libfreetype")) << "the window program never ran";
+    // Its SDL2, SDL_image, SDL_ttf and SDL_mixer are linked in, without harfbuzz and the decoders
+    // the game never plays: Debian's shared builds of them stay out.
+    for (const char* unused : {"libSDL2-2.0", "libSDL2_image", "libSDL2_ttf", "libSDL2_mixer", "libharfbuzz",
+                               "libfluidsynth", "libmodplug"}) {
         EXPECT_FALSE(Has(loaded.libraries, unused)) << unused;
     }
 
@@ -295,6 +302,27 @@ TEST(Process, AWindowIsOpenedByTheWindowProgramBesideTheGame) {
     const Exit version = RunProgram(Sibling("sawdust-window"), {"--version"}, tmp / "v");
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, "sawdust " SAWDUST_VERSION "\n");
+}
+
+// Up to its first frame the window maps X11's libraries and not those of the back ends it does
+// not use: its SDL opens each back end when it starts it, so with sound on the disk driver no
+// sound server's library, nor Wayland's, nor D-Bus's is loaded at all.
+TEST(Process, TheWindowLoadsOnlyTheBackEndsItUses) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY; run the window tests under xvfb-run";
+    TempDir tmp;
+    const LoadedRun loaded =
+        RunAndListLibraries(Sibling("sawdust-window"), {"--data-dir", tmp / "data", "--size", "270x480", "--bench-frames", "1"},
+                            tmp, {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (tmp / "sound.raw")});
+    const Exit& run = loaded.run;
+    const std::vector<std::string>& libraries = loaded.libraries;
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("\"first_frame_ms\""), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("audio: disk output"), std::string::npos) << run.err;
+    EXPECT_TRUE(Has(libraries, "libX11.so")) << libraries.size() << " libraries";
+    for (const char* unused : {"libSDL2", "libpulse", "libasound", "libpipewire", "libsndfile", "libwayland", "libdecor",
+                               "libxkbcommon", "libdbus"}) {
+        EXPECT_FALSE(Has(libraries, unused)) << unused;
+    }
 }
 
 // Installed into a prefix of its own, the game runs from there: it plays a level of the
