@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "platform/sdl/PinLibraries.h"
 #include "platform/store/AssetDir.h"
 
 namespace sawdust {
@@ -111,7 +112,10 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string folder) {
         return nullptr;
     }
     Mix().Mix_Init(MIX_INIT_OGG);
-    if (Mix().Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    const int opened = Mix().Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024);
+    // SDL opened the sound back end's library just now, and unloads it when sound stops.
+    PinLoadedLibraries();
+    if (opened != 0) {
         engine::Log::Warning(std::string("audio: no sound output (") + Mix_GetError() + "); the game plays silently");
         Mix().Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -8,8 +8,6 @@
 #include <emscripten.h>
 #else
 #include <unistd.h>
-#include <dlfcn.h>
-#include <link.h>
 #endif
 
 #include <algorithm>
@@ -27,6 +25,7 @@
 #include "platform/sdl/ArtCache.h"
 #include "platform/sdl/Keys.h"
 #include "platform/sdl/Painter.h"
+#include "platform/sdl/PinLibraries.h"
 #include "platform/sdl/TextCache.h"
 #include "platform/sdl/View.h"
 #include "services/SoundManager.h"
@@ -61,23 +60,6 @@ double Percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     const size_t i = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
     return values[std::min(i, values.size() - 1)];
-}
-
-// Keeps every shared library loaded so far mapped until the process ends. SDL and the GL
-// driver unload theirs on shutdown; what they never freed then shows in leak reports as
-// allocations of an unknown module, which no suppression can name. Pinned, the driver's own
-// leftovers are attributed to it (and suppressed as system leaks), and ours still show.
-void PinLoadedLibraries() {
-#ifndef __EMSCRIPTEN__ // a browser has no shared libraries to pin
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0] != '\0') {
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE); // a no-op if not loaded
-            }
-            return 0;
-        },
-        nullptr);
-#endif
 }
 
 // Away from the window (focus lost or minimised) the music pauses and everything is muted.
