@@ -1,13 +1,13 @@
 // The browser build played as a phone would: Debian's chromium at 390 x 844 CSS pixels, three
 // device pixels to each, with touch. Run by tools/web.sh test (which builds the site first).
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  PHONE, closePhone, control, enterFirstLevel, killPhone, openPhone, playMoves, screenshot, shows, startServer, storedSolution,
+  PHONE, closePhone, control, enterFirstLevel, killPhone, openPhone, removeProfiles, playMoves, screenshot, shows, startServer, storedSolution,
   waitForState,
 } from './phone.mjs';
 
@@ -17,9 +17,9 @@ before(async () => {
   ({ server, origin } = await startServer());
   profiles = mkdtempSync(join(tmpdir(), 'sawdust-web-'));
 });
-after(() => {
+after(async () => {
   server?.close();
-  if (profiles) rmSync(profiles, { recursive: true, force: true });
+  if (profiles) await removeProfiles(profiles);
 });
 
 const home = (s) => s.started && shows(s, 'pfb_Home');

@@ -2,7 +2,7 @@
 // folder (so it can be killed like a real browser and started again on the same profile),
 // driven through playwright-core over CDP at a phone's viewport with touch.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -58,7 +58,10 @@ export async function openPhone(profile, url, options = {}) {
   // Chromium refuses to start as root with its sandbox on; users' machines keep it.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   args.push(...(options.args || []));
-  const child = spawn(findChromium(), [...args, 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'] });
+  // Its own process group, so that a kill takes its helpers (GPU, storage, crash handler) with
+  // it: they go on writing to the profile for a while after the browser itself has gone.
+  const child = spawn(findChromium(), [...args, 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+  live.add(child);
   const endpoint = await new Promise((resolveUrl, reject) => {
     let seen = '';
     const timer = setTimeout(() => reject(new Error('chromium did not start:\n' + seen)), 30000);
@@ -105,11 +108,38 @@ export async function evaluate(page, fn, arg) {
   return r.result.value;
 }
 
+// Chromium processes started here whose group may still have a member.
+const live = new Set();
+
+function groupAlive(pid) {
+  try {
+    process.kill(-pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// Kills the browser's whole process group and waits until every member has gone.
+async function killGroup(child) {
+  const exited = child.exitCode !== null || child.signalCode !== null ? Promise.resolve() : new Promise((r) => child.once('exit', r));
+  try {
+    process.kill(-child.pid, 'SIGKILL');
+  } catch {
+    // the group is empty already
+  }
+  await exited;
+  const deadline = Date.now() + 10000;
+  while (groupAlive(child.pid)) {
+    if (Date.now() > deadline) throw new Error(`chromium's helpers (process group ${child.pid}) outlived a kill by 10 s`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  live.delete(child);
+}
+
 // A kill, not a close: the browser gets no chance to flush anything.
 export async function killPhone(phone) {
-  const exited = new Promise((r) => phone.process.once('exit', r));
-  phone.process.kill('SIGKILL');
-  await exited;
+  await killGroup(phone.process);
 }
 
 export async function closePhone(phone) {
@@ -118,7 +148,15 @@ export async function closePhone(phone) {
   } catch {
     // already gone
   }
-  if (phone.process.exitCode === null) await killPhone(phone);
+  // Whatever of it is still running is stopped now, so that nothing writes to the profile after.
+  await killGroup(phone.process);
+}
+
+// Removes a folder of profiles once every browser started here has stopped, including any a
+// failed test left open.
+export async function removeProfiles(folder) {
+  for (const child of [...live]) await killGroup(child);
+  rmSync(folder, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 }
 
 export function state(page) {

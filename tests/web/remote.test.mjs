@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { closePhone, evaluate, openPhone, site, startServer } from './phone.mjs';
+import { closePhone, evaluate, openPhone, removeProfiles, site, startServer } from './phone.mjs';
 
 let server, origin, profiles;
 const documents = [];
@@ -14,11 +14,10 @@ before(async () => {
   ({ server, origin } = await startServer());
   profiles = mkdtempSync(join(tmpdir(), 'sawdust-web-'));
 });
-after(() => {
+after(async () => {
   server?.close();
   for (const file of documents) rmSync(file, { force: true });
-  // Chromium's helpers may still be writing to a profile for a moment after it closes.
-  if (profiles) rmSync(profiles, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  if (profiles) await removeProfiles(profiles);
 });
 
 // The page's log lines, kept from before the game's own script runs.

@@ -2,13 +2,13 @@
 // touch, the music paused and muted while the page is hidden, and the phone's vibration through
 // navigator.vibrate (stubbed in the page, so the test sees what the game asked for).
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  closePhone, enterFirstLevel, evaluate, openPhone, playMoves, shows, startServer, storedSolution, tapControl, waitForState,
+  closePhone, enterFirstLevel, evaluate, openPhone, removeProfiles, playMoves, shows, startServer, storedSolution, tapControl, waitForState,
 } from './phone.mjs';
 
 let server, origin, profiles;
@@ -16,9 +16,9 @@ before(async () => {
   ({ server, origin } = await startServer());
   profiles = mkdtempSync(join(tmpdir(), 'sawdust-web-sound-'));
 });
-after(() => {
+after(async () => {
   server?.close();
-  if (profiles) rmSync(profiles, { recursive: true, force: true });
+  if (profiles) await removeProfiles(profiles);
 });
 
 function setHidden(page, hidden) {

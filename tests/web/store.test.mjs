@@ -1,13 +1,13 @@
 // The browser's preference store and the page's lifecycle, in chromium: damaged records, a
 // storage quota that refuses writes, and a hidden page.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  closePhone, enterFirstLevel, killPhone, openPhone, playMoves, shows, startServer, storedSolution, tapControl,
+  closePhone, enterFirstLevel, killPhone, openPhone, removeProfiles, playMoves, shows, startServer, storedSolution, tapControl,
   waitForState,
 } from './phone.mjs';
 
@@ -16,9 +16,9 @@ before(async () => {
   ({ server, origin } = await startServer());
   profiles = mkdtempSync(join(tmpdir(), 'sawdust-web-'));
 });
-after(() => {
+after(async () => {
   server?.close();
-  if (profiles) rmSync(profiles, { recursive: true, force: true });
+  if (profiles) await removeProfiles(profiles);
 });
 
 // Runs `body(db)` on the game's database from a page of the same origin that is not the game.

@@ -3,13 +3,13 @@
 // view that could take the touch as the start of a drag), the pad's repeating buttons and the
 // home screen's pressable buttons. A quick mouse click must do the same.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  closePhone, control, enterFirstLevel, openPhone, playMoves, shows, startServer, storedSolution, tap, tapControl,
+  closePhone, control, enterFirstLevel, openPhone, removeProfiles, playMoves, shows, startServer, storedSolution, tap, tapControl,
   waitForState,
 } from './phone.mjs';
 
@@ -18,9 +18,9 @@ before(async () => {
   ({ server, origin } = await startServer());
   profiles = mkdtempSync(join(tmpdir(), 'sawdust-web-taps-'));
 });
-after(() => {
+after(async () => {
   server?.close();
-  if (profiles) rmSync(profiles, { recursive: true, force: true });
+  if (profiles) await removeProfiles(profiles);
 });
 
 const onHome = (s) => shows(s, 'pfb_Home') && !shows(s, 'pfb_Gameplay') && !shows(s, 'pfb_Loading');
