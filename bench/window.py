@@ -95,26 +95,31 @@ class Display:
         return out
 
     def colours(self, window, width, height, limit=8):
-        """Distinct colours among a sparse sample of the window's pixels, up to limit."""
-        image = xlib.XGetImage(self.dpy, window, 0, 0, width, height, ALL_PLANES, ZPIXMAP)
-        if not image:
-            return 0
-        img = image.contents
+        """Distinct colours among a sparse grid of the window's pixels, up to limit.
+
+        The grid's rows are fetched one at a time and the count stops at limit: fetching the
+        whole window would cost the X server (which the measured program is waiting on) time
+        in proportion to the window's area, 11 ms a look at 540 x 960 against half a
+        millisecond for the peer's smaller window, and hold back the very frame being timed.
+        """
+        step = max(1, min(width, height) // 24)
         seen = set()
-        try:
-            if img.bits_per_pixel != 32:
+        for y in range(0, height, step):
+            image = xlib.XGetImage(self.dpy, window, 0, y, width, 1, ALL_PLANES, ZPIXMAP)
+            if not image:
                 return 0
-            step = max(1, min(width, height) // 24)
-            for y in range(0, height, step):
-                row = ctypes.cast(ctypes.addressof(img.data.contents) + y * img.bytes_per_line,
-                                  ctypes.POINTER(ctypes.c_uint32))
+            img = image.contents
+            try:
+                if img.bits_per_pixel != 32:
+                    return 0
+                row = ctypes.cast(img.data, ctypes.POINTER(ctypes.c_uint32))
                 for x in range(0, width, step):
                     seen.add(row[x] & 0xFFFFFF)
-                if len(seen) >= limit:
-                    break
-        finally:
-            xlib.XFree(img.data)
-            xlib.XFree(image)
+            finally:
+                xlib.XFree(img.data)
+                xlib.XFree(image)
+            if len(seen) >= limit:
+                break
         return len(seen)
 
 
