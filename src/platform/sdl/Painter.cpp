@@ -190,9 +190,11 @@ void Painter::Draw(const engine::DrawList& list, int pixelWidth, int pixelHeight
     // What lies under an opaque picture covering the whole window (the home screen's backdrop
     // over the level) is neither drawn nor rasterized, and its changes repaint nothing.
     uint32_t first = 0;
+    bool covered = false;
     for (uint32_t i = static_cast<uint32_t>(list.items.size()); i-- > 0;) {
         if (CoversScreen(list.items[i], spaceOf(list.items[i]))) {
             first = i;
+            covered = true;
             break;
         }
     }
@@ -235,14 +237,15 @@ void Painter::Draw(const engine::DrawList& list, int pixelWidth, int pixelHeight
         if (m_Area.w <= 0 || m_Area.h <= 0) return;
     }
 
+    // The background shows only where nothing opaque covers the whole window.
     SDL_SetRenderDrawColor(m_Renderer, bg.r, bg.g, bg.b, 255);
     if (m_PartialRedraw) {
         SDL_RenderSetClipRect(m_Renderer, &m_Area);
         SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_NONE);
-        SDL_RenderFillRect(m_Renderer, &m_Area);
+        if (!covered) SDL_RenderFillRect(m_Renderer, &m_Area);
     } else {
         SDL_RenderSetClipRect(m_Renderer, nullptr);
-        SDL_RenderClear(m_Renderer);
+        if (!covered) SDL_RenderClear(m_Renderer);
     }
     SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
     m_Clipping = false;
