@@ -41,6 +41,9 @@ export async function startServer() {
   return { server, origin: `http://127.0.0.1:${server.address().port}` };
 }
 
+// Chromium processes started here whose group may still have a member.
+const live = new Set();
+
 // Starts chromium on `profile` and opens `url` in a phone-sized, touch-enabled page.
 // `options.args`: more chromium flags; `options.init`: a script run in the page before its own.
 // Returns { process, browser, page, problems } where problems collects page errors and
@@ -58,8 +61,8 @@ export async function openPhone(profile, url, options = {}) {
   // Chromium refuses to start as root with its sandbox on; users' machines keep it.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   args.push(...(options.args || []));
-  // Its own process group, so that a kill takes its helpers (GPU, storage, crash handler) with
-  // it: they go on writing to the profile for a while after the browser itself has gone.
+  // Its own process group, so that a kill takes its helpers (GPU, network, storage) with it:
+  // they go on writing to the profile for a while after the browser itself has gone.
   const child = spawn(findChromium(), [...args, 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
   live.add(child);
   const endpoint = await new Promise((resolveUrl, reject) => {
@@ -107,9 +110,6 @@ export async function evaluate(page, fn, arg) {
   }
   return r.result.value;
 }
-
-// Chromium processes started here whose group may still have a member.
-const live = new Set();
 
 function groupAlive(pid) {
   try {
