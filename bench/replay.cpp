@@ -20,6 +20,7 @@
 
 #include "board/LevelData.h"
 #include "platform/headless/Replay.h"
+#include "platform/store/LevelFiles.h"
 
 extern char** environ;
 

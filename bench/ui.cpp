@@ -15,6 +15,7 @@
 #include "platform/headless/AppRun.h"
 #include "platform/store/AssetDir.h"
 #include "progress/PlayerData.h"
+#include "platform/store/LevelFiles.h"
 
 namespace {
 

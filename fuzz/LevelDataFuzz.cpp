@@ -1,5 +1,5 @@
 // The game's level loader on arbitrary text: it refuses with one message naming the file, or
-// gives a level that the board can be built from.
+// gives a level that the board can be built from, from a text that was all JSON (no NUL byte).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     Require(load.error.empty(), "a loaded level with an error: " + load.error);
+    // A NUL ends the JSON reader's input early: text after one would be taken unread.
+    Require(text.find('\0') == std::string_view::npos, "a level with a NUL byte in its text");
     const LevelConfig& level = *load.level;
     const LevelData& d = level.LevelData;
     Require(d.Level >= 0, "negative level index");

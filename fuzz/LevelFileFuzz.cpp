@@ -1,5 +1,5 @@
 // The level tools' reader on arbitrary text: it throws LevelError naming the file, or gives a
-// level that writes out and reads back the same.
+// level that writes out and reads back the same, from a text that was all JSON (no NUL byte).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(e.File() == "fuzz.json" && std::string(e.what()).size() > 11, std::string("refusal without a reason: ") + e.what());
         return 0;
     }
+    // A NUL ends the JSON reader's input early: text after one would be taken unread.
+    Require(text.find('\0') == std::string_view::npos, "a level with a NUL byte in its text");
     Require(level.width >= 1 && level.width <= kMaxSide && level.height >= 1 && level.height <= kMaxSide, "board size");
     for (const Cell& c : level.blueprint)
         Require(c.x >= 1 && c.x <= level.width && c.y >= 1 && c.y <= level.height, "blueprint cell off the board");

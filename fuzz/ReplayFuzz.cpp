@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "platform/headless/Replay.h"
 #include "support/PlayChecks.h"
+#include "platform/store/LevelFiles.h"
 
 using fuzzcheck::Require;
 

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     engine::World world;
-    engine::TemplateLoader loader(".");
+    engine::TemplateLoader loader(".", {}); // nothing is read from files here
     engine::TemplateError built;
     engine::Node* root = loader.InstantiateText(world, text, "fuzz.json", nullptr, &built);
     if (!root) std::abort(); // what the check accepts must build

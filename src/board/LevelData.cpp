@@ -1,18 +1,12 @@
 #include "board/LevelData.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <system_error>
 
 namespace {
 
 using nlohmann::json;
-
-constexpr std::uintmax_t kMaxFileBytes = 1u << 20; // a level is a few hundred bytes
 
 struct Fault {
     std::string message;
@@ -177,6 +171,12 @@ bool ReadRecord(const json& doc, LevelConfig& out, Fault& fault) {
 
 LevelLoad ParseLevel(std::string_view text, const std::string& source) {
     LevelLoad result;
+    // The JSON reader takes a NUL byte for the end of its input, so whatever followed one
+    // would pass unread; no JSON text holds one.
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        result.error = source + ": not valid JSON (a NUL byte at byte " + std::to_string(nul + 1) + ")";
+        return result;
+    }
     try {
         json doc = json::parse(text.begin(), text.end());
         LevelConfig config;
@@ -196,80 +196,4 @@ LevelLoad ParseLevel(std::string_view text, const std::string& source) {
         result.error = source + ": unreadable (" + std::string(e.what()) + ")";
     }
     return result;
-}
-
-LevelLoad LoadLevelFile(const std::string& path) {
-    LevelLoad result;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        result.error = path + ": cannot be read (" + ec.message() + ")";
-        return result;
-    }
-    if (size > kMaxFileBytes) {
-        result.error = path + ": too large for a level file (" + std::to_string(size) + " bytes)";
-        return result;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        result.error = path + ": cannot be opened";
-        return result;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseLevel(text.str(), path);
-}
-
-LevelListLoad LoadLevelList(const std::string& folder, bool hard) {
-    LevelListLoad result;
-    std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().extension() == ".json" && it->is_regular_file(ec)) files.push_back(it->path());
-    }
-    if (ec) {
-        result.error = folder + ": cannot list the level folder (" + ec.message() + ")";
-        return result;
-    }
-    std::sort(files.begin(), files.end(),
-              [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
-    for (size_t i = 0; i < files.size(); ++i) {
-        LevelLoad one = LoadLevelFile(files[i].string());
-        if (!one) {
-            result.error = one.error;
-            result.levels.clear();
-            return result;
-        }
-        const LevelData& d = one.level->LevelData;
-        if (d.Level != static_cast<int32_t>(i)) {
-            result.error = files[i].string() + ": Level: is " + std::to_string(d.Level) + " but the file is number " +
-                           std::to_string(i) + " of its list";
-            result.levels.clear();
-            return result;
-        }
-        if (d.hard != hard) {
-            result.error = files[i].string() + ": hard: must be " + (hard ? "true" : "false") + " in this list";
-            result.levels.clear();
-            return result;
-        }
-        result.levels.push_back(std::move(*one.level));
-    }
-    return result;
-}
-
-LevelLists LoadLevelLists(const std::string& levelsFolder) {
-    LevelLists lists;
-    LevelListLoad normal = LoadLevelList(levelsFolder + "/normal", false);
-    if (!normal.ok()) {
-        lists.error = normal.error;
-        return lists;
-    }
-    LevelListLoad hard = LoadLevelList(levelsFolder + "/hard", true);
-    if (!hard.ok()) {
-        lists.error = hard.error;
-        return lists;
-    }
-    lists.normal = std::move(normal.levels);
-    lists.hard = std::move(hard.levels);
-    return lists;
 }

@@ -39,19 +39,17 @@ struct LevelListLoad {
 constexpr int32_t kMinBoardSide = 1;
 constexpr int32_t kMaxBoardSide = 8;
 
-// Reads a level file (assets/levels/FORMAT.md). Never throws: a bad file yields one message
-// naming the file and the field at fault.
+// A level file is a few hundred bytes; one past this is not a level.
+constexpr size_t kMaxLevelFileBytes = 1u << 20;
+
+// Reads the text of a level file (assets/levels/FORMAT.md): exactly one JSON object, nothing
+// after it but white space. Never throws: a bad file yields one message naming the file and
+// the field at fault. The files themselves are read by the platform (platform/store/LevelFiles.h).
 LevelLoad ParseLevel(std::string_view text, const std::string& source);
-LevelLoad LoadLevelFile(const std::string& path);
 
-// Every *.json of a folder in file-name order. Each level's `Level` must be its place in the
-// list and its `hard` flag must match the list, or the marks and thumbnails would go astray.
-LevelListLoad LoadLevelList(const std::string& folder, bool hard);
-
-// assets/levels/normal and assets/levels/hard.
+// The two lists of a pack: assets/levels/normal and assets/levels/hard.
 struct LevelLists {
     std::vector<LevelConfig> normal;
     std::vector<LevelConfig> hard;
     std::string error;
 };
-LevelLists LoadLevelLists(const std::string& levelsFolder);

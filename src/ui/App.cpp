@@ -23,7 +23,7 @@ App BuildApp(World& world, std::vector<LevelConfig> normal, std::vector<LevelCon
     world.CreateNode("ConfigController")->AddComponent<ConfigController>();
     app.scene = BuildLevelScene(world, std::move(normal), std::move(hard));
     app.facade = Facade::Instance();
-    auto loader = std::make_shared<TemplateLoader>(options.screensDir);
+    auto loader = std::make_shared<TemplateLoader>(options.screensDir, options.readFile);
     if (options.ads) {
         app.adSdk = LocalMediation::Create(world, *options.ads);
         app.ads = AdMediationManager::Create(world, *app.adSdk, *options.ads);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/LevelData.h"
+#include "engine/Files.h"
 #include "engine/World.h"
 #include "flow/LevelScene.h"
 #include "services/AdConfig.h"
@@ -21,6 +22,7 @@ struct AppOptions {
     // Advertising through the local mediation, with this configuration. Without it the
     // recording stand-in takes the game's ad requests.
     std::optional<AdConfig> ads = std::nullopt;
+    engine::ReadFile readFile = nullptr; // how the templates are read: the platform's
 };
 
 struct App {

@@ -7,6 +7,8 @@
 
 #include "board/LevelData.h"
 #include "engine/Random.h"
+#include "platform/store/LevelFiles.h"
+#include "support/SpecialFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +53,57 @@ TEST(LevelData, ABadFileGetsOneMessageNamingTheFileAndTheField) {
         EXPECT_FALSE(l) << c.text;
         EXPECT_NE(l.error.find(c.message), std::string::npos) << c.text << " -> " << l.error;
     }
+}
+
+TEST(LevelData, NothingButWhiteSpaceMayFollowTheLevel) {
+    const std::string level = R"({"hard": false, "Level": 0})";
+    ASSERT_TRUE(ParseLevel(level + " \n\t\r\n", "lv.json")) << "white space is fine";
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {level + "garbage", "lv.json: not valid JSON"},
+        {level + "\n{}", "lv.json: not valid JSON"},
+        // The JSON reader stops at a NUL, as at the end of its input.
+        {level + '\0' + "garbage", "lv.json: not valid JSON (a NUL byte at byte 28)"},
+        {level + "\n" + '\0', "lv.json: not valid JSON (a NUL byte at byte 29)"},
+        {std::string(1, '\0') + level, "lv.json: not valid JSON (a NUL byte at byte 1)"},
+    };
+    for (const Case& c : cases) {
+        const LevelLoad l = ParseLevel(c.text, "lv.json");
+        EXPECT_FALSE(l) << c.text;
+        EXPECT_NE(l.error.find(c.message), std::string::npos) << c.text << " -> " << l.error;
+    }
+}
+
+TEST(LevelData, AFifoADeviceOrAFolderInALevelFilesPlaceIsRefusedAtOnce) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "no FIFOs or devices under node";
+#endif
+    const fs::path dir = fs::temp_directory_path() / ("sawdust-special-levels-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "000.json") << R"({"hard": false, "Level": 0})";
+    const std::string special = (dir / "001.json").string();
+    for (const specialfiles::Special& s : specialfiles::Kinds()) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(specialfiles::Make(special, s.kind));
+        LevelLoad one;
+        LevelListLoad list;
+        ASSERT_TRUE(specialfiles::FinishesInTime(
+            [&] {
+                one = LoadLevelFile(special);
+                list = LoadLevelList(dir.string(), false);
+            },
+            special))
+            << "blocked on it";
+        EXPECT_EQ(one.error, special + ": " + s.says);
+        // In a list it is named, not skipped (which would only show as a gap in the numbers).
+        EXPECT_EQ(list.error, special + ": " + s.says);
+        EXPECT_TRUE(list.levels.empty());
+    }
+    fs::remove_all(dir);
 }
 
 TEST(LevelData, AListChecksEachFilesPlaceAndFlag) {

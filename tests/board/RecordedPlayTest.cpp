@@ -22,6 +22,7 @@
 #include "platform/headless/Replay.h"
 #include "worm/UndoManager.h"
 #include "worm/WormController.h"
+#include "platform/store/LevelFiles.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "board/LevelData.h"
 #include "platform/headless/Replay.h"
 #include "support/PlayChecks.h"
+#include "platform/store/LevelFiles.h"
 
 namespace {
 

@@ -138,8 +138,8 @@ TEST_F(Tools, BadInputGetsOneLineAndStatus2) {
         {"sawdust-solve", {}, "no level file"},
         {"sawdust-solve", {Path("missing.json")}, "missing.json: cannot be read"},
         {"sawdust-solve", {m_Dir.string()}, "is a folder"},
-        {"sawdust-solve", {Path("fifo.json")}, "fifo.json: is not a regular file"},
-        {"sawdust-solve", {"/dev/zero"}, "/dev/zero: is not a regular file"},
+        {"sawdust-solve", {Path("fifo.json")}, "fifo.json: is a FIFO, not a regular file"},
+        {"sawdust-solve", {"/dev/zero"}, "/dev/zero: is a device, not a regular file"},
         {"sawdust-solve", {Path("big.json")}, "big.json: is larger than 1 MiB"},
         {"sawdust-solve", {lockedFile}, "locked-file.json: cannot be read", true},
         {"sawdust-pack", {"check", Path("huge")}, "000.json: not valid JSON: number overflow"},
@@ -153,7 +153,7 @@ TEST_F(Tools, BadInputGetsOneLineAndStatus2) {
         {"sawdust-author", {source, "--max-memory", "-1"}, "--max-memory expects"},
         {"sawdust-author", {Path("bad-name.txt")}, "line 2': not valid UTF-8 text"},
         {"sawdust-author", {source, "--only", "Stairs"}, "matches --only Stairs"},
-        {"sawdust-author", {"/dev/zero"}, "is not a regular file"},
+        {"sawdust-author", {"/dev/zero"}, "is a device, not a regular file"},
     };
     bool canLock = false;
     const std::string unprivileged = Unprivileged(canLock);

@@ -18,6 +18,7 @@
 #include "services/Services.h"
 #include "ui/App.h"
 #include "ui/UIManager.h"
+#include "platform/files/RegularFile.h"
 
 namespace apptest {
 
@@ -59,7 +60,7 @@ protected:
                std::optional<AdConfig> ads = std::nullopt) {
         world->SetPrefs(&prefs);
         world->Ui().SetScreenSize(1080, 1920);
-        app = BuildApp(*world, Levels(normal, false), Levels(hard, true), {std::move(screens), std::move(ads)});
+        app = BuildApp(*world, Levels(normal, false), Levels(hard, true), {std::move(screens), std::move(ads), platform::RegularFileReader()});
     }
 
     // A finger on the middle of a control, as the platform feeds it: down, held, up.

@@ -19,6 +19,7 @@
 #include "ui/Panels.h"
 #include "worm/UndoManager.h"
 #include "worm/WormController.h"
+#include "platform/files/RegularFile.h"
 
 using namespace apptest;
 
@@ -63,7 +64,7 @@ protected:
         if (playHard) prefs.SetInt(PrefKey::LevelOfDifficult, 1);
         world->SetPrefs(&prefs);
         world->Ui().SetScreenSize(1080, 1920);
-        app = BuildApp(*world, std::move(normal), std::move(hard), {std::string(SAWDUST_ASSET_DIR) + "/screens"});
+        app = BuildApp(*world, std::move(normal), std::move(hard), {std::string(SAWDUST_ASSET_DIR) + "/screens", std::nullopt, platform::RegularFileReader()});
         ASSERT_EQ(app.error, "");
         analytics.Clear();
         Services::Install(&analytics);

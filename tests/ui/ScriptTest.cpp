@@ -9,6 +9,7 @@
 #include "progress/PlayerData.h"
 #include "ui/Script.h"
 #include "ui/Swipe.h"
+#include "platform/store/LevelFiles.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "ui/Result.h"
 #include "ui/UIManager.h"
 #include "worm/WormController.h"
+#include "platform/files/RegularFile.h"
 
 namespace apptest {
 namespace {
@@ -75,7 +76,7 @@ TEST_F(SoundPlayTest, ALevelPlayedFromTheListSoundsEachMomentAtItsVolumeWhileThe
     normal[0].LevelData.ListPosBluePrintBlock = {{4, 1}};
     world->SetPrefs(&prefs);
     world->Ui().SetScreenSize(1080, 1920);
-    app = BuildApp(*world, normal, Levels(2, true), {std::string(SAWDUST_ASSET_DIR) + "/screens"});
+    app = BuildApp(*world, normal, Levels(2, true), {std::string(SAWDUST_ASSET_DIR) + "/screens", std::nullopt, platform::RegularFileReader()});
     ASSERT_TRUE(app.error.empty()) << app.error;
     SoundManager* sound = SoundManager::Create(*world, app.scene.playerData);
     UIManager& ui = *app.ui;

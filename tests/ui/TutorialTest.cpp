@@ -24,6 +24,8 @@
 #include "ui/Tutorial.h"
 #include "worm/UndoManager.h"
 #include "worm/WormController.h"
+#include "platform/store/LevelFiles.h"
+#include "platform/files/RegularFile.h"
 
 using namespace apptest;
 
@@ -55,7 +57,7 @@ protected:
     void BuildFirstRun(int width = 5) {
         world->SetPrefs(&prefs);
         world->Ui().SetScreenSize(1080, 1920);
-        app = BuildApp(*world, Planks(10, width), Levels(2, true), {std::string(SAWDUST_ASSET_DIR) + "/screens"});
+        app = BuildApp(*world, Planks(10, width), Levels(2, true), {std::string(SAWDUST_ASSET_DIR) + "/screens", std::nullopt, platform::RegularFileReader()});
         ASSERT_EQ(app.error, "");
         tutorial = app.ui->pfb_TutorialPanel;
         Run(0.5);

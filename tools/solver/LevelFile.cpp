@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <mutex>
 #include <random>
 #include <set>
@@ -9,6 +10,8 @@
 #include <system_error>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/files/RegularFile.h"
 
 namespace sawdust::solver {
 namespace {
@@ -71,6 +74,10 @@ LevelError::LevelError(std::string file, std::string field, const std::string& p
       m_File(std::move(file)), m_Field(std::move(field)) {}
 
 Level ParseLevel(std::string_view text, const std::string& source) {
+    // The JSON reader takes a NUL byte for the end of its input, so whatever followed one would
+    // pass unread; no JSON text holds one.
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos)
+        throw LevelError(source, "", "not valid JSON: a NUL byte at byte " + std::to_string(nul + 1));
     json doc;
     try {
         doc = json::parse(text, [&](int depth, json::parse_event_t, json&) {
@@ -128,26 +135,12 @@ Level ParseLevel(std::string_view text, const std::string& source) {
 }
 
 std::string ReadInputFile(const std::filesystem::path& path) {
-    namespace fs = std::filesystem;
-    const std::string name = path.string();
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (status.type() == fs::file_type::not_found) throw LevelError(name, "", "cannot be read: no such file");
-    if (ec) throw LevelError(name, "", "cannot be read: " + ec.message());
-    if (fs::is_directory(status)) throw LevelError(name, "", "is a folder, not a file");
-    if (!fs::is_regular_file(status)) throw LevelError(name, "", "is not a regular file (a pipe or a device?)");
-    const auto limit = std::to_string(kMaxInputBytes >> 20) + " MiB";
-    const uintmax_t size = fs::file_size(path, ec);
-    if (!ec && size > kMaxInputBytes) throw LevelError(name, "", "is larger than " + limit);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw LevelError(name, "", "cannot be read");
-    // The size may change under us; read one byte past the cap to notice.
-    std::string text(kMaxInputBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) throw LevelError(name, "", "cannot be read");
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaxInputBytes) throw LevelError(name, "", "is larger than " + limit);
-    return text;
+    // Opened without blocking and checked before a byte is read (a stat first, then an open,
+    // would still hang on a FIFO put there in between).
+    std::string error;
+    std::optional<std::string> text = platform::ReadRegularFile(path.string(), kMaxInputBytes, error);
+    if (!text) throw LevelError(path.string(), "", error);
+    return std::move(*text);
 }
 
 bool IsValidUtf8(std::string_view text) {

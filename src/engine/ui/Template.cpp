@@ -1,10 +1,8 @@
 #include "engine/ui/Template.h"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -432,6 +430,9 @@ void CheckNode(const Json& node, const std::string& path, const ComponentRegistr
 
 Json Parse(const std::string& text) {
     if (text.size() > kMaxBytes) throw Fault{"", "file larger than " + std::to_string(kMaxBytes) + " bytes"};
+    // The JSON reader takes a NUL byte for the end of its input and would skip what follows.
+    if (const size_t nul = text.find('\0'); nul != std::string::npos)
+        throw Fault{"", "not valid JSON (a NUL byte at byte " + std::to_string(nul + 1) + ")"};
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {
@@ -517,8 +518,9 @@ TemplateError ToError(const std::string& file, const Fault& f) { return Template
 
 } // namespace
 
-TemplateLoader::TemplateLoader(std::string directory, const ComponentRegistry* registry)
-    : m_Directory(std::move(directory)), m_Registry(registry ? registry : &ComponentRegistry::Global()) {}
+TemplateLoader::TemplateLoader(std::string directory, engine::ReadFile read, const ComponentRegistry* registry)
+    : m_Directory(std::move(directory)), m_Read(std::move(read)),
+      m_Registry(registry ? registry : &ComponentRegistry::Global()) {}
 
 TemplateLoader::~TemplateLoader() = default;
 
@@ -557,14 +559,13 @@ std::optional<TemplateError> TemplateLoader::Load(const std::string& name, bool 
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
         return TemplateError{file, "", "not a template name"};
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return TemplateError{file, "", "cannot be read (missing?)"};
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string why = "cannot be read: no way to read files";
+    const std::optional<std::string> text = m_Read ? m_Read(file, kMaxBytes, why) : std::nullopt;
+    if (!text) return TemplateError{file, "", why};
     auto parsed = std::make_shared<Parsed>();
     parsed->file = file;
     try {
-        parsed->root = ParseChecked(text.str(), *m_Registry, fields);
+        parsed->root = ParseChecked(*text, *m_Registry, fields);
     } catch (const Fault& f) {
         return ToError(file, f);
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Files.h"
 #include "engine/Math.h"
 #include "engine/Render.h"
 #include "engine/Scene.h"
@@ -105,11 +106,12 @@ private:
     std::map<std::string, Entry> m_Types;
 };
 
-// Reads, checks and instantiates templates from a directory. Loading happens at start-up:
-// a screen that fails to load is a fatal error for the caller to report (TemplateError).
+// Reads, checks and instantiates templates from a directory, through the platform's `read`.
+// Loading happens at start-up: a screen that fails to load is a fatal error for the caller to
+// report (TemplateError).
 class TemplateLoader {
 public:
-    explicit TemplateLoader(std::string directory, const ComponentRegistry* registry = nullptr);
+    TemplateLoader(std::string directory, engine::ReadFile read, const ComponentRegistry* registry = nullptr);
     ~TemplateLoader();
 
     // Reads and checks DIRECTORY/NAME.json (cached); the error when it is missing or malformed.
@@ -133,6 +135,7 @@ public:
 private:
     struct Parsed;
     std::string m_Directory;
+    engine::ReadFile m_Read;
     const ComponentRegistry* m_Registry;
     std::map<std::string, std::shared_ptr<Parsed>> m_Cache;
 };

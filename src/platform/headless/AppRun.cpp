@@ -6,6 +6,7 @@
 #include "platform/headless/Replay.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "platform/store/AssetDir.h"
+#include "platform/files/RegularFile.h"
 #include "services/RemoteConfigManager.h"
 #include "platform/store/DataDir.h"
 
@@ -24,14 +25,15 @@ AdConfig ReadAdConfig(const std::string& folder) {
 
 ScriptedApp::ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard,
                          engine::IPreferenceStore* store, int width, int height, const std::string& remoteConfig,
-                         std::optional<AdConfig> ads)
+                         std::optional<AdConfig> ads, const std::string& screensDir)
     : m_Height(height) {
     CleanProcessState();
     m_World = std::make_unique<engine::World>();
     if (store) m_World->SetPrefs(store);
     m_World->Ui().SetScreenSize(width, height);
     AppOptions options;
-    options.screensDir = platform::AssetDir() + "/screens";
+    options.screensDir = screensDir.empty() ? platform::AssetDir() + "/screens" : screensDir;
+    options.readFile = platform::RegularFileReader();
     options.ads = std::move(ads);
     m_App = BuildApp(*m_World, std::move(normal), std::move(hard), options);
     if (!remoteConfig.empty() && m_App.error.empty()) {

@@ -35,10 +35,11 @@ public:
     // size is the simulated screen, in pixels. With a remote configuration address the app
     // fetches its pacing values from there; while a fetch runs the simulated clock waits for
     // it, so a run plays the same however long the read takes. Ads run through the local
-    // mediation with `ads` (none: the recording stand-in takes the requests).
+    // mediation with `ads` (none: the recording stand-in takes the requests). The screen
+    // templates come from `screensDir` (empty: the shipped ones).
     ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, engine::IPreferenceStore* store,
                 int width = 1080, int height = 1920, const std::string& remoteConfig = {},
-                std::optional<AdConfig> ads = AdConfig::Defaults());
+                std::optional<AdConfig> ads = AdConfig::Defaults(), const std::string& screensDir = {});
     ~ScriptedApp();
     ScriptedApp(const ScriptedApp&) = delete;
     ScriptedApp& operator=(const ScriptedApp&) = delete;

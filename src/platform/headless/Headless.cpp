@@ -15,6 +15,7 @@
 #include "platform/store/SystemClock.h"
 #include "services/RemoteConfigManager.h"
 #include "services/Services.h"
+#include "platform/store/LevelFiles.h"
 
 namespace sawdust {
 
@@ -25,7 +26,7 @@ using engine::Quoted;
 constexpr const char* kUsage =
     "usage: sawdust --headless --level PATH [--moves STRING] [--data-dir DIR]\n"
     "       sawdust --headless --script \"STEP; STEP; ...\" [--data-dir DIR] [--size WxH] [--remote-config ADDRESS]\n"
-    "              [--no-analytics]\n"
+    "              [--screens DIR] [--no-analytics]\n"
     "  plays the level in simulated time, one command of STRING (U, D, L, R; Z undoes) each time\n"
     "  the board is at rest, and prints the outcome as one JSON line. With --data-dir the level\n"
     "  is played in its place in the level pack (its hard and Level fields) as the player's own,\n"
@@ -36,7 +37,8 @@ constexpr const char* kUsage =
     "  screens shown and the current level of each list. --remote-config (a PATH, file:PATH or\n"
     "  http://127.0.0.1:PORT/PATH; else DIR/remote_config.json's \"address\") reads the pacing\n"
     "  values from a JSON document, and its progress goes to stderr. With --data-dir the game's\n"
-    "  events go to DIR/events.jsonl, one JSON object a line, unless --no-analytics is given.\n";
+    "  events go to DIR/events.jsonl, one JSON object a line, unless --no-analytics is given.\n"
+    "  --screens DIR reads the screen templates from DIR; one that cannot be used exits with 2.\n";
 
 constexpr int kMinSide = 64;
 constexpr int kMaxSide = 8192;
@@ -95,7 +97,7 @@ void PrintHeadlessLog(const engine::LogEntry& entry) {
 }
 
 int RunScript(const std::string& text, const std::string& size, const std::string* dataDir, const std::string& remote,
-              bool analytics) {
+              const std::string& screens, bool analytics) {
     int width = 1080, height = 1920;
     if (!size.empty() && !ParseSize(size, width, height))
         return Fail("--size wants WIDTHxHEIGHT, each from 64 to 8192, not " + Quoted(size));
@@ -121,10 +123,11 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
     g_ShowRemoteConfig = !address.empty();
     if (!warning.empty()) std::fprintf(stderr, "sawdust: [warning] Remote config: %s\n", warning.c_str());
     ScriptedApp app(std::move(pack.normal), std::move(pack.hard), folder ? &folder->Prefs() : nullptr, width, height,
-                    address, ReadAdConfig(folder ? folder->Path() : std::string()));
+                    address, ReadAdConfig(folder ? folder->Path() : std::string()), screens);
     if (!app.StartError().empty()) {
-        std::fprintf(stderr, "sawdust: %s\n", app.StartError().c_str());
-        return 1;
+        // A refused start, as in the window: nothing ran.
+        std::fprintf(stderr, "sawdust: a screen cannot be built: %s\n", app.StartError().c_str());
+        return 2;
     }
     // The log lives in the app's world: what is still buffered is written as the world closes.
     if (folder && analytics) platform::EventLog::Create(app.World(), folder->Path());
@@ -144,7 +147,7 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
 } // namespace
 
 int RunHeadless(int argc, char** argv) {
-    std::string level, moves, dataDir, script, size, remote;
+    std::string level, moves, dataDir, script, size, remote, screens;
     bool dataDirGiven = false, movesGiven = false, scriptGiven = false, analytics = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -162,7 +165,7 @@ int RunHeadless(int argc, char** argv) {
             continue;
         }
         if (arg == "--level" || arg == "--moves" || arg == "--data-dir" || arg == "--script" || arg == "--size" ||
-            arg == "--remote-config") {
+            arg == "--remote-config" || arg == "--screens") {
             if (i + 1 >= argc) return Fail(arg + " needs a value");
             const std::string value = argv[++i];
             if (value.empty() && arg != "--moves") return Fail(arg + " needs a value, not an empty one");
@@ -175,7 +178,12 @@ int RunHeadless(int argc, char** argv) {
                 remote = value;
                 continue;
             }
-            (arg == "--level" ? level : arg == "--moves" ? moves : arg == "--script" ? script : arg == "--size" ? size : dataDir) = value;
+            (arg == "--level"     ? level
+             : arg == "--moves"   ? moves
+             : arg == "--script"  ? script
+             : arg == "--size"    ? size
+             : arg == "--screens" ? screens
+                                  : dataDir) = value;
             continue;
         }
         return Fail("unknown option " + Quoted(arg) + " for --headless");
@@ -183,9 +191,10 @@ int RunHeadless(int argc, char** argv) {
     if (scriptGiven) {
         if (!level.empty() || movesGiven)
             return Fail("--script runs the whole app from its home screen: it takes no --level or --moves (use a moves step)");
-        return RunScript(script, size, dataDirGiven ? &dataDir : nullptr, remote, analytics);
+        return RunScript(script, size, dataDirGiven ? &dataDir : nullptr, remote, screens, analytics);
     }
     if (!size.empty()) return Fail("--size goes with --script");
+    if (!screens.empty()) return Fail("--screens goes with --script (a replay of one level shows no screens)");
     if (!remote.empty()) return Fail("--remote-config goes with --script (a replay of one level shows no ads)");
     if (level.empty()) return Fail("--headless needs --level PATH or --script STEPS");
     int position = 0;

@@ -2,12 +2,10 @@
 
 #include <arpa/inet.h>
 
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/Log.h"
+#include "platform/files/RegularFile.h"
 
 namespace platform {
 
@@ -103,17 +101,13 @@ std::string ChooseRemoteConfigAddress(const std::string& given, const std::strin
         if (warning) *warning = file + ": " + why + "; no remote configuration this run";
         return std::string();
     };
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(file, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return {}; // the usual case
-    // A FIFO or a device put there by mistake would block the start.
-    if (status.type() != std::filesystem::file_type::regular) return warn("not a regular file");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return warn("cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string body = text.str();
-    if (body.size() > 4096) return warn("larger than 4 KiB");
+    // Opened without blocking: a FIFO or a device put there by mistake would hold the start.
+    std::string why;
+    bool missing = false;
+    const std::optional<std::string> text = ReadRegularFile(file, 4096, why, &missing);
+    if (!text && missing) return {}; // the usual case
+    if (!text) return warn(why);
+    const std::string& body = *text;
     const nlohmann::json doc = nlohmann::json::parse(body, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return warn("not a JSON object");
     const auto it = doc.find("address");

@@ -1,4 +1,5 @@
 #include "platform/sdl/BuiltinLevels.h"
+#include "platform/store/LevelFiles.h"
 
 #include <filesystem>
 

@@ -26,6 +26,8 @@
 #include "ui/Gameplay.h"
 #include "ui/UIManager.h"
 #include "worm/WormController.h"
+#include "platform/store/LevelFiles.h"
+#include "platform/files/RegularFile.h"
 
 namespace sawdust {
 
@@ -83,6 +85,7 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     const bool startHard = singleLevel ? normal.front().LevelData.hard : false;
     AppOptions appOptions;
     appOptions.screensDir = options.screensDir.empty() ? platform::AssetDir() + "/screens" : options.screensDir;
+    appOptions.readFile = platform::RegularFileReader();
     appOptions.ads = ReadAdConfig(options.dataDir.empty() ? platform::DefaultDataDir() : options.dataDir);
     auto app = std::make_shared<App>(BuildApp(world, std::move(normal), std::move(hard), appOptions));
     if (!app->error.empty()) {

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "platform/files/RegularFile.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -35,23 +35,12 @@ bool EnsureDirectory(const std::string& path, std::string* error) {
 
 std::optional<std::string> ReadDataFile(const std::string& folder, const std::string& name, std::string* error) {
     // Player files are small; anything past this is not one of ours.
-    constexpr std::uintmax_t kMaxSize = 1 << 20;
-    const fs::path path = fs::path(folder) / name;
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec || status.type() == fs::file_type::not_found) return std::nullopt;
-    auto fail = [&](const std::string& why) {
-        if (error) *error = "cannot read " + path.string() + ": " + why;
-        return std::nullopt;
-    };
-    if (!fs::is_regular_file(status)) return fail("not a file");
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) return fail(ec.message());
-    if (size > kMaxSize) return fail("larger than 1 MiB");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("cannot be opened");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return fail("read error");
+    constexpr size_t kMaxSize = 1 << 20;
+    const std::string path = (fs::path(folder) / name).string();
+    std::string why;
+    bool missing = false;
+    std::optional<std::string> text = ReadRegularFile(path, kMaxSize, why, &missing);
+    if (!text && !missing && error) *error = "cannot read " + path + ": " + why;
     return text;
 }
 

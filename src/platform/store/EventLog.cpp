@@ -1,6 +1,5 @@
 #include "platform/store/EventLog.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "platform/store/EventLine.h"
+#include "platform/files/RegularFile.h"
 
 namespace platform {
 
@@ -76,9 +76,12 @@ bool EventLog::Write() {
             return false;
         }
     }
-    const int fd = open(m_Path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // A FIFO with no reader would hold the frame loop in open() for good; /dev/null would take
+    // the events and lose them while saying they were kept.
+    std::string why;
+    const int fd = OpenRegularFileForAppend(m_Path, why);
     if (fd < 0) {
-        Fail("cannot open " + m_Path + ": " + std::strerror(errno));
+        Fail("cannot open " + m_Path + ": " + why);
         return false;
     }
     const off_t start = lseek(fd, 0, SEEK_END);

@@ -25,10 +25,13 @@ target_compile_options(sawdust_engine PUBLIC -fexceptions)
 target_link_options(sawdust_engine PUBLIC -fexceptions)
 
 # Where the assets are: preloaded into the page's file system at /assets.
-# The event log's line format too: the page writes its events to the console in it.
+# The event log's line format too: the page writes its events to the console in it. Files
+# (level files, screen templates) are read as on the desktop, refusing what is not a file.
 add_library(sawdust_web_assets STATIC ${CMAKE_CURRENT_SOURCE_DIR}/platform/store/AssetDir.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/platform/store/EventLine.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/store/EventLine.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/store/LevelFiles.cpp)
 target_include_directories(sawdust_web_assets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(sawdust_web_assets PUBLIC sawdust_game sawdust_files)
 target_compile_definitions(sawdust_web_assets PRIVATE SAWDUST_BUILD_ASSET_DIR="/assets" SAWDUST_BIN_TO_ASSETS="")
 
 file(GLOB SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/*.cpp)

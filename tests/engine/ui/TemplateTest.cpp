@@ -1,5 +1,8 @@
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 
 #include "UiFixture.h"
 
@@ -34,6 +37,17 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     void Write(const std::string& name, const std::string& text) { std::ofstream(dir / (name + ".json")) << text; }
+    // The platform reads the files in the game; here a plain reader serves.
+    static ReadFile ReadFiles() {
+        return [](const std::string& path, size_t, std::string& error) -> std::optional<std::string> {
+            std::ifstream in(path, std::ios::binary);
+            if (!in) {
+                error = "cannot be read: no such file";
+                return std::nullopt;
+            }
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+    }
 };
 
 constexpr const char* kScreen = R"({
@@ -55,7 +69,7 @@ constexpr const char* kScreen = R"({
 
 TEST_F(TemplateTest, BuildsTheTreeWithFieldsAndReferencesSetBeforeAnythingWakes) {
     Write("pfb_Test", kScreen);
-    TemplateLoader loader(dir.string());
+    TemplateLoader loader(dir.string(), ReadFiles());
     TemplateError error;
     Node* root = loader.Instantiate(world, "pfb_Test", nullptr, &error);
     ASSERT_NE(root, nullptr) << error.ToString();
@@ -86,7 +100,7 @@ TEST_F(TemplateTest, BuildsTheTreeWithFieldsAndReferencesSetBeforeAnythingWakes)
 
 TEST_F(TemplateTest, MalformedTemplatesAreRefusedNamingTheFileAndTheField) {
     struct Case {
-        const char* json;
+        std::string json;
         const char* path;
         const char* message;
     } cases[] = {
@@ -113,12 +127,14 @@ TEST_F(TemplateTest, MalformedTemplatesAreRefusedNamingTheFileAndTheField) {
         {R"({"name": "s",)", "/", "not valid JSON"},
         {"", "/", "not valid JSON"},
         {R"({"name": "s", "active": 1e999})", "/", "number out of range"},
+        // The JSON reader stops at a NUL; what follows must not pass unread.
+        {std::string(R"({"name": "s"})") + '\0' + "garbage", "/", "a NUL byte at byte 14"},
     };
-    TemplateLoader loader(dir.string());
+    TemplateLoader loader(dir.string(), ReadFiles());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         Write("pfb_Bad", c.json);
-        TemplateLoader fresh(dir.string());
+        TemplateLoader fresh(dir.string(), ReadFiles());
         const auto error = fresh.Load("pfb_Bad");
         ASSERT_TRUE(error.has_value());
         const std::string text = error->ToString();
@@ -132,7 +148,7 @@ TEST_F(TemplateTest, MalformedTemplatesAreRefusedNamingTheFileAndTheField) {
 }
 
 TEST_F(TemplateTest, MissingFilesAndBadNamesAreRefused) {
-    TemplateLoader loader(dir.string());
+    TemplateLoader loader(dir.string(), ReadFiles());
     const auto missing = loader.Load("pfb_Nowhere");
     ASSERT_TRUE(missing.has_value());
     EXPECT_NE(missing->ToString().find("pfb_Nowhere.json"), std::string::npos);

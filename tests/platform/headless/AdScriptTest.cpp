@@ -9,6 +9,7 @@
 #include "platform/store/AssetDir.h"
 #include "progress/PlayerData.h"
 #include "ui/Script.h"
+#include "platform/store/LevelFiles.h"
 
 namespace {
 

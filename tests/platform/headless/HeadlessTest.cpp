@@ -14,6 +14,7 @@
 #include "progress/PlayerData.h"
 #include "support/Captured.h"
 #include "support/HeadlessRun.h"
+#include "platform/store/LevelFiles.h"
 
 namespace fs = std::filesystem;
 

@@ -5,6 +5,7 @@
 #include "platform/store/AssetDir.h"
 #include "progress/PlayerData.h"
 #include "services/Services.h"
+#include "platform/store/LevelFiles.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "board/LevelData.h"
 #include "platform/headless/Replay.h"
+#include "platform/store/LevelFiles.h"
 
 namespace {
 

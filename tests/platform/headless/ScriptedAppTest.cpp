@@ -16,6 +16,7 @@
 #include "ui/LevelList.h"
 #include "ui/UIManager.h"
 #include "worm/WormController.h"
+#include "platform/store/LevelFiles.h"
 
 namespace {
 

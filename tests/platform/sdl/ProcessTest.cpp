@@ -23,6 +23,7 @@
 #include "platform/store/SqlitePreferenceStore.h"
 #include "platform/store/StoreTestSupport.h"
 #include "progress/PlayerData.h"
+#include "platform/store/LevelFiles.h"
 
 extern char** environ;
 

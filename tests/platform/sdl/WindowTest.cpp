@@ -28,6 +28,7 @@
 #include "platform/headless/Replay.h"
 #include "platform/sdl/View.h"
 #include "worm/WormController.h"
+#include "platform/store/LevelFiles.h"
 
 namespace {
 
