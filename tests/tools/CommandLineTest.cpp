@@ -109,6 +109,10 @@ TEST_F(Tools, BadInputGetsOneLineAndStatus2) {
     Write("huge/normal/000.json", R"({"hard":1e400})");
     Write("big.json", std::string((size_t{1} << 20) + 1, ' '));
     Write("bad-name.txt", "[normal]\n= Bad \xff name\n...#\n");
+    Write("nul.json", std::string(kPlankLevel) + '\0' + "garbage");
+    Write("trailing.json", std::string(kPlankLevel) + "garbage");
+    Write("fifo-pack/normal/000.json", kPlankLevel);
+    ASSERT_EQ(::mkfifo(Path("fifo-pack/normal/001.json").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo(Path("fifo.json").c_str(), 0600), 0);
     const std::string notFolder = Write("not-a-folder", "x");
     Write("locked/normal/000.json", kPlankLevel);
@@ -140,6 +144,10 @@ TEST_F(Tools, BadInputGetsOneLineAndStatus2) {
         {"sawdust-solve", {m_Dir.string()}, "is a folder"},
         {"sawdust-solve", {Path("fifo.json")}, "fifo.json: is a FIFO, not a regular file"},
         {"sawdust-solve", {"/dev/zero"}, "/dev/zero: is a device, not a regular file"},
+        {"sawdust-solve", {"/dev/null"}, "/dev/null: is a device, not a regular file"},
+        {"sawdust-solve", {Path("trailing.json")}, "trailing.json: not valid JSON"},
+        {"sawdust-solve", {Path("nul.json")}, "nul.json: not valid JSON: a NUL byte at byte 61"},
+        {"sawdust-pack", {"check", Path("fifo-pack")}, "001.json: is a FIFO, not a regular file"},
         {"sawdust-solve", {Path("big.json")}, "big.json: is larger than 1 MiB"},
         {"sawdust-solve", {lockedFile}, "locked-file.json: cannot be read", true},
         {"sawdust-pack", {"check", Path("huge")}, "000.json: not valid JSON: number overflow"},

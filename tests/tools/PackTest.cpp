@@ -23,7 +23,7 @@ const fs::path kPackDir = fs::path(SAWDUST_ASSET_DIR) / "levels";
 
 TEST(LevelFile, BadFieldsAreNamed) {
     struct Case {
-        const char* json;
+        std::string json;
         const char* field;
     } cases[] = {
         {R"({"Width": 9})", "Width"},
@@ -36,6 +36,9 @@ TEST(LevelFile, BadFieldsAreNamed) {
         {R"({"Solution": "RRX"})", "Solution"},
         {R"([1, 2])", ""},
         {R"({"Width": 2,)", ""},
+        {R"({"Width": 2} x)", ""},
+        // The JSON reader stops at a NUL, as at the end of its input: what follows must not pass.
+        {std::string(R"({"Width": 2})") + '\0' + " x", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -14,6 +14,7 @@
 #include "progress/PlayerData.h"
 #include "support/Captured.h"
 #include "support/HeadlessRun.h"
+#include "support/SpecialFiles.h"
 #include "platform/store/LevelFiles.h"
 
 namespace fs = std::filesystem;
@@ -93,6 +94,7 @@ TEST_F(HeadlessTest, BadInputExitsWithTwoAndSaysWhy) {
         {{"--script", "wait 1", "--remote-config", "https://127.0.0.1/c.json"}, "https is not supported"},
         {{"--script", "wait 1", "--remote-config", "http://example.com/c.json"}, "must be localhost or a numeric IPv4"},
         {{"--level", good, "--remote-config", "c.json"}, "--remote-config goes with --script"},
+        {{"--level", good, "--screens", m_Dir.string()}, "--screens goes with --script"},
     };
     for (const Case& c : cases) {
         const Outcome run = Headless(c.args);
@@ -101,6 +103,30 @@ TEST_F(HeadlessTest, BadInputExitsWithTwoAndSaysWhy) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
     EXPECT_FALSE(fs::exists(m_Dir / "data")) << "a refused start made the data folder";
+}
+
+TEST_F(HeadlessTest, AFifoADeviceOrAFolderWhereATemplateOrTheLevelShouldBeIsARefusedStart) {
+    const fs::path screens = m_Dir / "screens";
+    fs::copy(std::string(SAWDUST_ASSET_DIR) + "/screens", screens);
+    const std::string level = (m_Dir / "level.json").string();
+    const std::string home = (screens / "pfb_Home.json").string();
+    for (const specialfiles::Special& s : specialfiles::Kinds()) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(specialfiles::Make(home, s.kind));
+        ASSERT_TRUE(specialfiles::Make(level, s.kind));
+        Outcome script{}, replay{};
+        ASSERT_TRUE(specialfiles::FinishesInTime(
+            [&] { script = Headless({"--script", "wait 1", "--screens", screens.string()}); }, home))
+            << "blocked on the template";
+        ASSERT_TRUE(specialfiles::FinishesInTime([&] { replay = Headless({"--level", level}); }, level))
+            << "blocked on the level";
+        // The window says the same and exits with 2 as well (a refused start).
+        EXPECT_EQ(script.code, 2);
+        EXPECT_EQ(script.out, "");
+        EXPECT_EQ(script.err, "sawdust: a screen cannot be built: " + home + ": /: " + s.says + "\n");
+        EXPECT_EQ(replay.code, 2);
+        EXPECT_NE(replay.err.find(level + ": " + s.says + "\n"), std::string::npos) << replay.err;
+    }
 }
 
 TEST_F(HeadlessTest, AScriptedRunTakesItsPacingFromTheRemoteDocumentAndSaysSo) {

@@ -20,6 +20,7 @@
 #include "services/Constant.h"
 #include "services/LocalMediation.h"
 #include "services/RemoteConfigManager.h"
+#include "support/SpecialFiles.h"
 
 namespace fs = std::filesystem;
 using platform::LocalRemoteConfig;
@@ -143,9 +144,18 @@ TEST_F(RemoteTest, TheCommandLineWinsOverTheDataFolderWhoseBadFileIsIgnoredWithA
     EXPECT_EQ(platform::ChooseRemoteConfigAddress("other.json", dir.string(), &warning), "other.json");
     fs::create_directory(dir / "folder");
     EXPECT_EQ(platform::ChooseRemoteConfigAddress("", (dir / "folder").string(), &warning), "");
-    ::mkfifo((dir / "folder" / "remote_config.json").c_str(), 0600); // must not block the start
-    EXPECT_EQ(platform::ChooseRemoteConfigAddress("", (dir / "folder").string(), &warning), "");
-    EXPECT_NE(warning.find("not a regular file"), std::string::npos) << warning;
+    const std::string inFolder = (dir / "folder" / "remote_config.json").string();
+    for (const specialfiles::Special& s : specialfiles::Kinds()) { // none may block the start
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(specialfiles::Make(inFolder, s.kind));
+        std::string chosen = "unset";
+        warning.clear();
+        ASSERT_TRUE(specialfiles::FinishesInTime(
+            [&] { chosen = platform::ChooseRemoteConfigAddress("", (dir / "folder").string(), &warning); }, inFolder))
+            << "blocked on it";
+        EXPECT_EQ(chosen, "");
+        EXPECT_EQ(warning, inFolder + ": " + s.says + "; no remote configuration this run");
+    }
     for (const char* bad : {R"({"address": 3})", "{", R"({"address": "https://x/c"})", "[]"}) {
         warning.clear();
         Write("remote_config.json", bad);

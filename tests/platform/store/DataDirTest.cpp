@@ -1,6 +1,7 @@
 #include "platform/store/DataDir.h"
 
 #include "StoreTestSupport.h"
+#include "support/SpecialFiles.h"
 
 #include <optional>
 
@@ -61,6 +62,26 @@ TEST(DataDir, EnsureDirectoryCreatesParentsAndSaysWhatStopsIt) {
         EXPECT_NE(error.find("cannot create directory " + path + ":"), std::string::npos) << error;
     }
     EXPECT_FALSE(platform::EnsureDirectory(tmp / "file", nullptr));
+}
+
+TEST(DataDir, AFileInTheDataFolderIsReadWhenItIsAFileAndRefusedAtOnceWhenItIsNot) {
+    TempDir tmp;
+    std::string error;
+    EXPECT_EQ(platform::ReadDataFile(tmp.Path(), "ads.json", &error), std::nullopt);
+    EXPECT_EQ(error, "") << "no file is the usual case";
+    WriteFile(tmp / "ads.json", "{}");
+    EXPECT_EQ(platform::ReadDataFile(tmp.Path(), "ads.json", &error), "{}");
+    for (const specialfiles::Special& s : specialfiles::Kinds()) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(specialfiles::Make(tmp / "ads.json", s.kind));
+        std::optional<std::string> text = "";
+        error.clear();
+        ASSERT_TRUE(specialfiles::FinishesInTime([&] { text = platform::ReadDataFile(tmp.Path(), "ads.json", &error); },
+                                                 tmp / "ads.json"))
+            << "blocked on it";
+        EXPECT_EQ(text, std::nullopt);
+        EXPECT_EQ(error, "cannot read " + (tmp / "ads.json") + ": " + s.says);
+    }
 }
 
 } // namespace

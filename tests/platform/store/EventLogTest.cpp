@@ -8,6 +8,7 @@
 #include "StoreTestSupport.h"
 #include "engine/World.h"
 #include "platform/store/EventLine.h"
+#include "support/SpecialFiles.h"
 
 using engine::Log;
 using platform::EventLog;
@@ -145,6 +146,24 @@ TEST_F(EventLogTest, ReadOnlyFolderDropsEventsWithOneLineAndWritesAgainLater) {
         Advance(world, 1.1);
         EXPECT_EQ(Names(dir / EventLog::kFileName), std::vector<std::string>{"kept"});
     }));
+}
+
+TEST_F(EventLogTest, AFifoADeviceOrAFolderInTheLogsPlaceLosesTheEventsWithOneLineAndNeverBlocks) {
+    const std::string path = dir / EventLog::kFileName;
+    for (const specialfiles::Special& s : specialfiles::Kinds()) {
+        SCOPED_TRACE(s.name);
+        Log::Clear();
+        ASSERT_TRUE(specialfiles::Make(path, s.kind));
+        engine::World world;
+        EventLog* log = EventLog::Create(world, dir.Path());
+        Analytics::Service().LogEvent("start_level_0", {});
+        bool written = true;
+        // A FIFO with no reader held open() for good; /dev/null took the events as if kept.
+        ASSERT_TRUE(specialfiles::FinishesInTime([&] { written = log->Flush(); }, path)) << "blocked on it";
+        EXPECT_FALSE(written);
+        EXPECT_EQ(log->DroppedEvents(), 1);
+        EXPECT_EQ(Logged("analytics: cannot open " + path + ": " + s.says), 1);
+    }
 }
 
 TEST_F(EventLogTest, FullDiskLeavesNoHalfLineBehind) {
