@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,10 +61,26 @@ public:
         if (posix_spawn(&m_Pid, program.c_str(), &files, nullptr, argv.data(), envp.data()) != 0) m_Pid = -1;
         posix_spawn_file_actions_destroy(&files);
     }
-    Exit Wait() {
+    // Past `seconds` (when given) the program is killed and its code is -1.
+    Exit Wait(double seconds = 0) {
         Exit run;
         int status = 0;
-        if (m_Pid > 0 && waitpid(m_Pid, &status, 0) == m_Pid && WIFEXITED(status)) run.code = WEXITSTATUS(status);
+        bool reaped = false;
+        if (seconds > 0 && m_Pid > 0) {
+            for (int waited = 0;; ++waited) {
+                if (waitpid(m_Pid, &status, WNOHANG) != 0) {
+                    reaped = true;
+                    break;
+                }
+                if (waited * 0.05 > seconds) {
+                    ::kill(m_Pid, SIGKILL);
+                    break;
+                }
+                ::usleep(50000);
+            }
+        }
+        if (m_Pid > 0 && (reaped || waitpid(m_Pid, &status, 0) == m_Pid) && WIFEXITED(status))
+            run.code = WEXITSTATUS(status);
         run.out = storetest::ReadFile(m_Out);
         run.err = storetest::ReadFile(m_Err);
         return run;
@@ -198,6 +216,25 @@ TEST(Process, TheWindowProgramTurnsAwayFromAFolderInUse) {
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.out + run.err, "sawdust: another copy of the game is using '" + dir + "'\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "only the lock file";
+}
+
+TEST(Process, TheWindowAndHeadlessRefuseATemplateThatIsNoFileAlikeAndAtOnce) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY; run the window tests under xvfb-run";
+    TempDir tmp;
+    const std::string screens = tmp / "screens";
+    fs::copy(std::string(SAWDUST_ASSET_DIR) + "/screens", screens);
+    const std::string home = screens + "/pfb_Home.json";
+    fs::remove(home);
+    ASSERT_EQ(::mkfifo(home.c_str(), 0600), 0);
+    const std::string line = "sawdust: a screen cannot be built: " + home + ": /: is a FIFO, not a regular file\n";
+    const Exit window = Started(SAWDUST_BINARY, {"--screens", screens, "--data-dir", tmp / "data", "--screenshot",
+                                                 tmp / "shot.png"}, tmp / "w").Wait(30);
+    const Exit headless = Started(SAWDUST_BINARY, {"--headless", "--script", "wait 1", "--screens", screens}, tmp / "h").Wait(30);
+    EXPECT_EQ(window.code, 2) << window.err;
+    EXPECT_NE(window.err.find(line), std::string::npos) << window.err;
+    EXPECT_EQ(headless.code, 2) << headless.err;
+    EXPECT_EQ(headless.err, line);
+    EXPECT_FALSE(fs::exists(tmp / "shot.png"));
 }
 
 TEST(Process, AnUnwritableDataDirIsRefused) {
