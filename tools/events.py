@@ -10,7 +10,9 @@ Exit status: 0 done, 2 a missing or unreadable file or a wrong command line.
 """
 
 import json
+import os
 import re
+import stat
 import sys
 
 NOTES_SHOWN = 5
@@ -68,8 +70,26 @@ def event_name(line):
     return event["name"]
 
 
+class NotAFile(Exception):
+    pass
+
+
+def open_regular(path):
+    """The file opened for reading; a FIFO, a device or a folder in its place is refused at
+    once (opening a FIFO with no writer would wait for good, /dev/zero reads for ever)."""
+    fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY)
+    mode = os.fstat(fd).st_mode
+    if not stat.S_ISREG(mode):
+        os.close(fd)
+        what = ("a FIFO" if stat.S_ISFIFO(mode) else "a device" if stat.S_ISCHR(mode) or stat.S_ISBLK(mode)
+                else "a folder" if stat.S_ISDIR(mode) else "not a file")
+        raise NotAFile("is a folder, not a file" if what == "a folder" else f"is {what}, not a regular file")
+    os.set_blocking(fd, True)
+    return os.fdopen(fd, "rb")
+
+
 def read(path, summary, notes):
-    with open(path, "rb") as f:
+    with open_regular(path) as f:
         for number, raw in enumerate(f, 1):
             line = raw.decode("utf-8", errors="replace").strip()
             if not line:
@@ -115,6 +135,9 @@ def main(argv):
             read(path, summary, notes)
         except OSError as e:
             print(f"events.py: cannot read {path}: {e.strerror}", file=sys.stderr)
+            return 2
+        except NotAFile as e:
+            print(f"events.py: {path}: {e}", file=sys.stderr)
             return 2
     for note in notes:
         print(f"events.py: {note}", file=sys.stderr)

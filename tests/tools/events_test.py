@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""tools/events.py against a small log: the counts, a damaged line, a missing file."""
+"""tools/events.py against a small log: the counts, a damaged line, a missing file, a FIFO."""
 
 import os
 import subprocess
@@ -64,6 +64,19 @@ class EventsSummary(unittest.TestCase):
             self.assertEqual(code, 2, args)
             self.assertEqual(out, "")
         self.assertIn("cannot read /no/such/events.jsonl", run("/no/such/events.jsonl")[2])
+
+    def test_a_fifo_a_device_or_a_folder_exits_with_two_at_once(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            fifo = os.path.join(tmp, "events.jsonl")
+            os.mkfifo(fifo)
+            for path, says in ((fifo, "is a FIFO, not a regular file"),
+                               ("/dev/zero", "is a device, not a regular file"),
+                               ("/dev/null", "is a device, not a regular file"),
+                               (tmp, "is a folder, not a file")):
+                done = subprocess.run([sys.executable, TOOL, path], capture_output=True, text=True, timeout=20)
+                self.assertEqual(done.returncode, 2, path)
+                self.assertEqual(done.stdout, "")
+                self.assertEqual(done.stderr, f"events.py: {path}: {says}\n")
 
 
 if __name__ == "__main__":
