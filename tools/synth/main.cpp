@@ -7,10 +7,11 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 
 #include "Synth.h"
+#include "platform/files/RegularFile.h"
 
 namespace {
 
@@ -89,12 +90,14 @@ int main(int argc, char** argv) {
     }
     nlohmann::json book;
     try {
-        std::ifstream in(argv[1]);
-        if (!in) {
-            std::fprintf(stderr, "sawdust-synth: cannot read %s\n", argv[1]);
+        // Opened without blocking: a FIFO or a device named by mistake is refused, not waited on.
+        std::string why;
+        const std::optional<std::string> text = platform::ReadRegularFile(argv[1], 16u << 20, why);
+        if (!text) {
+            std::fprintf(stderr, "sawdust-synth: %s: %s\n", argv[1], why.c_str());
             return 2;
         }
-        book = nlohmann::json::parse(in);
+        book = nlohmann::json::parse(*text);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sawdust-synth: %s is not valid JSON: %s\n", argv[1], e.what());
         return 2;

@@ -106,6 +106,12 @@ std::optional<std::string> ReadRegularFile(const std::string& path, size_t maxBy
     return text;
 }
 
+bool CheckRegularFile(const std::string& path, std::string& error, bool* missing) {
+    Descriptor d;
+    d.fd = OpenChecked(path, O_RDONLY, "cannot be read: ", error, missing);
+    return d.fd >= 0;
+}
+
 engine::ReadFile RegularFileReader() {
     return [](const std::string& path, size_t maxBytes, std::string& error) {
         return ReadRegularFile(path, maxBytes, error);

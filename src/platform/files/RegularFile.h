@@ -26,6 +26,12 @@ engine::ReadFile RegularFileReader();
 // denied").
 int OpenRegularFileForAppend(const std::string& path, std::string& error);
 
+// For a library that opens the file by its name itself (SDL_mixer, librsvg): whether PATH is a
+// regular file, checked as above (opened without blocking), else false with `error`. What
+// stands there could still change before the library opens it; a file put in place by the
+// game's own installer or cache does not.
+bool CheckRegularFile(const std::string& path, std::string& error, bool* missing = nullptr);
+
 // A few words for what is at PATH when it is not a regular file ("is a FIFO, not a regular
 // file"); empty for a regular file or nothing at all.
 std::string DescribeNotRegular(const std::string& path);

@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "engine/Log.h"
+#include "platform/files/RegularFile.h"
 
 namespace sawdust {
 
@@ -73,6 +75,8 @@ struct DiskHeader {
 };
 constexpr char kDiskMagic[8] = {'S', 'D', 'A', 'R', 'T', '0', '0', '1'};
 constexpr uint32_t kMaxDiskSide = 8192;
+// The art is a few kilobytes of SVG a picture; past this a file is not one of ours.
+constexpr size_t kMaxSvgBytes = 16u << 20;
 
 void Unpremultiply(uint32_t* pixels, int count) {
     for (int i = 0; i < count; ++i) {
@@ -155,9 +159,9 @@ ArtCache::Source& ArtCache::Find(const std::string& name) {
     Source& source = m_Sources[name];
     if (!source.hashed && !m_DiskDir.empty()) {
         source.hashed = true;
-        std::ifstream in(m_ArtDir + "/" + name + ".svg", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.good() || in.eof()) source.hash = bytes.empty() ? 0 : HashBytes(bytes.data(), bytes.size());
+        std::string why;
+        const std::optional<std::string> bytes = platform::ReadRegularFile(m_ArtDir + "/" + name + ".svg", kMaxSvgBytes, why);
+        if (bytes) source.hash = bytes->empty() ? 0 : HashBytes(bytes->data(), bytes->size());
     }
     return source;
 }
@@ -168,7 +172,8 @@ ArtCache::Source& ArtCache::Load(const std::string& name) {
     source.loaded = true;
     const std::string path = m_ArtDir + "/" + name + ".svg";
     std::string error;
-    source.picture = SvgPicture::Load(path, &error);
+    // The picture's library opens the file itself, blocking.
+    if (platform::CheckRegularFile(path, error)) source.picture = SvgPicture::Load(path, &error);
     if (!source.picture) engine::Log::Warning("art: cannot load " + path + ": " + error + " (drawing a placeholder)");
     return source;
 }
@@ -272,6 +277,8 @@ void ArtCache::TrimDisk(uintmax_t keepBytes) const {
 }
 
 bool ArtCache::ReadDisk(const std::string& path, int& w, int& h) {
+    std::string why;
+    if (!platform::CheckRegularFile(path, why)) return false; // a FIFO there would hold the window
     std::ifstream in(path, std::ios::binary);
     DiskHeader header{};
     if (!ReadDiskHeader(in, header)) return false;
@@ -288,6 +295,8 @@ bool ArtCache::ReadDisk(const std::string& path, int& w, int& h) {
 ArtTexture ArtCache::ReadDiskInPlace(const std::string& name, const std::string& path, int expectW, int expectH) {
     // Straight from the file into the texture: the wall's pixels are never held twice, not
     // even for the moment of the copy.
+    std::string why;
+    if (!platform::CheckRegularFile(path, why)) return {}; // a FIFO there would hold the window
     std::ifstream in(path, std::ios::binary);
     DiskHeader header{};
     if (!ReadDiskHeader(in, header)) return {};

@@ -10,6 +10,7 @@
 
 #include "engine/Log.h"
 #include "platform/sdl/PinLibraries.h"
+#include "platform/files/RegularFile.h"
 #include "platform/store/AssetDir.h"
 
 namespace sawdust {
@@ -135,11 +136,14 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string folder) {
 
 bool SdlAudioDevice::Load(const std::string& name, int id, float& length, std::string& error) {
     const std::string path = m_Impl->folder + "/" + name + ".ogg";
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        error = path + ": no such file";
+    // SDL_mixer opens the file itself, blocking: a FIFO there would hold the game for good.
+    std::string why;
+    bool missing = false;
+    if (!platform::CheckRegularFile(path, why, &missing)) {
+        error = path + ": " + (missing ? "no such file" : why);
         return false;
     }
+    std::error_code ec;
     if (id < 0) {
         error = "bad clip index";
         return false;

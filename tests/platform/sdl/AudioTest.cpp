@@ -7,10 +7,12 @@
 #include <SDL_mixer.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/sdl/Audio.h"
+#include "support/SpecialFiles.h"
 
 namespace {
 
@@ -65,6 +67,30 @@ TEST_F(SdlAudioDeviceTest, EveryClipReportsTheLengthItHasDecoded) {
     std::string error;
     EXPECT_FALSE(m_Device->Load("no_such_clip", m_NextId, length, error));
     EXPECT_NE(error.find("no_such_clip"), std::string::npos) << error;
+}
+
+TEST_F(SdlAudioDeviceTest, AFifoADeviceOrAFolderInAClipsPlaceIsRefusedAtOnce) {
+    // SDL_mixer opens the file itself: a FIFO there held the game in open() for good.
+    const std::string folder = testing::TempDir() + "sawdust-clips-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    std::unique_ptr<SdlAudioDevice> device = std::move(m_Device);
+    device.reset();
+    device = SdlAudioDevice::Open(folder);
+    ASSERT_TRUE(device);
+    const std::string path = folder + "/clip.ogg";
+    for (const specialfiles::Special& s : specialfiles::Kinds()) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(specialfiles::Make(path, s.kind));
+        bool loaded = true;
+        float length = 0.0f;
+        std::string error;
+        ASSERT_TRUE(specialfiles::FinishesInTime([&] { loaded = device->Load("clip", 0, length, error); }, path))
+            << "blocked on it";
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(error, path + ": " + s.says);
+    }
+    device.reset();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(SdlAudioDeviceTest, MusicPlaysOnTheStreamBesideEffectsAndFollowsItsVoice) {

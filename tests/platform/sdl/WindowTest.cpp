@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -267,6 +268,24 @@ std::string ReadBytes(const std::filesystem::path& path) {
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_F(WindowTest, AFifoInPlaceOfAnArtCacheEntryIsPassedOverAndRebuilt) {
+    // The cache is read at every start; a FIFO there held the window in open() for good.
+    const std::filesystem::path cache = m_Dir / "cache-fifo";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    const Picture cold = Shoot("fifo-cold.png", "0.5");
+    std::vector<std::filesystem::path> entries;
+    for (const auto& e : std::filesystem::directory_iterator(cache / "sawdust" / "art")) entries.push_back(e.path());
+    std::sort(entries.begin(), entries.end());
+    ASSERT_GE(entries.size(), 1u);
+    const std::string kept = ReadBytes(entries[0]);
+    std::filesystem::remove(entries[0]);
+    ASSERT_EQ(::mkfifo(entries[0].c_str(), 0600), 0);
+    const Picture again = Shoot("fifo-again.png", "0.5");
+    EXPECT_EQ(DifferentPixels(cold, again), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(entries[0])) << "the entry was not rebuilt";
+    EXPECT_EQ(ReadBytes(entries[0]), kept);
 }
 
 TEST_F(WindowTest, RasterizedArtIsKeptOnDiskAndADamagedEntryIsRebuilt) {
