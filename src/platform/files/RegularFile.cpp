@@ -42,9 +42,9 @@ int OpenChecked(const std::string& path, int flags, const char* verb, std::strin
         if (why == ENOENT && missing) *missing = true;
         // A FIFO opened for writing with no reader, a folder opened for writing.
         const std::string what = DescribeNotRegular(path);
-        error = !what.empty()    ? what
-                : why == ENOENT ? "cannot be read: no such file"
-                                : std::string(verb) + std::strerror(why);
+        error = !what.empty()             ? what
+                : why == ENOENT && *verb ? std::string(verb) + "no such file"
+                                         : std::string(verb) + std::strerror(why);
         return -1;
     }
     struct stat st {};
