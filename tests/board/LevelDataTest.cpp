@@ -80,7 +80,7 @@ TEST(LevelData, NothingButWhiteSpaceMayFollowTheLevel) {
 TEST(LevelData, AFifoADeviceOrAFolderInALevelFilesPlaceIsRefusedAtOnce) {
 #ifdef __EMSCRIPTEN__
     GTEST_SKIP() << "no FIFOs or devices under node";
-#endif
+#else
     const fs::path dir = fs::temp_directory_path() / ("sawdust-special-levels-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -104,6 +104,7 @@ TEST(LevelData, AFifoADeviceOrAFolderInALevelFilesPlaceIsRefusedAtOnce) {
         EXPECT_TRUE(list.levels.empty());
     }
     fs::remove_all(dir);
+#endif
 }
 
 TEST(LevelData, AListChecksEachFilesPlaceAndFlag) {
