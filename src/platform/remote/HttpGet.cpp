@@ -198,6 +198,9 @@ HttpResponse HttpGet(const std::string& url, bool secure, double timeoutSeconds,
     set(CURLOPT_HEADERFUNCTION, OnHead);
     set(CURLOPT_HEADERDATA, &transfer);
     if (refused != CURLE_OK) return Fail(std::string("libcurl refused an option: ") + api.easyStrerror(refused));
+    // A read stopped during a slow name lookup leaves the lookup's thread behind instead of
+    // waiting for it (7.87 on; without it a stop waits for the lookup).
+    api.easySetopt(e, CURLOPT_QUICK_EXIT, 1L);
 
     if (api.multiAdd(h.multi, e) != CURLM_OK) return Fail("the HTTP client cannot start");
     h.added = true;
