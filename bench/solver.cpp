@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cpu/UsableCores.h"
 #include "solver/InGame.h"
 #include "solver/LevelFile.h"
 #include "solver/Pack.h"
@@ -63,7 +64,8 @@ const Model& Wide() {
     return wide;
 }
 
-unsigned AllCores() { return std::max(1u, std::thread::hardware_concurrency()); }
+// Every core this process may run on (under taskset, the pinned ones).
+unsigned AllCores() { return platform::UsableCores(); }
 
 // Wall seconds of every timed run, by row and thread count, for the summary.
 std::map<std::string, std::map<unsigned, std::vector<double>>>& Times() {

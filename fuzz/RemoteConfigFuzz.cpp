@@ -2,10 +2,9 @@
 // even: the document. Every value kept is a whole number of the document under its key, every
 //       member is either kept or named as left out, and anything that is not a JSON object is
 //       refused with a cause.
-// odd:  an address. One that is taken is a file with a path, or a local HTTP address whose
-//       port, host and request target can go on the wire as they are.
-#include <arpa/inet.h>
-
+// odd:  an address. One that is taken is a file with a path, or an http(s) address whose host
+//       is a plain name or numeric address and which goes to the HTTP client as it is.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -53,9 +52,20 @@ void Address(const std::string& text) {
         Require(!address->path.empty(), "a file address names a file");
         return;
     }
-    in_addr parsed{};
-    Require(inet_pton(AF_INET, address->host.c_str(), &parsed) == 1, "the host is a numeric IPv4 address");
+    const std::string& host = address->host;
+    const bool bracketed = host.size() >= 4 && host.front() == '[' && host.back() == ']' &&
+                           host.find_first_not_of("0123456789abcdefABCDEF:.", 1) == host.size() - 1;
+    const bool named = !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    });
+    Require(bracketed || named, "the host is a name, a dotted address or [IPv6]");
     Require(address->port >= 1, "the port is in range");
+    Require(address->url == text, "the address is fetched as written");
+    Require(text.rfind(address->secure ? "https://" : "http://", 0) == 0, "https is secure, http is not");
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        Require(u > 0x20 && u < 0x7f, "the address is plain printable ASCII");
+    }
     Require(!address->target.empty() && address->target.front() == '/', "the target is a path");
     for (const char c : address->target) {
         const auto u = static_cast<unsigned char>(c);

@@ -14,6 +14,7 @@ packages=(
   xvfb xauth x11-utils
   clang-14 libclang-rt-14-dev libc++-14-dev libc++abi-14-dev
   libvorbis-dev
+  libcurl4-openssl-dev ca-certificates openssl libssl-dev
 )
 
 deps_who=setup

@@ -121,6 +121,7 @@ TEST_F(Tools, BadInputGetsOneLineAndStatus2) {
     fs::permissions(lockedFile, fs::perms::none);
 
     const std::string states = "--max-states expects a whole number from 1 to 4000000000";
+    const std::string threads = "--threads expects a whole number from 1 to 1024";
     struct Case {
         const char* tool;
         std::vector<std::string> args;
@@ -138,6 +139,11 @@ TEST_F(Tools, BadInputGetsOneLineAndStatus2) {
         {"sawdust-solve", {level, "--max-states", ""}, states},
         {"sawdust-solve", {level, "--max-states"}, "--max-states needs a value"},
         {"sawdust-solve", {level, "--max-memory", "2G"}, "--max-memory expects a whole number from 1 to 1048576"},
+        {"sawdust-solve", {level, "--threads", "0"}, threads + ", got '0'"},
+        {"sawdust-solve", {level, "--threads", "-1"}, threads},
+        {"sawdust-solve", {level, "--threads", "1025"}, threads},
+        {"sawdust-solve", {level, "--threads", "two"}, threads},
+        {"sawdust-solve", {level, "--threads"}, "--threads needs a value"},
         {"sawdust-solve", {level, "--fast"}, "unknown option '--fast'"},
         {"sawdust-solve", {}, "no level file"},
         {"sawdust-solve", {Path("missing.json")}, "missing.json: cannot be read"},
@@ -156,9 +162,11 @@ TEST_F(Tools, BadInputGetsOneLineAndStatus2) {
         {"sawdust-pack", {"check", Path("locked")}, "locked/normal: cannot be read", true},
         {"sawdust-pack", {"verify", pack}, "unknown mode 'verify'"},
         {"sawdust-pack", {"check", pack, "--max-states", "1e3"}, states},
+        {"sawdust-pack", {"check", pack, "--threads", "3.5"}, threads},
         {"sawdust-pack", {}, "say check, regen or report"},
         {"sawdust-author", {source, "--write", notFolder}, "--write needs a folder"},
         {"sawdust-author", {source, "--max-memory", "-1"}, "--max-memory expects"},
+        {"sawdust-author", {source, "--threads", ""}, threads},
         {"sawdust-author", {Path("bad-name.txt")}, "line 2': not valid UTF-8 text"},
         {"sawdust-author", {source, "--only", "Stairs"}, "matches --only Stairs"},
         {"sawdust-author", {"/dev/zero"}, "is a device, not a regular file"},
@@ -257,13 +265,44 @@ TEST_F(Tools, ShippedPackPassesWithinTheDefaultLimits) {
     EXPECT_EQ(ran.err, "");
 }
 
+// The tools size their pools by the cores they may run on, not the machine's, or as told.
+TEST_F(Tools, ThreadsFollowTheAffinityMaskUnlessGiven) {
+    const std::string plank = Write("plank.json", kPlankLevel);
+    Write("pack/hard/000.json", ReadAll(fs::path(SAWDUST_ASSET_DIR) / "levels/hard/000.json"));
+    const std::string pack = Path("pack").string();
+    const std::string source = Write("levels.txt", kPlankSource);
+    const struct {
+        const char* tool;
+        std::vector<std::string> args;
+        const char* prefix;
+        const char* line;
+    } cases[] = {
+        {"sawdust-solve", {plank}, "taskset -c 0 ", "using 1 thread\n"},
+        {"sawdust-pack", {"check", pack}, "taskset -c 0 ", "using 1 thread\n"},
+        {"sawdust-pack", {"report", pack}, "taskset -c 0 ", "using 1 thread\n"},
+        {"sawdust-author", {source}, "taskset -c 0 ", "using 1 thread\n"},
+        {"sawdust-solve", {plank, "--threads", "3"}, "taskset -c 0 ", "using 3 threads\n"},
+        {"sawdust-pack", {"check", pack, "--threads", "1"}, "", "using 1 thread\n"},
+        {"sawdust-author", {source, "--threads", "2"}, "", "using 2 threads\n"},
+    };
+    for (const auto& c : cases) {
+        std::string shown = std::string(c.prefix) + c.tool;
+        for (const std::string& a : c.args) shown += " " + a;
+        SCOPED_TRACE(shown);
+        const Ran ran = Run(c.tool, c.args, c.prefix);
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(ran.out.rfind(c.line, 0), 0u) << ran.out;
+    }
+}
+
 TEST_F(Tools, HelpNamesTheStatuses) {
     for (const char* tool : {"sawdust-solve", "sawdust-pack", "sawdust-author"}) {
         SCOPED_TRACE(tool);
         const Ran ran = Run(tool, {"--help"});
         EXPECT_EQ(ran.status, 0);
         EXPECT_EQ(ran.err, "");
-        for (const char* part : {"usage: ", "--max-memory MIB", "exit status: 0 success, 1 ", "2 bad input", "3 gave up"})
+        for (const char* part : {"usage: ", "--max-memory MIB", "--threads N", "exit status: 0 success, 1 ", "2 bad input",
+                                 "3 gave up"})
             EXPECT_NE(ran.out.find(part), std::string::npos) << part << "\n" << ran.out;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/cpu/UsableCores.h"
+
 namespace sawdust::solver {
 
 std::string LimitsHelp() {
@@ -9,7 +11,10 @@ std::string LimitsHelp() {
            ", default " + std::to_string(kDefaultMaxStates) +
            ")\n"
            "  --max-memory MIB   give up before a search holds more than MIB MiB (1 to " +
-           std::to_string(kMostMemoryMib) + ", default " + std::to_string(kDefaultMaxMemoryMib) + ")\n";
+           std::to_string(kMostMemoryMib) + ", default " + std::to_string(kDefaultMaxMemoryMib) +
+           ")\n"
+           "  --threads N        search on N threads (1 to " +
+           std::to_string(kMostThreads) + ", default the cores this process may run on)\n";
 }
 
 std::string StatusHelp(std::string_view unsolvable) {
@@ -31,10 +36,12 @@ bool ParseWholeNumber(std::string_view text, uint64_t lo, uint64_t hi, uint64_t&
 
 OptionRead ReadLimitOption(int argc, char** argv, int& i, SolveLimits& limits, std::string& error) {
     const std::string_view option = argv[i];
+    uint64_t threads = 0;
     uint64_t* target = nullptr;
     uint64_t most = 0;
     if (option == "--max-states") target = &limits.maxStates, most = kMostStates;
     else if (option == "--max-memory") target = &limits.maxMemoryMib, most = kMostMemoryMib;
+    else if (option == "--threads") target = &threads, most = kMostThreads;
     else return OptionRead::NotMine;
     if (i + 1 >= argc) {
         error = std::string(option) + " needs a value";
@@ -46,7 +53,13 @@ OptionRead ReadLimitOption(int argc, char** argv, int& i, SolveLimits& limits, s
                 std::string(text) + "'";
         return OptionRead::Bad;
     }
+    if (target == &threads) limits.threads = static_cast<unsigned>(threads);
     return OptionRead::Read;
+}
+
+std::string SettleThreads(SolveLimits& limits) {
+    if (!limits.threads) limits.threads = platform::UsableCores();
+    return "using " + std::to_string(limits.threads) + (limits.threads == 1 ? " thread\n" : " threads\n");
 }
 
 } // namespace sawdust::solver

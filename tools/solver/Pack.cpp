@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/cpu/UsableCores.h"
 #include "solver/CommandLine.h"
 #include "solver/LevelFile.h"
 #include "solver/Report.h"
@@ -18,10 +19,10 @@
 namespace sawdust::solver {
 namespace {
 
-// Runs work(i) for i in 0..n-1 on all cores.
-void ParallelFor(size_t n, const std::function<void(size_t)>& work) {
+// Runs work(i) for i in 0..n-1 on up to `most` threads.
+void ParallelFor(size_t n, unsigned most, const std::function<void(size_t)>& work) {
     std::atomic<size_t> next{0};
-    const unsigned threads = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), n));
+    const unsigned threads = static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(most, n)));
     std::vector<std::jthread> pool;
     for (unsigned t = 0; t < threads; ++t)
         pool.emplace_back([&] {
@@ -163,9 +164,9 @@ namespace {
 
 // sawdust-pack report: each list's levels with what makes them hard, and the curve of the
 // ordering measure as a bar per level.
-int RunReport(const std::vector<PackFile>& pack, std::ostream& out, std::ostream& err) {
+int RunReport(const std::vector<PackFile>& pack, unsigned threads, std::ostream& out, std::ostream& err) {
     std::vector<Difficulty> measured(pack.size());
-    ParallelFor(pack.size(), [&](size_t i) { measured[i] = MeasureLevel(pack[i].level); });
+    ParallelFor(pack.size(), threads, [&](size_t i) { measured[i] = MeasureLevel(pack[i].level); });
     double most = 1.0;
     for (const Difficulty& d : measured) most = std::max(most, d.measure);
     int unmeasured = 0;
@@ -241,7 +242,9 @@ int RunPack(std::string_view mode, const std::filesystem::path& dir, std::ostrea
         err << "sawdust-pack: " << dir.string() << ": no levels in normal/ or hard/\n";
         return kExitBadInput;
     }
-    if (mode == "report") return RunReport(pack, out, err);
+    // The levels are shared out among as many threads as each search may use.
+    const unsigned threads = limits.threads ? limits.threads : platform::UsableCores();
+    if (mode == "report") return RunReport(pack, threads, out, err);
 
     // Problems of the pack as a whole: names, indexes and repeated blueprints.
     std::map<std::string, std::vector<std::string>> packProblems;
@@ -275,7 +278,7 @@ int RunPack(std::string_view mode, const std::filesystem::path& dir, std::ostrea
     MemoryBudget budget(static_cast<size_t>(std::min<uint64_t>(limits.maxMemoryMib, SIZE_MAX >> 20)) << 20);
     SolveLimits together = limits;
     together.shared = &budget;
-    ParallelFor(pack.size(), [&](size_t i) { checks[i] = CheckLevel(pack[i].level, masks, together); });
+    ParallelFor(pack.size(), threads, [&](size_t i) { checks[i] = CheckLevel(pack[i].level, masks, together); });
     for (size_t i = 0; i < pack.size(); ++i)
         if (checks[i].optimum.memoryLimit) checks[i] = CheckLevel(pack[i].level, masks, limits);
 

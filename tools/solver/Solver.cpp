@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cpu/UsableCores.h"
+
 namespace sawdust::solver {
 namespace {
 
@@ -250,7 +252,7 @@ bool MemoryBudget::Take(size_t bytes) {
 
 SolveResult Solve(const Model& model, const SolveLimits& limits) {
     const auto began = std::chrono::steady_clock::now();
-    const unsigned threads = limits.threads ? limits.threads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = limits.threads ? limits.threads : platform::UsableCores();
     MemoryBudget own(limits.maxMemoryMib > SIZE_MAX >> 20 ? SIZE_MAX : static_cast<size_t>(limits.maxMemoryMib) << 20);
     Holding memory(limits.shared ? *limits.shared : own);
     SolveResult result;

@@ -1,4 +1,4 @@
-// sawdust-author [SOURCE] [--write DIR] [--only normal|hard|NAME] [--max-states N] [--max-memory MIB]:
+// sawdust-author [SOURCE] [--write DIR] [--only normal|hard|NAME] [--max-states N] [--max-memory MIB] [--threads N]:
 // solves the levels drawn in SOURCE (levels.txt), prints how hard each one is and, with --write,
 // writes the level files with hint masks taken from replaying each solution in the real game.
 #include <algorithm>
@@ -19,7 +19,7 @@ using namespace sawdust::solver;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: sawdust-author [SOURCE] [--write DIR] [--only normal|hard|NAME] [--max-states N] [--max-memory MIB]\n";
+    "usage: sawdust-author [SOURCE] [--write DIR] [--only normal|hard|NAME] [--max-states N] [--max-memory MIB] [--threads N]\n";
 
 int Bad(const std::string& message) {
     std::fprintf(stderr, "sawdust-author: %s\n", message.c_str());
@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
             if (ec || !std::filesystem::is_directory(dir)) return Bad(dir.string() + ": cannot create the folder" + (ec ? ": " + ec.message() : ""));
         }
     }
+    std::fputs(SettleThreads(limits).c_str(), stdout);
     int failed = 0, gaveUp = 0, unwritten = 0;
     std::set<std::filesystem::path> written;
     for (size_t i = 0; i < levels.size(); ++i) {

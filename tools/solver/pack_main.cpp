@@ -1,4 +1,4 @@
-// sawdust-pack check|regen|report [DIR] [--max-states N] [--max-memory MIB]: checks or rewrites the
+// sawdust-pack check|regen|report [DIR] [--max-states N] [--max-memory MIB] [--threads N]: checks or rewrites the
 // stored solutions and hint masks, or reports how hard each level is. The masks come from replaying
 // each solution in the real game.
 #include <iostream>
@@ -12,7 +12,7 @@
 using namespace sawdust::solver;
 
 int main(int argc, char** argv) {
-    constexpr const char* kUsage = "usage: sawdust-pack check|regen|report [DIR] [--max-states N] [--max-memory MIB]\n";
+    constexpr const char* kUsage = "usage: sawdust-pack check|regen|report [DIR] [--max-states N] [--max-memory MIB] [--threads N]\n";
     std::string mode;
     std::filesystem::path dir = SAWDUST_LEVEL_DIR;
     bool dirGiven = false;
@@ -29,7 +29,9 @@ int main(int argc, char** argv) {
                          "measure as a curve (see levels/FORMAT.md).\n"
                          "DIR defaults to "
                       << SAWDUST_LEVEL_DIR << ".\n"
-                      << LimitsHelp() << "  (the levels are solved side by side within the one memory limit)\n"
+                      << LimitsHelp()
+                      << "  (the levels are solved side by side within the one memory limit, on as many threads\n"
+                         "  as a search may use)\n"
                       << StatusHelp("some level fails the check");
             return kExitOk;
         }
@@ -53,5 +55,6 @@ int main(int argc, char** argv) {
         std::cerr << "sawdust-pack: say check, regen or report (see --help)\n";
         return kExitBadInput;
     }
+    std::cout << SettleThreads(limits) << std::flush;
     return RunPack(mode, dir, std::cout, std::cerr, GameHintMask, limits);
 }

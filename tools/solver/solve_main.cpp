@@ -1,4 +1,4 @@
-// sawdust-solve LEVEL.json [--max-states N] [--max-memory MIB]: prints a shortest solution of one level.
+// sawdust-solve LEVEL.json [--max-states N] [--max-memory MIB] [--threads N]: prints a shortest solution of one level.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -11,7 +11,7 @@ using namespace sawdust::solver;
 
 namespace {
 
-constexpr const char* kUsage = "usage: sawdust-solve LEVEL.json [--max-states N] [--max-memory MIB]\n";
+constexpr const char* kUsage = "usage: sawdust-solve LEVEL.json [--max-states N] [--max-memory MIB] [--threads N]\n";
 
 int Bad(const std::string& message) {
     std::fprintf(stderr, "sawdust-solve: %s\n", message.c_str());
@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     } catch (const LevelError& e) {
         return Bad(e.what());
     }
+    std::fputs(SettleThreads(limits).c_str(), stdout);
     const SolveResult r = Solve(Model(level), limits);
     const double rate = r.seconds > 0 ? static_cast<double>(r.visited) / r.seconds : 0.0;
     if (r.solved) std::printf("solution: %s\nlength: %zu\n", r.solution.c_str(), r.solution.size());

@@ -34,8 +34,8 @@ constexpr const char* kUsage =
     "  With --script the whole app runs from its home screen, driven by the steps (tap\n"
     "  SCREEN/FIELD, tap list N, tap X,Y, swipe left|right|up|down, key NAME, moves STRING,\n"
     "  wait SECONDS) on a simulated screen of WxH pixels (1080x1920); the line also names the\n"
-    "  screens shown and the current level of each list. --remote-config (a PATH, file:PATH or\n"
-    "  http://127.0.0.1:PORT/PATH; else DIR/remote_config.json's \"address\") reads the pacing\n"
+    "  screens shown and the current level of each list. --remote-config (a PATH, file:PATH,\n"
+    "  https://HOST/PATH or http://HOST/PATH; else DIR/remote_config.json's \"address\") reads the pacing\n"
     "  values from a JSON document, and its progress goes to stderr. With --data-dir the game's\n"
     "  events go to DIR/events.jsonl, one JSON object a line, unless --no-analytics is given.\n"
     "  --screens DIR reads the screen templates from DIR; one that cannot be used exits with 2.\n";

@@ -1,52 +1,112 @@
 #include "platform/remote/HttpGet.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <strings.h>
-#include <unistd.h>
+#include <curl/curl.h>
+#include <dlfcn.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
+#include <cstdlib>
+#include <type_traits>
 
 namespace platform {
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+// libcurl, opened with the first read of an address: linked in, it and the thirty libraries
+// under it (TLS, Kerberos, LDAP...) would be mapped by every start of the game, --help and each
+// headless replay included, that never reads one.
+struct Curl {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&curl_multi_init) multiInit = nullptr;
+    decltype(&curl_multi_add_handle) multiAdd = nullptr;
+    decltype(&curl_multi_remove_handle) multiRemove = nullptr;
+    decltype(&curl_multi_perform) multiPerform = nullptr;
+    decltype(&curl_multi_poll) multiPoll = nullptr;
+    decltype(&curl_multi_info_read) multiInfoRead = nullptr;
+    decltype(&curl_multi_cleanup) multiCleanup = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+    std::string error; // why libcurl cannot be used; empty when it can
 
-// The response head is small; a server that sends more than this before the body is not one
-// we talk to.
-constexpr size_t kMaxHead = 16 * 1024;
-// How often a wait looks at the stop flag.
-constexpr int kSliceMs = 50;
+    static const Curl& Get() {
+        static const Curl loaded = Open(); // thread-safe, once
+        return loaded;
+    }
 
-struct Socket {
-    int fd = -1;
-    ~Socket() {
-        if (fd >= 0) ::close(fd);
+private:
+    static Curl Open() {
+        Curl c;
+        // Kept open for the life of the process, as OpenSSL under it expects.
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            c.error = std::string("http and https addresses need libcurl, which cannot be opened: ") +
+                      (why ? why : "unknown error");
+            return c;
+        }
+        bool all = true;
+        auto find = [&](const char* name, auto& fn) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            all = all && fn != nullptr;
+        };
+        find("curl_global_init", c.globalInit);
+        find("curl_easy_init", c.easyInit);
+        find("curl_easy_setopt", c.easySetopt);
+        find("curl_easy_getinfo", c.easyGetinfo);
+        find("curl_easy_cleanup", c.easyCleanup);
+        find("curl_easy_strerror", c.easyStrerror);
+        find("curl_multi_init", c.multiInit);
+        find("curl_multi_add_handle", c.multiAdd);
+        find("curl_multi_remove_handle", c.multiRemove);
+        find("curl_multi_perform", c.multiPerform);
+        find("curl_multi_poll", c.multiPoll);
+        find("curl_multi_info_read", c.multiInfoRead);
+        find("curl_multi_cleanup", c.multiCleanup);
+        find("curl_slist_append", c.slistAppend);
+        find("curl_slist_free_all", c.slistFreeAll);
+        if (!all) c.error = "the libcurl found lacks a function the game needs (7.66 or later is)";
+        else if (c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.error = "libcurl cannot start";
+        return c;
     }
 };
 
-// Waits for `events` on fd until the deadline, in slices so a stop is seen soon. 1 ready,
-// 0 out of time or stopped, -1 an error.
-int WaitFor(int fd, short events, SteadyClock::time_point deadline, const std::atomic<bool>* stop, bool& stopped) {
-    for (;;) {
-        if (stop && stop->load()) {
-            stopped = true;
-            return 0;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-        if (left <= 0) return 0;
-        pollfd p{fd, events, 0};
-        const int r = ::poll(&p, 1, static_cast<int>(left < kSliceMs ? left : kSliceMs));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return -1;
-        if (r > 0) return 1;
+// A server that sends more head than this, over all its redirects, is not one we talk to.
+constexpr size_t kMaxHead = 16 * 1024;
+constexpr long kMaxRedirects = 5;
+// How often a wait looks at the stop flag.
+constexpr int kSliceMs = 50;
+
+struct Transfer {
+    size_t maxBody = 0;
+    std::string body;
+    size_t head = 0;
+    bool bodyTooLarge = false;
+    bool headTooLarge = false;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (n > t.maxBody - t.body.size()) {
+        t.bodyTooLarge = true;
+        return 0; // anything but n ends the transfer
     }
+    t.body.append(data, n);
+    return n;
+}
+
+size_t OnHead(char*, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    t.head += n;
+    if (t.head > kMaxHead) {
+        t.headTooLarge = true;
+        return 0;
+    }
+    return n;
 }
 
 HttpResponse Fail(std::string why) {
@@ -55,123 +115,121 @@ HttpResponse Fail(std::string why) {
     return r;
 }
 
-// A head's value for a name (case-insensitive), or npos in `found`.
-bool HeaderValue(const std::string& head, const char* name, std::string& value) {
-    const size_t n = std::strlen(name);
-    size_t line = head.find("\r\n");
-    while (line != std::string::npos && line + 2 < head.size()) {
-        const size_t start = line + 2;
-        const size_t end = head.find("\r\n", start);
-        const std::string text = head.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (text.size() > n && text[n] == ':' && strncasecmp(text.c_str(), name, n) == 0) {
-            size_t v = n + 1;
-            while (v < text.size() && (text[v] == ' ' || text[v] == '\t')) ++v;
-            value = text.substr(v);
-            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
-            return true;
-        }
-        line = end;
+struct Handles {
+    const Curl& api;
+    CURL* easy = api.easyInit();
+    CURLM* multi = api.multiInit();
+    curl_slist* headers = nullptr;
+    bool added = false;
+    ~Handles() {
+        if (added) api.multiRemove(multi, easy);
+        if (easy) api.easyCleanup(easy);
+        if (multi) api.multiCleanup(multi);
+        api.slistFreeAll(headers);
     }
-    return false;
+};
+
+// What went wrong, in words for the log; curl's own detail after a colon when it has one and
+// it says more than ours. Where its detail counts time or bytes, ours stands alone: the cause is
+// logged once a run, and the same fault must read the same each time.
+std::string Cause(const Curl& api, CURLcode code, const char* detail, size_t maxBody) {
+    const std::string more = detail && *detail ? std::string(": ") + detail : std::string();
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT: return "no answer in full within the timeout";
+    case CURLE_FILESIZE_EXCEEDED: return "the document is larger than " + std::to_string(maxBody) + " bytes";
+    case CURLE_PARTIAL_FILE: return "the document was cut short";
+    case CURLE_TOO_MANY_REDIRECTS: return "more than " + std::to_string(kMaxRedirects) + " redirects";
+    case CURLE_PEER_FAILED_VERIFICATION: return "the server's certificate is not trusted" + more;
+    case CURLE_SSL_CONNECT_ERROR: return "no secure connection" + more;
+    case CURLE_SSL_CACERT_BADFILE: return "the certificate authorities cannot be read" + more;
+    case CURLE_COULDNT_RESOLVE_HOST: return "the host's name cannot be found" + more;
+    case CURLE_COULDNT_RESOLVE_PROXY: return "the proxy's name cannot be found" + more;
+    case CURLE_COULDNT_CONNECT: return "cannot connect" + more;
+    case CURLE_GOT_NOTHING: return "the server closed without answering";
+    case CURLE_WEIRD_SERVER_REPLY: return "the response is not HTTP" + more;
+    case CURLE_UNSUPPORTED_PROTOCOL: return "the answer cannot be read" + more;
+    // What libcurl says of a single head line past its own limit.
+    case CURLE_OUT_OF_MEMORY: return "the response is too large to read" + more;
+    default: return std::string(api.easyStrerror(code)) + more;
+    }
 }
 
 } // namespace
 
-HttpResponse HttpGet(const std::string& host, uint16_t port, const std::string& target, double timeoutSeconds,
-                     size_t maxBody, const std::atomic<bool>* stop) {
-    const auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
-                                                    std::chrono::duration<double>(timeoutSeconds));
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) return Fail("the host is no IPv4 address");
+HttpResponse HttpGet(const std::string& url, bool secure, double timeoutSeconds, size_t maxBody,
+                     const std::atomic<bool>* stop) {
+    const Curl& api = Curl::Get();
+    if (!api.error.empty()) return Fail(api.error);
+    Handles h{api};
+    if (!h.easy || !h.multi) return Fail("the HTTP client cannot start");
+    Transfer transfer;
+    transfer.maxBody = maxBody;
+    char detail[CURL_ERROR_SIZE] = {};
+    const long timeoutMs = timeoutSeconds <= 0.0 ? 1L : static_cast<long>(timeoutSeconds * 1000.0 + 0.5);
+    h.headers = api.slistAppend(nullptr, "Accept: application/json");
 
-    Socket s;
-    s.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (s.fd < 0) return Fail(std::string("no socket: ") + std::strerror(errno));
-    bool stopped = false;
-    auto timedOut = [&](const char* doing) {
-        if (stopped) return Fail("stopped");
-        return Fail(std::string("no answer ") + doing + " within the timeout");
+    CURL* e = h.easy;
+    // Every option counts: an older libcurl that refuses one (the protocol lists came in 7.85)
+    // would otherwise fetch with less checked than asked.
+    CURLcode refused = CURLE_OK;
+    auto set = [&](CURLoption option, auto value) {
+        if (refused == CURLE_OK) refused = api.easySetopt(e, option, value);
     };
+    set(CURLOPT_URL, url.c_str());
+    set(CURLOPT_ERRORBUFFER, detail);
+    set(CURLOPT_HTTPHEADER, h.headers);
+    set(CURLOPT_USERAGENT, "sawdust");
+    // http and https only, also where a redirect leads; an https document stays on https.
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, kMaxRedirects);
+    set(CURLOPT_TIMEOUT_MS, timeoutMs);
+    set(CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    // libcurl's built-in bundle otherwise hides OpenSSL's own variables; honour them as curl does.
+    if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file) set(CURLOPT_CAINFO, file);
+    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir && *dir) set(CURLOPT_CAPATH, dir);
+    // A declared length past the cap is refused before any of the body is read.
+    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody));
+    set(CURLOPT_WRITEFUNCTION, OnBody);
+    set(CURLOPT_WRITEDATA, &transfer);
+    set(CURLOPT_HEADERFUNCTION, OnHead);
+    set(CURLOPT_HEADERDATA, &transfer);
+    if (refused != CURLE_OK) return Fail(std::string("libcurl refused an option: ") + api.easyStrerror(refused));
+    // A read stopped during a slow name lookup leaves the lookup's thread behind instead of
+    // waiting for it (7.87 on; without it a stop waits for the lookup).
+    api.easySetopt(e, CURLOPT_QUICK_EXIT, 1L);
 
-    if (::connect(s.fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-        if (errno != EINPROGRESS) return Fail(std::string("cannot connect: ") + std::strerror(errno));
-        const int r = WaitFor(s.fd, POLLOUT, deadline, stop, stopped);
-        if (r == 0) return timedOut("while connecting");
-        int err = 0;
-        socklen_t len = sizeof err;
-        if (r < 0 || ::getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0)
-            return Fail(std::string("cannot connect: ") + std::strerror(err ? err : errno));
+    if (api.multiAdd(h.multi, e) != CURLM_OK) return Fail("the HTTP client cannot start");
+    h.added = true;
+    // The multi interface waits in short slices, so a stop is seen soon whatever the server does.
+    int running = 1;
+    while (running) {
+        if (stop && stop->load()) return Fail("stopped");
+        if (api.multiPerform(h.multi, &running) != CURLM_OK) return Fail("the HTTP client failed");
+        if (running && api.multiPoll(h.multi, nullptr, 0, kSliceMs, nullptr) != CURLM_OK)
+            return Fail("the HTTP client failed");
     }
+    CURLcode result = CURLE_OK;
+    int left = 0;
+    while (CURLMsg* m = api.multiInfoRead(h.multi, &left))
+        if (m->msg == CURLMSG_DONE) result = m->data.result;
 
-    const std::string request = "GET " + target + " HTTP/1.0\r\nHost: " + host + ":" + std::to_string(port) +
-                                "\r\nAccept: application/json\r\nConnection: close\r\n\r\n";
-    size_t sent = 0;
-    while (sent < request.size()) {
-        const ssize_t n = ::send(s.fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-            const int r = WaitFor(s.fd, POLLOUT, deadline, stop, stopped);
-            if (r == 0) return timedOut("while sending");
-            if (r < 0) return Fail(std::string("cannot send: ") + std::strerror(errno));
-            continue;
-        }
-        return Fail(std::string("cannot send: ") + std::strerror(errno));
-    }
-
-    // Read to the end of the connection, never holding more than the head and the body's cap.
-    std::string data;
-    const size_t limit = kMaxHead + maxBody + 1;
-    size_t headEnd = std::string::npos;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::recv(s.fd, buffer, sizeof buffer, 0);
-        if (n > 0) {
-            data.append(buffer, static_cast<size_t>(n));
-            if (headEnd == std::string::npos) {
-                headEnd = data.find("\r\n\r\n");
-                if (headEnd == std::string::npos && data.size() > kMaxHead) return Fail("the response head is too large");
-            }
-            if (headEnd != std::string::npos && data.size() - (headEnd + 4) > maxBody)
-                return Fail("the document is larger than " + std::to_string(maxBody) + " bytes");
-            if (data.size() > limit) return Fail("the response is too large");
-            continue;
-        }
-        if (n == 0) break;
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
-            const int r = WaitFor(s.fd, POLLIN, deadline, stop, stopped);
-            if (r == 0) return timedOut("in full");
-            if (r < 0) return Fail(std::string("cannot read: ") + std::strerror(errno));
-            continue;
-        }
-        return Fail(std::string("cannot read: ") + std::strerror(errno));
-    }
-    if (headEnd == std::string::npos) return Fail(data.empty() ? "the server closed without answering" : "the response has no end of head");
-
-    const std::string head = data.substr(0, headEnd + 2);
     HttpResponse response;
-    // "HTTP/1.x NNN reason"
-    if (head.rfind("HTTP/1.", 0) != 0 || head.size() < 12 || head[8] != ' ') return Fail("the response is not HTTP");
-    const std::string code = head.substr(9, 3);
-    if (code.find_first_not_of("0123456789") != std::string::npos) return Fail("the response has no status code");
-    response.status = std::stoi(code);
-    response.body = data.substr(headEnd + 4);
-    if (response.status != 200) {
-        response.error = "the server answered " + std::to_string(response.status);
-        response.body.clear();
+    long status = 0;
+    api.easyGetinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    response.status = static_cast<int>(status);
+    if (transfer.headTooLarge) return Fail("the response head is too large");
+    if (result == CURLE_TOO_MANY_REDIRECTS) return Fail(Cause(api, result, detail, maxBody));
+    if (status != 0 && status != 200 && (result == CURLE_OK || transfer.bodyTooLarge)) {
+        response.error = "the server answered " + std::to_string(status);
         return response;
     }
-    std::string length;
-    if (HeaderValue(head, "Content-Length", length)) {
-        if (length.empty() || length.size() > 12 || length.find_first_not_of("0123456789") != std::string::npos)
-            return Fail("the response's Content-Length is not a number");
-        if (std::stoull(length) != response.body.size())
-            return Fail("the document was cut short (" + std::to_string(response.body.size()) + " of " + length + " bytes)");
-    }
+    if (transfer.bodyTooLarge) return Fail(Cause(api, CURLE_FILESIZE_EXCEEDED, nullptr, maxBody));
+    if (result != CURLE_OK) return Fail(Cause(api, result, detail, maxBody));
+    response.body = std::move(transfer.body);
     response.ok = true;
     return response;
 }

@@ -1,7 +1,6 @@
 #include "platform/remote/RemoteAddress.h"
 
-#include <arpa/inet.h>
-
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -18,8 +17,13 @@ bool Fail(std::string* error, std::string message) {
     return false;
 }
 
-bool ParseHttp(const std::string& text, RemoteAddress& out, std::string* error) {
-    const std::string rest = text.substr(7);
+bool HostCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+
+// http://HOST[:PORT][/TARGET] or https://...; HOST a name, a dotted IPv4 address or [IPv6].
+bool ParseHttp(const std::string& text, bool secure, RemoteAddress& out, std::string* error) {
+    const std::string rest = text.substr(secure ? 8 : 7);
     const size_t slash = rest.find('/');
     const std::string authority = rest.substr(0, slash);
     out.target = slash == std::string::npos ? "/" : rest.substr(slash);
@@ -28,20 +32,39 @@ bool ParseHttp(const std::string& text, RemoteAddress& out, std::string* error) 
         if (u <= 0x20 || u >= 0x7f || c == '#')
             return Fail(error, "the path of " + Quoted(text) + " must be plain printable ASCII without spaces");
     }
-    const size_t colon = authority.rfind(':');
-    std::string host = authority.substr(0, colon);
-    if (colon != std::string::npos) {
-        const std::string port = authority.substr(colon + 1);
+    if (authority.find('@') != std::string::npos)
+        return Fail(error, Quoted(text) + " holds a user name; the configuration is read without one");
+    std::string host = authority;
+    std::string port;
+    if (!authority.empty() && authority.front() == '[') {
+        const size_t close = authority.find(']');
+        if (close == std::string::npos) return Fail(error, "the host of " + Quoted(text) + " has no closing ]");
+        host = authority.substr(0, close + 1);
+        const std::string after = authority.substr(close + 1);
+        if (!after.empty() && after.front() != ':') return Fail(error, "the host of " + Quoted(text) + " is malformed");
+        if (!after.empty()) port = after.substr(1);
+        if (host.size() < 4 || host.find_first_not_of("0123456789abcdefABCDEF:.", 1) != host.size() - 1)
+            return Fail(error, "the host of " + Quoted(text) + " is no IPv6 address");
+    } else {
+        const size_t colon = authority.rfind(':');
+        if (colon != std::string::npos) {
+            host = authority.substr(0, colon);
+            port = authority.substr(colon + 1);
+        }
+        if (host.empty() || !std::all_of(host.begin(), host.end(), HostCharacter) || host.front() == '.' ||
+            host.front() == '-')
+            return Fail(error, "the host of " + Quoted(text) + " must be a name or a numeric address");
+    }
+    out.port = secure ? 443 : 80;
+    if (authority.size() > host.size()) { // a colon after the host
         if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
             std::stoi(port) < 1 || std::stoi(port) > 65535)
             return Fail(error, "the port of " + Quoted(text) + " must be a number from 1 to 65535");
         out.port = static_cast<uint16_t>(std::stoi(port));
     }
-    if (host == "localhost") host = "127.0.0.1";
-    in_addr parsed{};
-    if (host.empty() || inet_pton(AF_INET, host.c_str(), &parsed) != 1)
-        return Fail(error, "the host of " + Quoted(text) + " must be localhost or a numeric IPv4 address");
     out.host = host;
+    out.secure = secure;
+    out.url = text;
     out.kind = RemoteAddress::Kind::Http;
     return true;
 }
@@ -59,13 +82,10 @@ std::optional<RemoteAddress> ParseRemoteAddress(const std::string& text, std::st
         Fail(error, "the address holds a NUL byte");
         return std::nullopt;
     }
-    if (text.rfind("http://", 0) == 0) {
-        if (!ParseHttp(text, out, error)) return std::nullopt;
+    for (const bool secure : {false, true}) {
+        if (text.rfind(secure ? "https://" : "http://", 0) != 0) continue;
+        if (!ParseHttp(text, secure, out, error)) return std::nullopt;
         return out;
-    }
-    if (text.rfind("https://", 0) == 0) {
-        Fail(error, Quoted(text) + ": https is not supported; use a file or http://127.0.0.1:PORT/...");
-        return std::nullopt;
     }
     if (text.rfind("file:", 0) == 0) {
         std::string path = text.substr(5);
@@ -87,7 +107,7 @@ std::optional<RemoteAddress> ParseRemoteAddress(const std::string& text, std::st
     }
     const size_t scheme = text.find("://");
     if (scheme != std::string::npos && text.find('/') > scheme) {
-        Fail(error, Quoted(text) + ": only file paths, file: and http:// addresses are read");
+        Fail(error, Quoted(text) + ": only file paths, file:, http:// and https:// addresses are read");
         return std::nullopt;
     }
     out.path = text;

@@ -6,16 +6,18 @@
 namespace platform {
 
 // Where the remote configuration document is read from: a file (a plain path or a file:
-// address) or a plain HTTP address on a numeric IPv4 host or localhost. There is no TLS and no
-// name lookup, so reading never waits on anything but the one host named.
+// address) or an http:// or https:// address. HTTPS is checked against the system's
+// certificate authorities (or SSL_CERT_FILE's) and the host's name.
 struct RemoteAddress {
     enum class Kind { File, Http };
     Kind kind = Kind::File;
-    std::string text;   // as given, for messages
-    std::string path;   // File: the path to open
-    std::string host;   // Http: the dotted IPv4 address to connect to
-    uint16_t port = 80; // Http
-    std::string target; // Http: the request target, "/" at least
+    std::string text;    // as given, for messages
+    std::string path;    // File: the path to open
+    bool secure = false; // Http: https://
+    std::string host;    // Http: the host as written: a name, a dotted IPv4 address or [IPv6]
+    uint16_t port = 80;  // Http: as written, else 80 or 443
+    std::string target;  // Http: the request target, "/" at least
+    std::string url;     // Http: the whole address to fetch
 };
 
 // Empty with *error set when `text` is no address this build can read.

@@ -55,7 +55,7 @@ std::unique_ptr<IDocumentFetcher> MakeDocumentFetcher() { return std::make_uniqu
 FetchedDocument ThreadFetcher::Read(const RemoteAddress& address, double timeoutSeconds, size_t maxBytes,
                                     const std::atomic<bool>* stop) {
     if (address.kind == RemoteAddress::Kind::File) return ReadFile(address.path, maxBytes);
-    HttpResponse r = HttpGet(address.host, address.port, address.target, timeoutSeconds, maxBytes, stop);
+    HttpResponse r = HttpGet(address.url, address.secure, timeoutSeconds, maxBytes, stop);
     if (!r.ok) return Failed(r.error);
     FetchedDocument d;
     d.ok = true;

@@ -64,8 +64,9 @@ const char* LaunchUsage() {
            "  --bench-frames N    time N frames (1 to 100000) without vsync and print the figures as JSON\n"
            "                      (after a script's end, if one is given)\n"
            "  --size WxH          window size in points (540x960; each side 64 to 8192)\n"
-           "  --remote-config ADDRESS  read the pacing values from this JSON document: a PATH, file:PATH or\n"
-           "                      http://127.0.0.1:PORT/PATH (else DIR/remote_config.json's \"address\", if any)\n"
+           "  --remote-config ADDRESS  read the pacing values from this JSON document: a PATH, file:PATH,\n"
+           "                      https://HOST/PATH or http://HOST/PATH (else DIR/remote_config.json's\n"
+           "                      \"address\", if any)\n"
            "  --no-analytics      keep no event log (DIR/events.jsonl, one JSON object a line)\n"
            "Only one copy of the game runs on a data folder at a time.\n";
 }

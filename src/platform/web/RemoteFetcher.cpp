@@ -60,9 +60,7 @@ class WebFetcher : public platform::IDocumentFetcher {
 public:
     void Start(const platform::RemoteAddress& address, double timeoutSeconds, size_t maxBytes) override {
         // A path is read from the page's own site.
-        const std::string url = address.kind == platform::RemoteAddress::Kind::Http
-                                    ? "http://" + address.host + ":" + std::to_string(address.port) + address.target
-                                    : address.path;
+        const std::string& url = address.kind == platform::RemoteAddress::Kind::Http ? address.url : address.path;
         sawdust_config_fetch(url.c_str(), static_cast<int>(timeoutSeconds * 1000.0), static_cast<int>(maxBytes));
         m_Running = true;
     }

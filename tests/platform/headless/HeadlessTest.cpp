@@ -91,8 +91,8 @@ TEST_F(HeadlessTest, BadInputExitsWithTwoAndSaysWhy) {
         {{"--moves", "R"}, "--headless needs --level PATH"},
         {{"--level"}, "--level needs a value"},
         {{"--level", good, "--fast"}, "unknown option '--fast'"},
-        {{"--script", "wait 1", "--remote-config", "https://127.0.0.1/c.json"}, "https is not supported"},
-        {{"--script", "wait 1", "--remote-config", "http://example.com/c.json"}, "must be localhost or a numeric IPv4"},
+        {{"--script", "wait 1", "--remote-config", "ftp://127.0.0.1/c.json"}, "only file paths, file:, http:// and https://"},
+        {{"--script", "wait 1", "--remote-config", "https://user@example.com/c.json"}, "holds a user name"},
         {{"--level", good, "--remote-config", "c.json"}, "--remote-config goes with --script"},
         {{"--level", good, "--screens", m_Dir.string()}, "--screens goes with --script"},
     };

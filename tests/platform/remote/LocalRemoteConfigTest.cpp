@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "platform/remote/RemoteConfigService.h"
 #include "platform/remote/ThreadFetcher.h"
 #include "platform/remote/LocalHttpServer.h"
+#include "platform/remote/TestCertificates.h"
 #include "services/AdConfig.h"
 #include "services/AdMediationManager.h"
 #include "services/Constant.h"
@@ -37,9 +40,19 @@ int LogCountStarting(const std::string& prefix) {
     return n;
 }
 
+// The whole log, to show beside a failure.
+std::string Logged() {
+    std::string all;
+    for (const auto& e : engine::Log::Entries()) all += e.message + "\n";
+    return all;
+}
+
 class RemoteTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The test servers are reached directly whatever proxy the machine has.
+        ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+        ::unsetenv("SSL_CERT_FILE");
         SingletonRegistry::ResetAll();
         engine::Log::Clear();
         dir = fs::temp_directory_path() / ("sawdust_remote_" + std::to_string(::getpid()) + "_" +
@@ -53,6 +66,8 @@ protected:
         service.reset();
         SingletonRegistry::ResetAll();
         fs::remove_all(dir);
+        ::unsetenv("SSL_CERT_FILE");
+        ::unsetenv("http_proxy");
     }
 
     std::string Write(const std::string& name, const std::string& text) {
@@ -89,7 +104,7 @@ protected:
     RemoteConfigManager* manager = nullptr;
 };
 
-TEST(RemoteAddress, TakesPathsFileAndLocalHttpAddressesOnly) {
+TEST(RemoteAddress, TakesPathsFileAndHttpOrHttpsAddresses) {
     const struct {
         const char* text;
         bool ok;
@@ -104,13 +119,20 @@ TEST(RemoteAddress, TakesPathsFileAndLocalHttpAddressesOnly) {
         {"file:///abs/c.json", true, "/abs/c.json", 0, ""},
         {"file://localhost/abs/c.json", true, "/abs/c.json", 0, ""},
         {"http://127.0.0.1:8080/c.json?v=1", true, "127.0.0.1", 8080, "/c.json?v=1"},
-        {"http://localhost:9", true, "127.0.0.1", 9, "/"},
+        {"http://localhost:9", true, "localhost", 9, "/"},
         {"http://10.0.0.2/c", true, "10.0.0.2", 80, "/c"},
+        {"https://127.0.0.1/c.json", true, "127.0.0.1", 443, "/c.json"},
+        {"https://config.example.com:8443/game/pacing.json", true, "config.example.com", 8443, "/game/pacing.json"},
+        {"http://example.com/c.json", true, "example.com", 80, "/c.json"},
+        {"https://[::1]:4443/c", true, "[::1]", 4443, "/c"},
         {"file://server/c.json", false, "", 0, ""},
         {"file:", false, "", 0, ""},
-        {"https://127.0.0.1/c.json", false, "", 0, ""},
         {"ftp://127.0.0.1/c.json", false, "", 0, ""},
-        {"http://example.com/c.json", false, "", 0, ""},
+        {"https://", false, "", 0, ""},
+        {"https://user:secret@example.com/c", false, "", 0, ""},
+        {"https://exa_mple.com/c", false, "", 0, ""},
+        {"https://[::1/c", false, "", 0, ""},
+        {"https://[::1]x/c", false, "", 0, ""},
         {"http://127.0.0.1:0/c", false, "", 0, ""},
         {"http://127.0.0.1:70000/c", false, "", 0, ""},
         {"http://127.0.0.1:/c", false, "", 0, ""},
@@ -131,6 +153,8 @@ TEST(RemoteAddress, TakesPathsFileAndLocalHttpAddressesOnly) {
             EXPECT_EQ(parsed->host, c.pathOrHost) << c.text;
             EXPECT_EQ(parsed->port, c.port) << c.text;
             EXPECT_EQ(parsed->target, c.target) << c.text;
+            EXPECT_EQ(parsed->url, c.text) << c.text;
+            EXPECT_EQ(parsed->secure, std::string(c.text).rfind("https:", 0) == 0) << c.text;
         }
     }
 }
@@ -156,7 +180,7 @@ TEST_F(RemoteTest, TheCommandLineWinsOverTheDataFolderWhoseBadFileIsIgnoredWithA
         EXPECT_EQ(chosen, "");
         EXPECT_EQ(warning, inFolder + ": " + s.says + "; no remote configuration this run");
     }
-    for (const char* bad : {R"({"address": 3})", "{", R"({"address": "https://x/c"})", "[]"}) {
+    for (const char* bad : {R"({"address": 3})", "{", R"({"address": "ftp://x/c"})", "[]"}) {
         warning.clear();
         Write("remote_config.json", bad);
         EXPECT_EQ(platform::ChooseRemoteConfigAddress("", dir.string(), &warning), "") << bad;
@@ -172,47 +196,138 @@ TEST_F(RemoteTest, ADocumentServedOverHttpSetsBothPacingValues) {
     EXPECT_TRUE(manager->Applied());
     EXPECT_EQ(Constant::gapTimeInter, 120.0f);
     EXPECT_EQ(Constant::levelPassedToShowInter, 2);
-    EXPECT_EQ(server.LastRequest().rfind("GET /pacing.json HTTP/1.0\r\n", 0), 0u) << server.LastRequest();
+    EXPECT_EQ(server.LastRequest().rfind("GET /pacing.json HTTP/1.", 0), 0u) << server.LastRequest();
     EXPECT_EQ(server.Requests(), 1);
     EXPECT_EQ(LogCount("Fetch completed successfully!"), 1);
     EXPECT_EQ(LogCountStarting("Remote data loaded and ready (last fetch time "), 1);
 }
 
-TEST_F(RemoteTest, EachBadDocumentKeepsTheBuiltInValuesAndSaysWhyOnce) {
-    const std::string oversized = "{\"Inter_Time\": 120, \"pad\": \"" + std::string(64 * 1024, 'x') + "\"}";
+// HTTPS against a test authority that SSL_CERT_FILE names in place of the system's.
+TEST_F(RemoteTest, ADocumentServedOverHttpsWithATrustedCertificateSetsTheValues) {
+    const TestCertificates& certs = TestCertificates::Get();
+    ::setenv("SSL_CERT_FILE", certs.Authority().c_str(), 1);
+    LocalHttpServer server(LocalHttpServer::Tls{certs.Certificate("server"), certs.Key("server")});
+    server.Serve200(R"({"Inter_Time": 120, "LevelPassedToShowInter": 2})");
+    // Reached through a redirect from a plain server, as a hosted document often is.
+    LocalHttpServer plain;
+    plain.Respond("HTTP/1.0 301 Moved Permanently\r\nLocation: " + server.Url("/pacing.json") + "\r\n\r\n");
+    StartGame(plain.Url("/old.json"));
+    Settle(0.1);
+    EXPECT_TRUE(manager->Applied());
+    EXPECT_EQ(Constant::gapTimeInter, 120.0f);
+    EXPECT_EQ(Constant::levelPassedToShowInter, 2);
+    EXPECT_EQ(server.LastRequest().rfind("GET /pacing.json HTTP/1.", 0), 0u) << server.LastRequest();
+    EXPECT_EQ(plain.LastRequest().rfind("GET /old.json HTTP/1.", 0), 0u) << plain.LastRequest();
+    EXPECT_EQ(LogCount("Fetch completed successfully!"), 1) << Logged();
+}
+
+TEST_F(RemoteTest, AnUntrustedCertificateFailsWithAClearCauseAndTheBuiltInValuesStay) {
+    const TestCertificates& certs = TestCertificates::Get();
     const struct {
         const char* name;
-        const char* file;      // written to the folder and read as a file, when set
-        std::string content;
-        std::string http;      // else served raw over HTTP ("" with held: never answered)
-        bool held;
-        const char* cause;     // part of the cause's log line
+        const char* certificate;
+        bool authorityGiven; // else only the system's authorities, which know nothing of ours
     } cases[] = {
-        {"malformed", "bad.json", R"({"Inter_Time": 120,)", "", false, "is not valid JSON"},
-        {"not an object", "list.json", "[120, 2]", "", false, "not an object"},
-        {"missing", nullptr, "", "", false, "cannot be opened"},
-        {"oversized file", "big.json", oversized, "", false, "larger than 65536 bytes"},
-        {"oversized over http", nullptr, "",
-         "HTTP/1.0 200 OK\r\n\r\n" + oversized, false, "larger than 65536 bytes"},
-        {"not found", nullptr, "", "HTTP/1.0 404 Not Found\r\n\r\n", false, "answered 404"},
-        {"cut short", nullptr, "", "HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\n{\"Inter_Time\": 120}", false,
-         "cut short"},
-        {"slow", nullptr, "", "", true, "within the timeout"},
+        {"self-signed", "stranger", true},
+        {"for another host", "elsewhere", true},
+        {"by an authority the system does not know", "server", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.authorityGiven) ::setenv("SSL_CERT_FILE", certs.Authority().c_str(), 1);
+        LocalHttpServer server(LocalHttpServer::Tls{certs.Certificate(c.certificate), certs.Key(c.certificate)});
+        server.Serve200(R"({"Inter_Time": 120})");
+        StartGame(server.Url());
+        Settle(0.1);
+        EXPECT_FALSE(manager->Applied());
+        EXPECT_EQ(Constant::gapTimeInter, 70.0f);
+        EXPECT_EQ(server.Requests(), 0) << "nothing is asked of a server that is not trusted";
+        EXPECT_EQ(LogCountStarting("Remote config: " + engine::Quoted(server.Url()) +
+                                   ": the server's certificate is not trusted: "),
+                  1)
+            << Logged();
+        TearDown();
+    }
+}
+
+TEST_F(RemoteTest, AnHttpsDocumentIsNeverRedirectedToPlainHttp) {
+    const TestCertificates& certs = TestCertificates::Get();
+    ::setenv("SSL_CERT_FILE", certs.Authority().c_str(), 1);
+    LocalHttpServer plain;
+    plain.Serve200(R"({"Inter_Time": 120})");
+    LocalHttpServer server(LocalHttpServer::Tls{certs.Certificate("server"), certs.Key("server")});
+    server.Respond("HTTP/1.0 302 Found\r\nLocation: " + plain.Url() + "\r\n\r\n");
+    StartGame(server.Url());
+    Settle(0.1);
+    EXPECT_FALSE(manager->Applied());
+    EXPECT_EQ(server.Requests(), 1);
+    EXPECT_EQ(plain.Requests(), 0);
+    EXPECT_EQ(Constant::gapTimeInter, 70.0f);
+}
+
+TEST_F(RemoteTest, TheProxyComesFromTheEnvironment) {
+    LocalHttpServer proxy;
+    proxy.Serve200(R"({"Inter_Time": 120})");
+    ::setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Port())).c_str(), 1);
+    // A documentation address that no route reaches: only the proxy can answer for it.
+    StartGame("http://192.0.2.1/pacing.json");
+    Settle(0.1);
+    EXPECT_TRUE(manager->Applied());
+    EXPECT_EQ(Constant::gapTimeInter, 120.0f);
+    EXPECT_EQ(proxy.LastRequest().rfind("GET http://192.0.2.1/pacing.json HTTP/1.1\r\n", 0), 0u) << proxy.LastRequest();
+}
+
+TEST_F(RemoteTest, EachBadDocumentKeepsTheBuiltInValuesAndSaysWhyOnce) {
+    const std::string oversized = "{\"Inter_Time\": 120, \"pad\": \"" + std::string(64 * 1024, 'x') + "\"}";
+    constexpr uint64_t kGigabyte = uint64_t{1} << 30;
+    const std::string good = R"({"Inter_Time": 120})";
+    enum Source { File, Missing, Server, Held };
+    const struct {
+        const char* name;
+        Source source;
+        std::string content;   // the file's text, or the server's raw answer
+        const char* cause;     // part of the cause's log line
+        std::chrono::milliseconds gap{0}; // the server sends a byte at a time, this far apart
+        uint64_t filler = 0;   // bytes the server sends after the answer
+        std::string fill = ""; // what it sends them as, else 'x' on end
+    } cases[] = {
+        {"malformed", File, R"({"Inter_Time": 120,)", "is not valid JSON"},
+        {"not an object", File, "[120, 2]", "not an object"},
+        {"missing", Missing, "", "cannot be opened"},
+        {"oversized file", File, oversized, "larger than 65536 bytes"},
+        {"oversized over http", Server, "HTTP/1.0 200 OK\r\n\r\n" + oversized, "larger than 65536 bytes"},
+        {"not found", Server, "HTTP/1.0 404 Not Found\r\n\r\n", "answered 404"},
+        {"closed mid-body", Server, "HTTP/1.0 200 OK\r\nContent-Length: 50\r\n\r\n" + good, "cut short"},
+        {"closed at once", Server, "", "closed without answering"},
+        {"no answer", Held, "", "within the timeout"},
+        {"one byte at a time", Server, "HTTP/1.0 200 OK\r\nContent-Length: 19\r\n\r\n" + good, "within the timeout",
+         std::chrono::milliseconds(40)},
+        {"1 GB, its length declared", Server, "HTTP/1.0 200 OK\r\nContent-Length: 1073741824\r\n\r\n",
+         "larger than 65536 bytes", {}, kGigabyte},
+        {"1 GB, no length", Server, "HTTP/1.0 200 OK\r\n\r\n", "larger than 65536 bytes", {}, kGigabyte},
+        {"endless head line", Server, "HTTP/1.0 200 OK\r\nX-Pad: ", "too large to read", {}, kGigabyte},
+        {"endless head", Server, "HTTP/1.0 200 OK\r\n", "head is too large", {}, kGigabyte / 4, "X-Pad: 0\r\n"},
+        {"redirect loop", Server, "HTTP/1.0 302 Found\r\nLocation: /config.json\r\n\r\n", "more than 5 redirects"},
+        {"redirect to a file", Server, "HTTP/1.0 302 Found\r\nLocation: file:///etc/passwd\r\n\r\n", "not supported"},
+        {"not HTTP", Server, "SAWDUST 200 OK\r\n\r\n" + good, "cannot be read"},
+        {"no status code", Server, "HTTP/1.0 OK\r\n\r\n" + good, "cannot be read"},
+        {"bad length", Server, "HTTP/1.0 200 OK\r\nContent-Length: lots\r\n\r\n" + good, "not HTTP"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         std::unique_ptr<LocalHttpServer> server;
         std::string address;
-        if (c.file) {
-            address = "file:" + Write(c.file, c.content);
-        } else if (!c.http.empty() || c.held) {
-            server = std::make_unique<LocalHttpServer>();
-            server->Respond(c.http);
-            if (c.held) server->Hold();
-            address = server->Url();
-        } else {
+        if (c.source == File) {
+            address = "file:" + Write("c.json", c.content);
+        } else if (c.source == Missing) {
             address = (dir / "absent.json").string();
+        } else {
+            server = std::make_unique<LocalHttpServer>();
+            server->Respond(c.content, c.gap, c.filler, c.fill);
+            if (c.source == Held) server->Hold();
+            address = server->Url();
         }
         RemoteConfigOptions options;
         options.timeoutSeconds = 0.2;
@@ -226,7 +341,10 @@ TEST_F(RemoteTest, EachBadDocumentKeepsTheBuiltInValuesAndSaysWhyOnce) {
         int causes = 0;
         for (const auto& e : engine::Log::Entries())
             if (e.message.find(c.cause) != std::string::npos) ++causes;
-        EXPECT_EQ(causes, 1);
+        EXPECT_EQ(causes, 1) << Logged();
+        if (c.filler) {
+            EXPECT_LT(server->BytesSent(), uint64_t{64} << 20) << "the reader stops near its cap";
+        }
         TearDown();
     }
 }

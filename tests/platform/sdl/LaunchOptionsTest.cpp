@@ -79,8 +79,8 @@ TEST(LaunchOptions, MessagesStateTheRangeAndQuoteTheInputWhole) {
         {{"--data-dir", ""}, "--data-dir needs a value, not an empty one"},
         {{"--level", ""}, "--level needs a value, not an empty one"},
         {{"--screenshot", ""}, "--screenshot needs a value, not an empty one"},
-        {{"--remote-config", "https://127.0.0.1/c.json"},
-         "--remote-config: 'https://127.0.0.1/c.json': https is not supported; use a file or http://127.0.0.1:PORT/..."},
+        {{"--remote-config", "ftp://127.0.0.1/c.json"},
+         "--remote-config: 'ftp://127.0.0.1/c.json': only file paths, file:, http:// and https:// addresses are read"},
         {{"--remote-config", "http://127.0.0.1:99999/c.json"},
          "--remote-config: the port of 'http://127.0.0.1:99999/c.json' must be a number from 1 to 65535"},
     };

@@ -23,8 +23,15 @@ std::string StatusHelp(std::string_view unsolvable);
 // ("-1", "1e3", "12abc", a value that does not fit).
 bool ParseWholeNumber(std::string_view text, uint64_t lo, uint64_t hi, uint64_t& value);
 
-// Reads --max-states N or --max-memory MIB at args[i], moving i past the value.
+// The most helper threads --threads takes.
+inline constexpr uint64_t kMostThreads = 1024;
+
+// Reads --max-states N, --max-memory MIB or --threads N at args[i], moving i past the value.
 enum class OptionRead { NotMine, Read, Bad };
 OptionRead ReadLimitOption(int argc, char** argv, int& i, SolveLimits& limits, std::string& error);
+
+// Settles the thread count: --threads when given, else the cores this process may run on.
+// Returns the line that says so ("using 1 thread\n").
+std::string SettleThreads(SolveLimits& limits);
 
 } // namespace sawdust::solver
