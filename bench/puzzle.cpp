@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "board/LevelData.h"
 #include "platform/headless/Replay.h"
 #include "solver/Model.h"
+#include "worm/UndoManager.h"
 
 #include "CountingNew.h"
 
@@ -121,6 +123,60 @@ void PrintSummary() {
                 perCommand / perStep);
 }
 
+// Microseconds a command over `commands` commands of a repeating pattern from a fresh 8 x 8
+// scene; the pattern leaves the scene as it found it, so only what earlier commands left
+// behind (history, tweens) can make later ones dearer.
+double MicrosPerCommand(const std::string& pattern, int commands) {
+    sawdust::GameReplay game(Board(8));
+    const auto t0 = Clock::now();
+    for (int i = 0; i < commands; ++i) game.Apply(pattern[static_cast<size_t>(i) % pattern.size()]);
+    const auto t1 = Clock::now();
+    return std::chrono::duration<double, std::micro>(t1 - t0).count() / commands;
+}
+
+// Commands at 1,000 and at 100,000 in the same run: the cost of a command must not grow with
+// the commands before it (target: 100,000 cost at most 1.5x a command what 1,000 do). Then the
+// undo history's bytes a step in a long play on 8 x 8 (target at most 128).
+void PrintGrowth() {
+    struct Mix {
+        const char* name;
+        const char* pattern;
+    };
+    // Turnarounds run no frame at all (the worm is at rest at once); the second mix adds a bite
+    // and its undo, which run frames, while the turnarounds keep the history growing.
+    const Mix mixes[] = {{"turnarounds", "LR"}, {"turnarounds, a bite and its undo", "LRRZ"}};
+    std::printf("== commands without end on 8 x 8 (median of 5 runs of 1,000 beside one of 100,000)\n");
+    for (const Mix& mix : mixes) {
+        std::vector<double> small;
+        for (int run = 0; run < 5; ++run) small.push_back(MicrosPerCommand(mix.pattern, 1000));
+        const double few = Median(small);
+        const double many = MicrosPerCommand(mix.pattern, 100000);
+        std::printf("  %s: %.2f us a command over 1,000, %.2f us over 100,000: %.2fx (target at most 1.5x)\n",
+                    mix.name, few, many, many / few);
+    }
+
+    // A seeded walk (a third of its commands turn the worm round when they can) until the history
+    // holds 2,000 entries or 20,000 commands have gone by.
+    sawdust::GameReplay game(Board(8));
+    std::mt19937 random(20270104);
+    int commands = 0;
+    const UndoManager& history = *UndoManager::Instance();
+    size_t largest = 0; // the most one command added
+    while (history.movementDatas.size() < 2000 && commands < 20000) {
+        const size_t before = history.HistoryBytes();
+        game.Apply("UDLRLR"[random() % 6]);
+        ++commands;
+        if (history.HistoryBytes() > before) largest = std::max(largest, history.HistoryBytes() - before);
+    }
+    const double steps = static_cast<double>(std::max<size_t>(1, history.movementDatas.size()));
+    std::printf("== undo history on 8 x 8 after %d commands of a seeded walk: %zu entries\n", commands,
+                history.movementDatas.size());
+    std::printf("  %.1f bytes a step (target at most 128; a copy of every cell took 1,616), %.1f held with the room "
+                "kept for growth and the copy of the newest board\n",
+                static_cast<double>(history.HistoryBytes()) / steps, static_cast<double>(history.HeldBytes()) / steps);
+    std::printf("  the most one command added: %zu bytes\n", largest);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +185,7 @@ int main(int argc, char** argv) {
     // The summary first, while no earlier scene has left spare blocks in the engine's pool:
     // its allocation count is then the same on every run.
     PrintSummary();
+    PrintGrowth();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

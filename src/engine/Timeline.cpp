@@ -37,6 +37,10 @@ struct Timeline::TweenData {
     double lastMoment = -1.0;  // the clock reading it was last evaluated at
     bool evaluated = false;
     bool offScreen = false;
+    uint32_t slot = 0;                    // its own place in m_Tweens
+    uint64_t launched = 0;                // launch order
+    uint32_t prevOfTarget = 0xffffffffu;  // neighbours in the target's chain
+    uint32_t nextOfTarget = 0xffffffffu;
     std::function<void()> onComplete;
     alignas(std::max_align_t) unsigned char storage[kTweenBodySize];
 
@@ -101,7 +105,13 @@ TweenHandle& TweenHandle::SetUpdate(TimeKind kind) {
     }
     return *this;
 }
-TweenHandle& TweenHandle::SetTarget(const void* target) { TWEEN_OR_RETURN; t->target = target; return *this; }
+TweenHandle& TweenHandle::SetTarget(const void* target) {
+    TWEEN_OR_RETURN;
+    m_Timeline->Unlink(m_Slot);
+    t->target = target;
+    m_Timeline->Link(m_Slot);
+    return *this;
+}
 TweenHandle& TweenHandle::SetLink(const Object* object) { TWEEN_OR_RETURN; t->link = object ? object->LifeToken() : nullptr; return *this; }
 TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) { TWEEN_OR_RETURN; t->onComplete = std::move(callback); return *this; }
 TweenHandle& TweenHandle::SetOffScreen() { TWEEN_OR_RETURN; t->offScreen = true; return *this; }
@@ -150,12 +160,17 @@ private:
 } // namespace
 
 void* Timeline::Reserve(uint32_t& slot) {
+    // Commands between frames make and kill tweens that only a frame would sweep: once the
+    // finished outnumber the running, sweep here (their slots are reused at once), so that
+    // no walk and no list grows with the commands.
+    if (m_Finished >= 16 && 2 * m_Finished > m_ActiveTweens.size()) SweepFinished();
     if (!m_FreeTweens.empty()) {
         slot = m_FreeTweens.back();
         m_FreeTweens.pop_back();
     } else {
         slot = static_cast<uint32_t>(m_Tweens.size());
         m_Tweens.push_back(std::make_unique<TweenData>());
+        m_Tweens.back()->slot = slot;
     }
     TweenData& t = *m_Tweens[slot];
     t.DropBody();
@@ -176,6 +191,8 @@ TweenHandle Timeline::Launch(uint32_t slot, float duration, TweenBody* body, con
     t.ease = kDefaultEase;
     t.curve.reset();
     t.target = target;
+    t.launched = ++m_Launched;
+    Link(slot);
     t.link = link ? link->LifeToken() : nullptr;
     t.body = body;
     t.evaluated = false;
@@ -264,7 +281,25 @@ void Timeline::Evaluate(TweenData& t) {
 
 void Timeline::EvaluateAll() {
     // Index loop: callbacks may create tweens while we walk.
+    ++m_Walking;
     for (size_t i = 0; i < m_ActiveTweens.size(); ++i) Evaluate(*m_Tweens[m_ActiveTweens[i]]);
+    --m_Walking;
+}
+
+void Timeline::SweepFinished() {
+    if (m_Walking > 0 || m_Finished == 0) return;
+    // A finished tween leaves the new list too before its slot is free: a reused slot must not
+    // be scheduled for its old entry.
+    auto finished = [&](uint32_t slot) { return !m_Tweens[slot]->alive; };
+    m_NewTweens.erase(std::remove_if(m_NewTweens.begin(), m_NewTweens.end(), finished), m_NewTweens.end());
+    m_ActiveTweens.erase(std::remove_if(m_ActiveTweens.begin(), m_ActiveTweens.end(),
+                                        [&](uint32_t slot) {
+                                            if (!finished(slot)) return false;
+                                            m_FreeTweens.push_back(slot);
+                                            return true;
+                                        }),
+                         m_ActiveTweens.end());
+    m_Finished = 0;
 }
 
 void Timeline::Finish(TweenData& t, bool complete) {
@@ -280,7 +315,9 @@ void Timeline::Finish(TweenData& t, bool complete) {
             t.body->Apply(t.curve ? t.curve->Evaluate(p) : ApplyEase(t.ease, p));
         }
     }
+    Unlink(t.slot);
     t.alive = false;
+    ++m_Finished;
     ++t.generation;
     auto callback = std::move(t.onComplete);
     t.DropBody();
@@ -290,19 +327,126 @@ void Timeline::Finish(TweenData& t, bool complete) {
 
 int Timeline::Kill(const void* target, bool complete) {
     if (!target) return 0;
+    // The oldest of the target's running tweens each time: a completion may start or kill
+    // others, and one it starts for the same target is killed too.
     int n = 0;
-    for (size_t i = 0; i < m_ActiveTweens.size(); ++i) {
-        TweenData& t = *m_Tweens[m_ActiveTweens[i]];
-        if (t.alive && t.target == target) {
-            Finish(t, complete);
-            ++n;
-        }
+    while (const Chain* chain = FindChain(target)) {
+        ++m_KillVisits;
+        Finish(*m_Tweens[chain->head], complete);
+        ++n;
     }
     return n;
 }
 
+// ---- chains by target --------------------------------------------------------------------------
+
+namespace {
+size_t HashOf(const void* target, size_t mask) {
+    auto v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(target));
+    v ^= v >> 29;
+    v *= 0x9e3779b97f4a7c15ull;
+    return static_cast<size_t>(v >> 32) & mask;
+}
+} // namespace
+
+Timeline::Chain* Timeline::FindChain(const void* target) {
+    if (m_Chains.empty()) return nullptr;
+    const size_t mask = m_Chains.size() - 1;
+    for (size_t i = HashOf(target, mask);; i = (i + 1) & mask) {
+        Chain& c = m_Chains[i];
+        if (c.target == target) return &c;
+        if (!c.target) return nullptr;
+    }
+}
+
+Timeline::Chain& Timeline::AddChain(const void* target) {
+    if (2 * (m_ChainCount + 1) > m_Chains.size()) {
+        // Grows only: once the table has its size, a new target costs no allocation.
+        std::vector<Chain> old = std::move(m_Chains);
+        m_Chains.assign(std::max<size_t>(64, 2 * old.size()), Chain{});
+        const size_t mask = m_Chains.size() - 1;
+        for (const Chain& c : old) {
+            if (!c.target) continue;
+            size_t i = HashOf(c.target, mask);
+            while (m_Chains[i].target) i = (i + 1) & mask;
+            m_Chains[i] = c;
+        }
+    }
+    const size_t mask = m_Chains.size() - 1;
+    size_t i = HashOf(target, mask);
+    while (m_Chains[i].target) i = (i + 1) & mask;
+    m_Chains[i].target = target;
+    ++m_ChainCount;
+    return m_Chains[i];
+}
+
+void Timeline::RemoveChain(Chain& chain) {
+    // Linear probing without tombstones: later entries of the run move back into the gap.
+    const size_t mask = m_Chains.size() - 1;
+    size_t gap = static_cast<size_t>(&chain - m_Chains.data());
+    m_Chains[gap] = Chain{};
+    --m_ChainCount;
+    for (size_t i = (gap + 1) & mask; m_Chains[i].target; i = (i + 1) & mask) {
+        const size_t home = HashOf(m_Chains[i].target, mask);
+        // Move it when its home does not lie in the run strictly after the gap, up to i.
+        const bool between = gap <= i ? (home > gap && home <= i) : (home > gap || home <= i);
+        if (between) continue;
+        m_Chains[gap] = m_Chains[i];
+        m_Chains[i] = Chain{};
+        gap = i;
+    }
+}
+
+void Timeline::Link(uint32_t slot) {
+    TweenData& t = *m_Tweens[slot];
+    t.prevOfTarget = t.nextOfTarget = kNoSlot;
+    if (!t.target) return;
+    Chain* chain = FindChain(t.target);
+    if (!chain) {
+        Chain& added = AddChain(t.target);
+        added.head = added.tail = slot;
+        return;
+    }
+    // Newly launched tweens go last; one given its target later goes to its place by age.
+    uint32_t after = chain->tail;
+    while (after != kNoSlot && m_Tweens[after]->launched > t.launched) after = m_Tweens[after]->prevOfTarget;
+    t.prevOfTarget = after;
+    t.nextOfTarget = after == kNoSlot ? chain->head : m_Tweens[after]->nextOfTarget;
+    if (after == kNoSlot) {
+        chain->head = slot;
+    } else {
+        m_Tweens[after]->nextOfTarget = slot;
+    }
+    if (t.nextOfTarget == kNoSlot) {
+        chain->tail = slot;
+    } else {
+        m_Tweens[t.nextOfTarget]->prevOfTarget = slot;
+    }
+}
+
+void Timeline::Unlink(uint32_t slot) {
+    TweenData& t = *m_Tweens[slot];
+    if (!t.target) return;
+    Chain* chain = FindChain(t.target);
+    if (!chain) return;
+    if (t.prevOfTarget == kNoSlot) {
+        chain->head = t.nextOfTarget;
+    } else {
+        m_Tweens[t.prevOfTarget]->nextOfTarget = t.nextOfTarget;
+    }
+    if (t.nextOfTarget == kNoSlot) {
+        chain->tail = t.prevOfTarget;
+    } else {
+        m_Tweens[t.nextOfTarget]->prevOfTarget = t.prevOfTarget;
+    }
+    t.prevOfTarget = t.nextOfTarget = kNoSlot;
+    if (chain->head == kNoSlot) RemoveChain(*chain);
+}
+
 int Timeline::KillAll(bool complete) {
+    SweepFinished();
     int n = 0;
+    ++m_Walking;
     for (size_t i = 0; i < m_ActiveTweens.size(); ++i) {
         TweenData& t = *m_Tweens[m_ActiveTweens[i]];
         if (t.alive) {
@@ -310,6 +454,7 @@ int Timeline::KillAll(bool complete) {
             ++n;
         }
     }
+    --m_Walking;
     return n;
 }
 
@@ -407,13 +552,7 @@ void Timeline::Advance(float dt) {
     FlushNew();
     EvaluateAll();
     // Sweep finished tweens after the pass.
-    m_ActiveTweens.erase(std::remove_if(m_ActiveTweens.begin(), m_ActiveTweens.end(),
-                                        [&](uint32_t slot) {
-                                            if (m_Tweens[slot]->alive) return false;
-                                            m_FreeTweens.push_back(slot);
-                                            return true;
-                                        }),
-                         m_ActiveTweens.end());
+    SweepFinished();
 }
 
 void Timeline::Fire(const Due& due) {

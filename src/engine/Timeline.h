@@ -185,6 +185,12 @@ public:
     int Complete(const void* target) { return Kill(target, true); }
     int KillAll(bool complete = false);
     int RunningTweens() const;
+    // Tweens a walk over the running ones still visits: those running plus finished ones not
+    // yet swept. Stays near RunningTweens however many are made and killed between frames.
+    size_t TrackedTweens() const { return m_ActiveTweens.size(); }
+    // Tweens Kill(target) has looked at so far: only those of its target, so that a kill costs
+    // no more for the tweens of other targets (running or not) that commands have left.
+    uint64_t KillVisits() const { return m_KillVisits; }
     // For a caller that would rather sleep than tick an idle frame: true while something may
     // change every frame (a tween applying values, a routine waiting on frames or a condition).
     // Tweens set off screen do not count; while one runs, SecondsUntilDue is at most
@@ -239,6 +245,22 @@ private:
     void Resume(uint32_t slot);
     void Release(uint32_t slot);
     void SetClocks(double fraction);
+    // Drops finished tweens from the running list and frees their slots; not while a walk
+    // over the list is under way.
+    void SweepFinished();
+    // Each target's running tweens form a chain in creation order, found through a small
+    // open-addressed table keyed by the target.
+    static constexpr uint32_t kNoSlot = 0xffffffffu;
+    struct Chain {
+        const void* target = nullptr; // nullptr: an empty place in the table
+        uint32_t head = kNoSlot;
+        uint32_t tail = kNoSlot;
+    };
+    Chain* FindChain(const void* target);
+    Chain& AddChain(const void* target);
+    void RemoveChain(Chain& chain);
+    void Link(uint32_t slot);
+    void Unlink(uint32_t slot);
 
     double m_Now[2] = {0.0, 0.0};
     float m_Delta[2] = {0.0f, 0.0f};
@@ -252,6 +274,12 @@ private:
     std::vector<uint32_t> m_FreeTweens;
     std::vector<uint32_t> m_ActiveTweens; // creation order
     std::vector<uint32_t> m_NewTweens;    // created since the last flush
+    size_t m_Finished = 0;                // finished tweens still in m_ActiveTweens
+    int m_Walking = 0;                    // walks over m_ActiveTweens under way
+    uint64_t m_Launched = 0;              // launch order, for the chains
+    uint64_t m_KillVisits = 0;
+    std::vector<Chain> m_Chains;          // size a power of two, at most half full
+    size_t m_ChainCount = 0;
 
     std::vector<std::unique_ptr<RoutineData>> m_Routines;
     std::vector<uint32_t> m_FreeRoutines;

@@ -72,7 +72,7 @@ void GameManager::CreateLevel(bool hardLevel) {
         engine::Log::Error(std::string("CreateLevel: ") + (data ? "the level list is empty" : "no player data"));
         return;
     }
-    UndoManager::Instance()->movementDatas.clear();
+    UndoManager::Instance()->Clear();
     creating = true;
     ++m_LevelInstance;
     m_Stage = WinStage::None;

@@ -1,7 +1,10 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "board/Grid.h"
+#include "board/LevelData.h"
 #include "engine/Math.h"
 #include "infra/MonoSingleton.h"
 
@@ -15,40 +18,60 @@ struct CacheWormPieceUndo {
     engine::Vec2 tailPosition;
 };
 
+// What an undo puts back on one wood cell.
 struct CacheBlockUndo {
     bool canEat = false;
     GridPos PosInMap;
-    engine::Vec2 position;
     bool isAvailable = false;
     bool isChecked = false;
+    bool operator==(const CacheBlockUndo&) const = default;
 };
 
-// One snapshot of the worm and of every wood cell, in the board's build order.
+// One entry of the history: the worm as it was and where the board's cells are kept. The
+// cells of the newest entry are the manager's own copy of the whole board; every older entry
+// keeps only what the step after it changed, as it was before, in the change list.
 struct MovementData {
     CacheWormPieceUndo wormCache;
-    std::vector<CacheBlockUndo> blockCache;
+    uint32_t changesBegin = 0; // where its changes start in the change list
+    uint16_t cellCount = 0;    // cells on the board when it was taken
+    bool checkedKept = false;  // its changes begin with every cell's Checked flag
 };
 
-// The undo history of one level, oldest first.
+// The undo history of one level, oldest first. A step costs its entry and what it changed:
+// a turn of the worm changes no cell, a bite one, a fall a few runs of cells in a column.
 class UndoManager : public MonoSingleton<UndoManager> {
 public:
+    // Read only; the history changes through the calls below.
     std::vector<MovementData> movementDatas;
 
-    void RemoveNewest() {
-        if (movementDatas.empty()) return;
-        // The newest entry's cells make room for the next snapshot: undo and redo of a move
-        // allocate nothing.
-        m_Spare = std::move(movementDatas.back().blockCache);
-        movementDatas.pop_back();
+    // The board's cells for the next Push, in build order; filled by the caller, its room kept.
+    std::vector<CacheBlockUndo>& NextCells() {
+        m_Next.clear();
+        return m_Next;
     }
-    // An empty cell list for a new snapshot, with the room of the last one removed.
-    std::vector<CacheBlockUndo> TakeCellBuffer() {
-        std::vector<CacheBlockUndo> cells = std::move(m_Spare);
-        m_Spare = {};
-        cells.clear();
-        return cells;
+    // A new newest entry: the worm given here, the cells put in NextCells.
+    void Push(const CacheWormPieceUndo& worm);
+    // The newest entry and its cells (empty history: nullptr).
+    const MovementData* Newest() const { return movementDatas.empty() ? nullptr : &movementDatas.back(); }
+    const std::vector<CacheBlockUndo>& NewestCells() const { return m_Newest; }
+    void RemoveNewest();
+    void Clear();
+
+    // Bytes the entries and their changes take (the copy of the newest board and the room kept
+    // for growth not counted: they do not grow with the steps).
+    size_t HistoryBytes() const { return movementDatas.size() * sizeof(MovementData) + m_Changes.size(); }
+    // Every byte the history holds, room for growth included.
+    size_t HeldBytes() const {
+        return movementDatas.capacity() * sizeof(MovementData) + m_Changes.capacity() +
+               (m_Newest.capacity() + m_Next.capacity()) * sizeof(CacheBlockUndo);
     }
 
 private:
-    std::vector<CacheBlockUndo> m_Spare;
+    static_assert(kMaxBoardSide * kMaxBoardSide <= 0xffff, "a board's cell count must fit its entry");
+    void Put(uint32_t value, int bytes);
+    void Describe(size_t first, size_t count, const CacheBlockUndo& was, const CacheBlockUndo* now);
+
+    std::vector<uint8_t> m_Changes; // older entries' changes, oldest entry first
+    std::vector<CacheBlockUndo> m_Newest;
+    std::vector<CacheBlockUndo> m_Next;
 };

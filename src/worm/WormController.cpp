@@ -101,19 +101,16 @@ void WormController::Capture() {
     }
 }
 
-MovementData WormController::Snapshot() const {
-    MovementData data;
-    data.wormCache = {WP_Head->PosInMap, WP_Body->PosInMap, WP_Tail->PosInMap, direction,
-                      XY(Head->Position()),  XY(Body->Position()),  XY(Tail->Position())};
+void WormController::Record() const {
+    UndoManager& history = History();
+    std::vector<CacheBlockUndo>& cells = history.NextCells();
     if (rawBlockManager) {
-        data.blockCache = History().TakeCellBuffer();
-        data.blockCache.reserve(rawBlockManager->ListRaw.size());
         for (const RawBlock* cell : rawBlockManager->ListRaw) {
-            data.blockCache.push_back(
-                {cell->CanEat, cell->Position, XY(cell->GetNode().Position()), cell->IsAvailable, cell->Checked});
+            cells.push_back({cell->CanEat, cell->Position, cell->IsAvailable, cell->Checked});
         }
     }
-    return data;
+    history.Push({WP_Head->PosInMap, WP_Body->PosInMap, WP_Tail->PosInMap, direction, XY(Head->Position()),
+                  XY(Body->Position()), XY(Tail->Position())});
 }
 
 void WormController::Move(MOVE_DIRECTION _Direction) {
@@ -126,7 +123,7 @@ void WormController::Move(MOVE_DIRECTION _Direction) {
     if (!WP_Head || !WP_Body || !WP_Tail || !Head || !Body || !Tail) return;
 
     const Vec2 previous = direction;
-    History().movementDatas.push_back(Snapshot());
+    Record();
 
     const GridPos H = WP_Head->PosInMap, B = WP_Body->PosInMap, T = WP_Tail->PosInMap;
     bool reverse = false, refuse = false;
@@ -353,10 +350,7 @@ void WormController::CheckOut() {
 
 // ---- undo --------------------------------------------------------------------------------
 
-const MovementData* WormController::GetLastMove() const {
-    const auto& list = UndoManager::Instance()->movementDatas;
-    return list.empty() ? nullptr : &list.back();
-}
+const MovementData* WormController::GetLastMove() const { return History().Newest(); }
 
 void WormController::UndoMovement() {
     const MovementData* last = GetLastMove();
@@ -365,9 +359,10 @@ void WormController::UndoMovement() {
 
     if (rawBlockManager) {
         const auto& cells = rawBlockManager->ListRaw;
-        for (size_t i = 0; i < entry.blockCache.size() && i < cells.size(); ++i) {
+        const std::vector<CacheBlockUndo>& records = History().NewestCells();
+        for (size_t i = 0; i < records.size() && i < cells.size(); ++i) {
             RawBlock* cell = cells[i];
-            const CacheBlockUndo& record = entry.blockCache[i];
+            const CacheBlockUndo& record = records[i];
             cell->CanEat = record.canEat;
             cell->Position = record.PosInMap;
             cell->IsAvailable = record.isAvailable;

@@ -123,7 +123,8 @@ private:
     void TurnTail(engine::Vec3 body, engine::Vec3 tail);
     void ResetPieces();
     void ShowAfter(float seconds);
-    MovementData Snapshot() const;
+    // A new history entry: the worm and the board as they are.
+    void Record() const;
 
     void SetCreating(bool value) const;
 

@@ -147,6 +147,65 @@ TEST(Tween, KillAndCompleteByTarget) {
     h.Kill(); // a stale handle is harmless
 }
 
+// Commands without frames between them make and kill tweens, and leave running ones behind
+// that only frames would end. A kill looks at its own target's tweens only, and what has
+// finished leaves no work for later commands.
+TEST(Tween, TweensLeftBetweenFramesCostLaterKillsNothing) {
+    World w;
+    Node* n = w.CreateNode("n");
+    Node* other = w.CreateNode("other");
+    int otherCompletions = 0, killedCompletions = 0;
+    const TweenHandle first = w.GetTweens().LocalMove(n, {9, 0, 0}, 1.0f).OnComplete([&] { ++killedCompletions; });
+    const uint64_t visitsBefore = w.GetTimeline().KillVisits();
+    int killed = w.GetTweens().Kill(n);
+    constexpr int kCommands = 10000;
+    for (int i = 0; i < kCommands; ++i) {
+        w.GetTweens().ScaleX(other, 2.0f, 0.2f).OnComplete([&] { ++otherCompletions; });
+        w.GetTweens().LocalMove(n, {9, 0, 0}, 1.0f).OnComplete([&] { ++killedCompletions; });
+        w.DelayedCall(0.5f, [&] { ++killedCompletions; }).SetTarget(n);
+        killed += w.GetTweens().Kill(n);
+    }
+    EXPECT_EQ(killed, 1 + 2 * kCommands);
+    EXPECT_EQ(w.GetTimeline().KillVisits() - visitsBefore, static_cast<uint64_t>(killed));
+    EXPECT_EQ(w.GetTimeline().RunningTweens(), kCommands);
+    // Finished tweens are swept once they outnumber the running ones (30,001 were kept before).
+    EXPECT_LE(w.GetTimeline().TrackedTweens(), 2u * kCommands + 32u);
+    EXPECT_FALSE(first.IsActive()); // its slot has been reused since; the old handle stays dead
+
+    // Tweens made after the sweeps still apply in creation order: the later one has the last word.
+    w.GetTweens().LocalMove(n, {1, 0, 0}, 0.5f);
+    w.GetTweens().LocalMove(n, {2, 0, 0}, 0.5f);
+    RunFor(w, 1.1);
+    EXPECT_EQ(otherCompletions, kCommands);
+    EXPECT_EQ(killedCompletions, 0);
+    EXPECT_EQ(n->LocalPosition(), Vec3(2, 0, 0));
+    EXPECT_EQ(w.GetTimeline().RunningTweens(), 0);
+}
+
+// Kill by target finds a target's tweens however their targets were given, and completes them
+// in creation order, also those a completion starts for the same target.
+TEST(Tween, KillByTargetCompletesInCreationOrder) {
+    World w;
+    Node* a = w.CreateNode("a");
+    Node* b = w.CreateNode("b");
+    std::string order;
+    auto note = [&](char c) { return [&order, c] { order += c; }; };
+    w.GetTweens().LocalMove(a, {1, 0, 0}, 1.0f).OnComplete(note('1'));
+    const TweenHandle late = w.DelayedCall(1.0f, note('2'));
+    w.GetTweens().LocalMove(b, {1, 0, 0}, 1.0f).OnComplete(note('x'));
+    w.GetTweens().LocalMove(a, {2, 0, 0}, 1.0f).OnComplete([&] {
+        order += '3';
+        w.DelayedCall(1.0f, note('4')).SetTarget(a);
+    });
+    TweenHandle(late).SetTarget(a); // given its target after a younger tween of a
+    w.GetTweens().LocalMove(b, {2, 0, 0}, 1.0f).SetTarget(a).OnComplete(note('5'));
+    EXPECT_EQ(w.GetTweens().Complete(a), 5);
+    EXPECT_EQ(order, "12354");
+    EXPECT_EQ(w.GetTimeline().RunningTweens(), 1); // b's own
+    EXPECT_EQ(w.GetTweens().Kill(a), 0);
+    EXPECT_EQ(w.GetTweens().Kill(b), 1);
+}
+
 TEST(Tween, BoundTweenDiesWithItsNode) {
     World w;
     Node* n = w.CreateNode("n");

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <tuple>
+#include <vector>
 
 #include "board/PuzzleFixture.h"
 #include "worm/HandGrabWormIn.h"
@@ -95,6 +98,124 @@ TEST(Undo, RestoresCellsToTheCentreOfTheirCellEvenMidFall) {
     ASSERT_TRUE(game.WaitForRest());
     ExpectCellsCentred(game);
     EXPECT_EQ(Str(game.Cells()), "(1,1)(1,2)(2,1)(2,2)");
+}
+
+// Everything an undo puts back, every cell's flags included, in the board's build order.
+struct FullState {
+    Snapshot shown;
+    std::vector<std::tuple<GridPos, bool, bool, bool>> cells; // position, available, checked, can eat
+    bool operator==(const FullState&) const = default;
+};
+
+FullState TakeFull(GameReplay& game) {
+    FullState s{Take(game), {}};
+    for (const RawBlock* cell : game.Scene().wood->ListRaw) {
+        s.cells.emplace_back(cell->Position, cell->IsAvailable, cell->Checked, cell->CanEat);
+    }
+    return s;
+}
+
+// The history keeps what each step changed, not a copy of the board: a long play on 8 x 8
+// costs at most 128 bytes a step (a copy of every cell took 1,616), and undoing it all the
+// way back gives every earlier board exactly.
+TEST(Undo, HistoryKeepsOnlyWhatEachStepChangedAndRewindsExactly) {
+    GameReplay game(Unwinnable(8, 8));
+    std::mt19937 random(20270104); // its raw numbers are the same everywhere
+    std::vector<FullState> before; // the state each entry stands for, oldest first
+    int commands = 0;
+    while (History() < 150 && commands < 2000) {
+        const FullState now = TakeFull(game);
+        const size_t entries = History();
+        const char command = "UDLRLR"[random() % 6]; // a third of them turns the worm round when they can
+        ASSERT_TRUE(game.Apply(command));
+        ++commands;
+        if (History() == entries + 1) {
+            before.push_back(now);
+        } else {
+            ASSERT_LE(History(), entries);
+            before.resize(History());
+        }
+    }
+    ASSERT_EQ(History(), 150u);
+    const UndoManager& history = *UndoManager::Instance();
+    EXPECT_LE(history.HistoryBytes(), 128u * History()) << history.HistoryBytes() / History() << " bytes a step";
+
+    while (!before.empty()) {
+        ASSERT_TRUE(game.Apply('Z'));
+        ASSERT_EQ(History(), before.size() - 1);
+        ASSERT_EQ(TakeFull(game), before.back()) << "undo back to entry " << before.size() - 1 << ": "
+                                                 << Describe(TakeFull(game).shown) << " vs "
+                                                 << Describe(before.back().shown);
+        before.pop_back();
+    }
+    EXPECT_EQ(history.HistoryBytes(), 0u);
+}
+
+// The history's record of a step against boards the game itself seldom makes: cells that rise,
+// move sideways or fall far, a board that gains or loses cells, more than 255 cells, and
+// pushes and removals interleaved. Every removal must leave the board pushed before exactly.
+TEST(Undo, HistoryGivesBackEveryBoardWhateverChangedBetweenThem) {
+    engine::World world;
+    UndoManager& history = *world.CreateNode("history")->AddComponent<UndoManager>();
+    std::mt19937 random(7);
+    auto roll = [&random](uint32_t n) { return static_cast<int32_t>(random() % n); };
+    std::vector<CacheBlockUndo> board(300);
+    auto any = [&]() -> CacheBlockUndo& { return board[random() % board.size()]; };
+    for (size_t i = 0; i < board.size(); ++i) board[i] = {true, {static_cast<int32_t>(i % 8), static_cast<int32_t>(i / 8)}, true, false};
+    std::vector<std::vector<CacheBlockUndo>> pushed;
+    auto push = [&] {
+        std::vector<CacheBlockUndo>& next = history.NextCells();
+        next = board;
+        const auto n = static_cast<float>(pushed.size());
+        history.Push({{1, 1}, {0, 1}, {-1, 1}, {1, 0}, {n, 0}, {0, n}, {n, n}});
+        pushed.push_back(board);
+    };
+    auto removeAndCheck = [&] {
+        ASSERT_FALSE(pushed.empty());
+        ASSERT_EQ(history.NewestCells(), pushed.back());
+        ASSERT_EQ(history.Newest()->wormCache.headPosition.x, static_cast<float>(pushed.size() - 1));
+        history.RemoveNewest();
+        pushed.pop_back();
+        if (!pushed.empty()) {
+            ASSERT_EQ(history.NewestCells(), pushed.back()) << "after removing down to " << pushed.size();
+        }
+    };
+    for (int step = 0; step < 400; ++step) {
+        switch (roll(9)) {
+        case 0: { // a group falls: runs of neighbours drop by the same rows, now and then very far
+            const auto first = static_cast<size_t>(roll(static_cast<uint32_t>(board.size())));
+            for (size_t i = first; i < board.size() && i < first + 20; ++i) {
+                board[i].PosInMap.y -= i < first + 10 ? 1 : roll(5) ? 2 : 300; // two groups side by side
+            }
+            break;
+        }
+        case 1: {
+            CacheBlockUndo& c = any();
+            c.isAvailable = !c.isAvailable;
+            break;
+        }
+        case 2: {
+            CacheBlockUndo& c = any();
+            c.canEat = !c.canEat;
+            break;
+        }
+        case 3:
+            for (auto& c : board) c.isChecked = roll(4) != 0;
+            break;
+        case 4: any().PosInMap.x += 1 + roll(2); break;
+        case 5: any().PosInMap.y += roll(2) ? 1 : 400; break;
+        case 6: board.resize(static_cast<size_t>(250 + roll(60)), {false, {-5, 9}, true, true}); break;
+        case 7:
+            for (int k = roll(4); k > 0 && !pushed.empty(); --k) ASSERT_NO_FATAL_FAILURE(removeAndCheck());
+            continue;
+        default: break; // a step that changes nothing
+        }
+        push();
+    }
+    EXPECT_GT(pushed.size(), 100u);
+    while (!pushed.empty()) ASSERT_NO_FATAL_FAILURE(removeAndCheck());
+    EXPECT_EQ(history.HistoryBytes(), 0u);
+    EXPECT_TRUE(history.movementDatas.empty());
 }
 
 struct ExitCase {
