@@ -54,7 +54,8 @@ private:
     std::string Connect(bool load);
     Attempt Open(bool load);
     Attempt Read(sqlite3* db, int openResult, bool load);
-    bool MoveAside(const std::string& reason, std::string* error);
+    // what: "is damaged" or why else the file cannot be ours, for the log.
+    bool MoveAside(const std::string& what, const std::string& reason, std::string* error);
     std::string Save();
     std::string Flush(int* code);
     void Changed(const std::string& key);

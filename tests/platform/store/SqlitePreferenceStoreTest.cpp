@@ -236,4 +236,48 @@ TEST(SqlitePreferenceStore, KeepsValuesInMemoryUntilTheDirectoryCanBeMade) {
     EXPECT_EQ(reopened.GetFloat("MusicVolume"), 0.25f);
 }
 
+// A sound SQLite file that is not ours is moved aside whole, never given our table or written
+// into, and the log says why in SQLite's own words where SQLite had any.
+TEST(SqlitePreferenceStore, AnotherSchemaOrAnotherProgramsFileIsMovedAside) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* reason; // SQLite's, or what the file holds
+    };
+    const Case cases[] = {
+        {"our table's name, other columns", "CREATE TABLE prefs(name TEXT, setting BLOB); INSERT INTO prefs VALUES('a', 1)",
+         "(no such column: key)"},
+        {"another program's tables", "CREATE TABLE contacts(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO contacts VALUES(1, 'x')",
+         "(it holds another program's tables: contacts)"},
+        {"another program's view and table", "CREATE TABLE notes(t); CREATE VIEW answer AS SELECT 42",
+         "(it holds another program's tables: answer, notes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const std::string path = tmp / SqlitePreferenceStore::kFileName;
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_close(db);
+        }
+        const std::string theirs = ReadFile(path);
+        Log::Clear();
+        {
+            SqlitePreferenceStore store(tmp.Path());
+            EXPECT_EQ(Logged(tmp / SqlitePreferenceStore::kFileName + " is not the game's store " + c.reason), 1);
+            EXPECT_EQ(Logged("not an error"), 0);
+            EXPECT_EQ(Problems(), 1);
+            store.SetInt("HintCount", 4);
+            EXPECT_TRUE(store.IsSaved());
+        }
+        const std::vector<std::string> aside = AsideFiles(tmp.Path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(ReadFile(aside[0]) == theirs) << "the other file changed on its way aside";
+        SqlitePreferenceStore reopened(tmp.Path());
+        EXPECT_EQ(reopened.GetInt("HintCount"), 4);
+    }
+}
+
 } // namespace
