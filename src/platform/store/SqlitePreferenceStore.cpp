@@ -219,14 +219,33 @@ void SqlitePreferenceStore::DeleteAll() {
     m_Values.DeleteAll();
     m_Pending.clear();
     m_ClearPending = true;
+    if (m_GroupDepth > 0) {
+        m_GroupKeys.clear(); // nothing before this in the group is left to name
+        m_GroupKeys.emplace_back("the deletion of every key");
+        return;
+    }
     if (const std::string error = Save(); !error.empty())
         Log::Error("Preferences: could not delete every key (" + error + "); the store is empty for this run");
 }
 
 void SqlitePreferenceStore::Changed(const std::string& key) {
     m_Pending.insert(key);
+    if (m_GroupDepth == 0) return SaveNow(Quoted(key), "the value is");
+    const std::string quoted = Quoted(key);
+    if (std::find(m_GroupKeys.begin(), m_GroupKeys.end(), quoted) == m_GroupKeys.end()) m_GroupKeys.push_back(quoted);
+}
+
+void SqlitePreferenceStore::EndGroup() {
+    if (m_GroupDepth == 0 || --m_GroupDepth > 0) return;
+    std::string what;
+    for (const std::string& key : m_GroupKeys) what += (what.empty() ? "" : ", ") + key;
+    m_GroupKeys.clear();
+    if (!IsSaved() && !what.empty()) SaveNow(what, "the values are");
+}
+
+void SqlitePreferenceStore::SaveNow(const std::string& what, const char* kept) {
     if (const std::string error = Save(); !error.empty())
-        Log::Error("Preferences: could not save " + Quoted(key) + " (" + error + "); the value is kept in memory");
+        Log::Error("Preferences: could not save " + what + " (" + error + "); " + kept + " kept in memory");
 }
 
 std::string SqlitePreferenceStore::Save() {

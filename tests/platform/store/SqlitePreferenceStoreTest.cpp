@@ -75,6 +75,53 @@ TEST(SqlitePreferenceStore, OverwritesAndDeletesPersist) {
     ExpectStored(store, "AfterReset", 3);
 }
 
+// What another connection finds committed in the file, "key=value,..." in key order.
+std::string Committed(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT group_concat(key || '=' || value, ',') FROM (SELECT key, value FROM prefs ORDER BY key)", -1,
+                       &stmt, nullptr);
+    std::string rows = "cannot read";
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        rows = text ? text : "";
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+// A group reaches the file whole when its outermost end comes, and not a row of it before.
+TEST(SqlitePreferenceStore, AGroupIsWrittenInOneTransactionAtItsEnd) {
+    TempDir tmp;
+    SqlitePreferenceStore store(tmp.Path());
+    store.SetInt("Before", 1);
+    const std::string path = store.FilePath();
+    {
+        const engine::PreferenceGroup win(store);
+        store.SetInt("LevelPassed", 3);
+        store.SetString("Apple", "111");
+        {
+            const engine::PreferenceGroup inner(store);
+            store.SetString("AppleHard", "0");
+            store.DeleteKey("Before");
+        }
+        EXPECT_EQ(store.GetString("Apple"), "111") << "reads see a change at once";
+        EXPECT_EQ(Committed(path), "Before=1") << "the inner end wrote part of the group";
+        EXPECT_FALSE(store.IsSaved());
+    }
+    EXPECT_TRUE(store.IsSaved());
+    EXPECT_EQ(Committed(path), "Apple=111,AppleHard=0,LevelPassed=3");
+    {
+        const engine::PreferenceGroup reset(store);
+        store.DeleteAll();
+        store.SetInt("LevelPassed", 0);
+        EXPECT_EQ(Committed(path), "Apple=111,AppleHard=0,LevelPassed=3");
+    }
+    EXPECT_EQ(Committed(path), "LevelPassed=0");
+}
+
 TEST(SqlitePreferenceStore, RowsThatDoNotFitTheirTypeReadAsDefaults) {
     TempDir tmp;
     { SqlitePreferenceStore(tmp.Path()).SetInt("Good", 5); }
