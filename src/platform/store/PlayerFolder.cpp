@@ -34,15 +34,20 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
 FolderLock::Result FolderLock::Take(const std::string& folder, std::string* error) {
     const std::string path = (std::filesystem::path(folder) / kFileName).string();
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    // flock needs no write access: on a read-only folder an existing lock file still serves,
-    // and without one the folder itself is locked.
-    if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    }
+    // flock needs no write access: on a read-only folder an existing lock file still serves.
+    if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Whatever else keeps the lock file from opening (a directory or a link in its place, no
+    // room for a new file), the folder itself is locked: every copy that meets the same
+    // obstacle takes the same lock, so two never play on one folder.
+    std::string locked = path;
     if (fd < 0) {
-        if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
-        return Result::Failed;
+        const int why = errno;
+        fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            if (error) *error = "cannot open " + path + " (" + std::strerror(why) + ") nor the folder itself: " + std::strerror(errno);
+            return Result::Failed;
+        }
+        locked = folder;
     }
     int rc = 0;
     while ((rc = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
@@ -50,7 +55,7 @@ FolderLock::Result FolderLock::Take(const std::string& folder, std::string* erro
         const int why = errno;
         close(fd);
         if (why == EWOULDBLOCK) return Result::Busy;
-        if (error) *error = "cannot lock " + path + ": " + std::strerror(why);
+        if (error) *error = "cannot lock " + locked + ": " + std::strerror(why);
         return Result::Failed;
     }
     if (m_Fd >= 0) close(m_Fd);
@@ -82,9 +87,9 @@ std::unique_ptr<PlayerFolder> PlayerFolder::Open(const std::string& named, std::
     case FolderLock::Result::Held: break;
     case FolderLock::Result::Busy: return fail("another copy of the game is using " + Quoted(dir));
     case FolderLock::Result::Failed:
-        // Refusing to start over a file system without locks would shut the player out.
-        Log::Warning("data: " + why + "; do not run a second copy of the game on this folder");
-        break;
+        // Unlocked, a second copy would write its own progress over this one's.
+        return fail("cannot lock " + Quoted(dir) + " against a second copy of the game (" + why +
+                    "); use another folder (--data-dir)");
     }
     folder->m_Prefs = std::make_unique<SqlitePreferenceStore>(dir);
     return folder;

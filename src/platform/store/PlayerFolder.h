@@ -9,7 +9,9 @@ namespace platform {
 // An exclusive hold on a data folder, kept while the object lives. It is an advisory lock
 // (flock) on <folder>/sawdust.lock, so the kernel drops it when the process ends in any way
 // and a crash never leaves the folder locked. The lock file itself is never removed: removing
-// it would let a third copy lock a fresh file while the second still holds the old one.
+// it would let a third copy lock a fresh file while the second still holds the old one. When
+// that file cannot be opened (a read-only folder without one, a directory or a link in its
+// place) the folder itself is locked instead.
 class FolderLock {
 public:
     static constexpr const char* kFileName = "sawdust.lock";
@@ -23,7 +25,7 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     // Busy: another process holds it. Failed: the folder cannot be locked at all (a file
-    // system without locks); *error says why.
+    // system without locks); *error says why, and the folder must not be played on.
     Result Take(const std::string& folder, std::string* error);
     bool Held() const { return m_Fd >= 0; }
 
@@ -39,8 +41,8 @@ public:
     // `named` is the folder given on the command line (--data-dir); empty means the default
     // one. A named folder must be usable: null, with *error set, when it cannot be created or
     // written. When the default folder cannot be used the game still runs, its progress kept
-    // in memory, and the log says so. A folder held by another copy of the game is refused
-    // either way.
+    // in memory, and the log says so. A folder held by another copy of the game, or one that
+    // cannot be locked at all, is refused either way.
     static std::unique_ptr<PlayerFolder> Open(const std::string& named, std::string* error);
     ~PlayerFolder();
 
