@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -16,6 +17,31 @@
 namespace platform {
 using engine::Log;
 using engine::Quoted;
+
+// Counts the changes it holds, all of them lost at exit.
+struct PlayerFolder::MemoryOnly : engine::MemoryPreferenceStore {
+    void SetInt(const std::string& key, int32_t value) override {
+        ++changes;
+        MemoryPreferenceStore::SetInt(key, value);
+    }
+    void SetFloat(const std::string& key, float value) override {
+        ++changes;
+        MemoryPreferenceStore::SetFloat(key, value);
+    }
+    void SetString(const std::string& key, const std::string& value) override {
+        ++changes;
+        MemoryPreferenceStore::SetString(key, value);
+    }
+    void DeleteKey(const std::string& key) override {
+        ++changes;
+        MemoryPreferenceStore::DeleteKey(key);
+    }
+    void DeleteAll() override {
+        ++changes;
+        MemoryPreferenceStore::DeleteAll();
+    }
+    int changes = 0;
+};
 
 FolderLock::~FolderLock() {
     if (m_Fd >= 0) close(m_Fd);
@@ -75,7 +101,9 @@ std::unique_ptr<PlayerFolder> PlayerFolder::Open(const std::string& named, std::
     if (!EnsureDirectory(dir, &why)) {
         if (!named.empty()) return fail("--data-dir: " + why);
         Log::Warning("data: " + why + "; progress is kept in memory and lost at exit");
-        folder->m_Prefs = std::make_unique<engine::MemoryPreferenceStore>();
+        auto memory = std::make_unique<MemoryOnly>();
+        folder->m_Memory = memory.get();
+        folder->m_Prefs = std::move(memory);
         return folder;
     }
     // Asked before taking the lock, which would create its file: a refused start leaves the
@@ -91,14 +119,34 @@ std::unique_ptr<PlayerFolder> PlayerFolder::Open(const std::string& named, std::
         return fail("cannot lock " + Quoted(dir) + " against a second copy of the game (" + why +
                     "); use another folder (--data-dir)");
     }
-    folder->m_Prefs = std::make_unique<SqlitePreferenceStore>(dir);
+    auto file = std::make_unique<SqlitePreferenceStore>(dir);
+    folder->m_File = file.get();
+    folder->m_Prefs = std::move(file);
     return folder;
 }
 
-PlayerFolder::~PlayerFolder() {
-    // Explicit, though the member order gives the same: the store's last save and its
-    // messages come while the folder is still ours.
+bool PlayerFolder::Close() {
+    if (!m_Prefs) return m_Kept;
+    if (m_File) m_Kept = m_File->Close();
+    else if (m_Memory && m_Memory->changes > 0) {
+        Log::Error("data: " + std::to_string(m_Memory->changes) + " changes of this run are lost: there was no folder to keep them in");
+        m_Kept = false;
+    }
     m_Prefs.reset();
+    m_File = nullptr;
+    m_Memory = nullptr;
+    return m_Kept;
+}
+
+PlayerFolder::~PlayerFolder() {
+    // The store's last save and its messages come while the folder is still ours.
+    Close();
+}
+
+int ExitStatus(PlayerFolder* folder, int code) {
+    if (!folder || folder->Close()) return code;
+    std::fprintf(stderr, "sawdust: the progress of this run could not be saved\n");
+    return code == 0 ? 1 : code;
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <string>
 
 namespace platform {
+class SqlitePreferenceStore;
 
 // An exclusive hold on a data folder, kept while the object lives. It is an advisory lock
 // (flock) on <folder>/sawdust.lock, so the kernel drops it when the process ends in any way
@@ -46,15 +47,29 @@ public:
     static std::unique_ptr<PlayerFolder> Open(const std::string& named, std::string* error);
     ~PlayerFolder();
 
+    // Closes the store, which tries once more to save whatever waits. False when some change
+    // this run made is not kept (the log has said what); the answer stays the same after.
+    // The store cannot be used after this.
+    bool Close();
+
     engine::IPreferenceStore& Prefs() { return *m_Prefs; }
     const std::string& Path() const { return m_Path; }
 
 private:
     PlayerFolder() = default;
 
+    struct MemoryOnly; // the store of a run without a folder
+
     std::string m_Path;
     FolderLock m_Lock; // declared before the store: released only after its last save
     std::unique_ptr<engine::IPreferenceStore> m_Prefs;
+    SqlitePreferenceStore* m_File = nullptr; // m_Prefs, when it is a file
+    MemoryOnly* m_Memory = nullptr;          // m_Prefs, when there is no folder
+    bool m_Kept = true;
 };
+
+// The exit status of a run that played on the folder (null: none): `code`, or 1 when the
+// progress of the run could not be kept, which is then said on stderr.
+int ExitStatus(PlayerFolder* folder, int code);
 
 } // namespace platform

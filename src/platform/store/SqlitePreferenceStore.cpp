@@ -188,11 +188,19 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::string& directory)
     }
 }
 
-SqlitePreferenceStore::~SqlitePreferenceStore() {
-    if (IsSaved()) return;
+SqlitePreferenceStore::~SqlitePreferenceStore() { Close(); }
+
+bool SqlitePreferenceStore::Close() {
+    if (m_Pending.empty() && !m_ClearPending) return !m_Lost;
     const size_t waiting = m_Pending.size() + (m_ClearPending ? 1 : 0);
-    if (const std::string error = Save(); !error.empty())
+    if (const std::string error = Save(); !error.empty()) {
         Log::Error("Preferences: " + std::to_string(waiting) + " unsaved changes are lost (" + error + ")");
+        // Said once: they stay lost, whatever comes after.
+        m_Pending.clear();
+        m_ClearPending = false;
+        m_Lost = true;
+    }
+    return !m_Lost;
 }
 
 void SqlitePreferenceStore::SetInt(const std::string& key, int32_t value) {

@@ -48,7 +48,10 @@ public:
     void EndGroup() override;
 
     // True when every change made so far is in the file.
-    bool IsSaved() const { return m_Pending.empty() && !m_ClearPending; }
+    bool IsSaved() const { return m_Pending.empty() && !m_ClearPending && !m_Lost; }
+    // The last try to save what is waiting, as at exit (the destructor runs it too). False,
+    // with the loss logged, when some change of this run is not in the file and never will be.
+    bool Close();
     const std::string& FilePath() const { return m_Path; }
 
 private:
@@ -71,6 +74,7 @@ private:
     std::set<std::string> m_Pending; // keys whose value in memory is not yet in the file
     bool m_ClearPending = false;     // a DeleteAll that has not reached the file
     bool m_WriteFailed = false;      // a write failed since the last one that succeeded
+    bool m_Lost = false;             // Close gave up on some changes
     int m_GroupDepth = 0;
     std::vector<std::string> m_GroupKeys; // changed in the open group, for the log
     std::unique_ptr<Connection> m_Connection; // null while the file cannot be written

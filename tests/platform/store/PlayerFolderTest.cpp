@@ -149,6 +149,12 @@ TEST(PlayerFolder, ReadOnlyFolders) {
         folder = Open("", &error);
         ASSERT_TRUE(folder) << error;
         EXPECT_EQ(Logged("progress is kept in memory and lost at exit"), 1);
+        EXPECT_TRUE(folder->Close()) << "nothing was changed, so nothing is lost";
+        folder = Open("", &error);
+        ASSERT_TRUE(folder) << error;
+        folder->Prefs().SetString("Apple", "1");
+        EXPECT_FALSE(folder->Close());
+        EXPECT_EQ(Logged("data: 1 changes of this run are lost"), 1);
     }));
 }
 
