@@ -127,8 +127,9 @@ std::unique_ptr<PlayerFolder> PlayerFolder::Open(const std::string& named, std::
 
 bool PlayerFolder::Close() {
     if (!m_Prefs) return m_Kept;
-    if (m_File) m_Kept = m_File->Close();
-    else if (m_Memory && m_Memory->changes > 0) {
+    if (m_File) {
+        m_Kept = m_File->Close();
+    } else if (m_Memory && m_Memory->changes > 0) {
         Log::Error("data: " + std::to_string(m_Memory->changes) + " changes of this run are lost: there was no folder to keep them in");
         m_Kept = false;
     }
