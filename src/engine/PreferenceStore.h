@@ -25,6 +25,25 @@ public:
 
     virtual void DeleteKey(const std::string& key) = 0;
     virtual void DeleteAll() = 0;
+
+    // Changes made between BeginGroup and its EndGroup belong together (a win's marks and its
+    // count): a store that writes them out writes them in one transaction when the outermost
+    // group ends, so a crash keeps all of them or none. Reads see each change at once. Groups
+    // nest; use PreferenceGroup rather than calling these by hand.
+    virtual void BeginGroup() {}
+    virtual void EndGroup() {}
+};
+
+// One group of changes for as long as it lives.
+class PreferenceGroup {
+public:
+    explicit PreferenceGroup(IPreferenceStore& store) : m_Store(store) { m_Store.BeginGroup(); }
+    ~PreferenceGroup() { m_Store.EndGroup(); }
+    PreferenceGroup(const PreferenceGroup&) = delete;
+    PreferenceGroup& operator=(const PreferenceGroup&) = delete;
+
+private:
+    IPreferenceStore& m_Store;
 };
 
 // Values kept in memory only: for tests and for runs without a data directory.

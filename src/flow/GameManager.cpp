@@ -82,6 +82,7 @@ void GameManager::CreateLevel(bool hardLevel) {
     hinted = false;
     win = false;
 
+    const engine::PreferenceGroup group(data->Store()); // the level indexes and the list played
     // Both indexes wrap to the first level once they run past their list; a stored index below
     // zero (a damaged store) starts the list again as well.
     if (data->CurrentLevel() > PlayerData::totalLevel - 1 || data->CurrentLevel() < 0) data->SetCurrentLevel(0);

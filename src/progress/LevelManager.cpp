@@ -56,6 +56,9 @@ void LevelManager::SaveApple() {
     Prepare();
     PlayerData* data = Data();
     if (!data) return;
+    // The count and the marks are kept together: a count ahead of the marks would never let
+    // the level it counts send its win_time_ event.
+    const engine::PreferenceGroup group(data->Store());
     const int32_t completed = CountWon(m_AppleLevel) + CountWon(m_AppleLevelHard);
     if (data->LevelPassed() < completed) {
         data->SetLevelPassed(completed);

@@ -51,6 +51,7 @@ void PlayerData::Load() {
 }
 
 void PlayerData::Reset() {
+    const engine::PreferenceGroup group(Store()); // all of it or none, whenever the game is killed
     SetLevelPassed(kDefaultLevelPassed);
     SetSFXVolume(kDefaultSfxVolume);
     SetMusicVolume(kDefaultMusicVolume);

@@ -1,6 +1,7 @@
 #include "ui/LevelList.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engine/Log.h"
@@ -368,6 +369,9 @@ void EnterLevel(bool hard, int32_t level, bool setLevel) {
                              manager->pfb_Gameplay->SetInteractable(true);
                          }
                          ::PlayerData* data = Facade::Data();
+                         // The chosen index and what building the level writes, together.
+                         std::optional<engine::PreferenceGroup> group;
+                         if (data) group.emplace(data->Store());
                          if (setLevel && data) {
                              if (hard) {
                                  data->SetCurrentHardLevel(level);

@@ -49,14 +49,18 @@ void pfb_Result::OnNext() {
     GameManager* game = GameManager::Instance();
     ::PlayerData* data = Facade::Data();
     if (!game || !data) return;
-    if (game->hard) {
-        data->SetCurrentHardLevel(data->CurrentHardLevel() + 1);
-    } else {
-        data->SetCurrentLevel(data->CurrentLevel() + 1);
+    {
+        // The next index and what building the level writes are kept together.
+        const engine::PreferenceGroup group(data->Store());
+        if (game->hard) {
+            data->SetCurrentHardLevel(data->CurrentHardLevel() + 1);
+        } else {
+            data->SetCurrentLevel(data->CurrentLevel() + 1);
+        }
+        game->levelStarted = true;
+        Services::Haptics().PlayVibrationByType(VIBRATION_TYPE::MEDIUM);
+        game->CreateLevel(game->hard);
     }
-    game->levelStarted = true;
-    Services::Haptics().PlayVibrationByType(VIBRATION_TYPE::MEDIUM);
-    game->CreateLevel(game->hard);
     HideNext();
     if (UIManager* ui = UIManager::Instance()) {
         ui->DeactivateAllPopup();

@@ -110,6 +110,37 @@ test('writes the browser refuses are kept and saved whole with the next change i
   }
 });
 
+test('a win keeps its marks and its count in one transaction', async () => {
+  const phone = await openPhone(join(profiles, 'grouped'), origin + '/index.html');
+  try {
+    const { page } = phone;
+    const start = await enterFirstLevel(phone);
+    await waitForState(page, (s) => s.saved, 'the first writes saved');
+    // The keys each transaction puts, in the order the transactions began.
+    await page.evaluate(() => {
+      window.putKeys = [];
+      const byTransaction = new Map();
+      const realPut = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (value) {
+        if (!byTransaction.has(this.transaction)) {
+          byTransaction.set(this.transaction, []);
+          window.putKeys.push(byTransaction.get(this.transaction));
+        }
+        byTransaction.get(this.transaction).push(value.k);
+        return realPut.call(this, value);
+      };
+    });
+    await playMoves(phone, storedSolution(start));
+    await waitForState(page, (s) => shows(s, 'pfb_Result') && s.apple.charAt(start.level) === '1' && s.saved, 'the win, saved');
+    const putKeys = await page.evaluate(() => window.putKeys);
+    const progress = ['Apple', 'AppleHard', 'LevelPassed'];
+    const touching = putKeys.filter((keys) => keys.some((k) => progress.includes(k)));
+    assert.deepEqual(touching.map((keys) => keys.filter((k) => progress.includes(k)).sort()), [progress]);
+  } finally {
+    await closePhone(phone);
+  }
+});
+
 test('a hidden page stops the game and a shown one goes on', async () => {
   const phone = await openPhone(join(profiles, 'hidden'), origin + '/index.html');
   try {

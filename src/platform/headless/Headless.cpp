@@ -122,26 +122,31 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
     const std::string address = platform::ChooseRemoteConfigAddress(remote, folder ? folder->Path() : "", &warning);
     g_ShowRemoteConfig = !address.empty();
     if (!warning.empty()) std::fprintf(stderr, "sawdust: [warning] Remote config: %s\n", warning.c_str());
-    ScriptedApp app(std::move(pack.normal), std::move(pack.hard), folder ? &folder->Prefs() : nullptr, width, height,
-                    address, ReadAdConfig(folder ? folder->Path() : std::string()), screens);
-    if (!app.StartError().empty()) {
-        // A refused start, as in the window: nothing ran.
-        std::fprintf(stderr, "sawdust: a screen cannot be built: %s\n", app.StartError().c_str());
-        return 2;
-    }
-    // The log lives in the app's world: what is still buffered is written as the world closes.
-    if (folder && analytics) platform::EventLog::Create(app.World(), folder->Path());
-    // A player's own folder is played on the calendar too (the rate prompt's "later").
-    static platform::SystemClock clock;
-    if (folder) Services::Install(&clock);
-    std::string error;
-    const int code = app.Run(std::move(parsed.steps), error);
-    if (code != 0) {
-        std::fprintf(stderr, "sawdust: --script: %s\n", error.c_str());
-        return code;
-    }
-    std::printf("%s\n", app.ResultJson().c_str());
-    return 0;
+    auto play = [&]() -> int {
+        ScriptedApp app(std::move(pack.normal), std::move(pack.hard), folder ? &folder->Prefs() : nullptr, width, height,
+                        address, ReadAdConfig(folder ? folder->Path() : std::string()), screens);
+        if (!app.StartError().empty()) {
+            // A refused start, as in the window: nothing ran.
+            std::fprintf(stderr, "sawdust: a screen cannot be built: %s\n", app.StartError().c_str());
+            return 2;
+        }
+        // The log lives in the app's world: what is still buffered is written as the world closes.
+        if (folder && analytics) platform::EventLog::Create(app.World(), folder->Path());
+        // A player's own folder is played on the calendar too (the rate prompt's "later").
+        static platform::SystemClock clock;
+        if (folder) Services::Install(&clock);
+        std::string error;
+        const int code = app.Run(std::move(parsed.steps), error);
+        if (code != 0) {
+            std::fprintf(stderr, "sawdust: --script: %s\n", error.c_str());
+            return code;
+        }
+        std::printf("%s\n", app.ResultJson().c_str());
+        return 0;
+    };
+    // The app and its world are gone before the store's last save is judged.
+    const int code = play();
+    return platform::ExitStatus(folder.get(), code);
 }
 
 } // namespace
@@ -234,8 +239,12 @@ int RunHeadless(int argc, char** argv) {
         std::fprintf(stderr, "sawdust: %s\n", error.c_str());
         return 2;
     }
-    GameReplay replay(std::move(pack.normal), std::move(pack.hard), record.hard, record.Level, &folder->Prefs());
-    return Play(replay, moves);
+    int code = 0;
+    {
+        GameReplay replay(std::move(pack.normal), std::move(pack.hard), record.hard, record.Level, &folder->Prefs());
+        code = Play(replay, moves);
+    }
+    return platform::ExitStatus(folder.get(), code);
 }
 
 } // namespace sawdust

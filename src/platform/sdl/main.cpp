@@ -46,7 +46,8 @@ int OpenWindow(const sawdust::LaunchOptions& options) {
         if (setup.error.empty() && !eventsDir.empty()) platform::EventLog::Create(world, eventsDir);
         return setup;
     };
-    return sawdust::RunWindow(resolved, build, folder->Prefs());
+    const int code = sawdust::RunWindow(resolved, build, folder->Prefs());
+    return platform::ExitStatus(folder.get(), code);
 }
 #endif
 

@@ -121,6 +121,9 @@ Db OpenFile(const std::string& path, int flags, int* rc) {
 }
 
 int Prepare(sqlite3* db, const char* sql, Stmt& out) {
+    // The statement it replaces goes first: finalizing it after a failed prepare would set the
+    // connection's message to "not an error" and lose SQLite's reason.
+    out.reset();
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     out.reset(stmt);
@@ -172,6 +175,7 @@ struct SqlitePreferenceStore::Connection {
 struct SqlitePreferenceStore::Attempt {
     std::string error; // empty on success
     bool damaged = false;
+    bool foreign = false; // sound, but another program's file: moved aside like a damaged one
 };
 
 SqlitePreferenceStore::SqlitePreferenceStore(const std::string& directory)
@@ -184,11 +188,19 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::string& directory)
     }
 }
 
-SqlitePreferenceStore::~SqlitePreferenceStore() {
-    if (IsSaved()) return;
+SqlitePreferenceStore::~SqlitePreferenceStore() { Close(); }
+
+bool SqlitePreferenceStore::Close() {
+    if (m_Pending.empty() && !m_ClearPending) return !m_Lost;
     const size_t waiting = m_Pending.size() + (m_ClearPending ? 1 : 0);
-    if (const std::string error = Save(); !error.empty())
+    if (const std::string error = Save(); !error.empty()) {
         Log::Error("Preferences: " + std::to_string(waiting) + " unsaved changes are lost (" + error + ")");
+        // Said once: they stay lost, whatever comes after.
+        m_Pending.clear();
+        m_ClearPending = false;
+        m_Lost = true;
+    }
+    return !m_Lost;
 }
 
 void SqlitePreferenceStore::SetInt(const std::string& key, int32_t value) {
@@ -215,14 +227,33 @@ void SqlitePreferenceStore::DeleteAll() {
     m_Values.DeleteAll();
     m_Pending.clear();
     m_ClearPending = true;
+    if (m_GroupDepth > 0) {
+        m_GroupKeys.clear(); // nothing before this in the group is left to name
+        m_GroupKeys.emplace_back("the deletion of every key");
+        return;
+    }
     if (const std::string error = Save(); !error.empty())
         Log::Error("Preferences: could not delete every key (" + error + "); the store is empty for this run");
 }
 
 void SqlitePreferenceStore::Changed(const std::string& key) {
     m_Pending.insert(key);
+    if (m_GroupDepth == 0) return SaveNow(Quoted(key), "the value is");
+    const std::string quoted = Quoted(key);
+    if (std::find(m_GroupKeys.begin(), m_GroupKeys.end(), quoted) == m_GroupKeys.end()) m_GroupKeys.push_back(quoted);
+}
+
+void SqlitePreferenceStore::EndGroup() {
+    if (m_GroupDepth == 0 || --m_GroupDepth > 0) return;
+    std::string what;
+    for (const std::string& key : m_GroupKeys) what += (what.empty() ? "" : ", ") + key;
+    m_GroupKeys.clear();
+    if (!IsSaved() && !what.empty()) SaveNow(what, "the values are");
+}
+
+void SqlitePreferenceStore::SaveNow(const std::string& what, const char* kept) {
     if (const std::string error = Save(); !error.empty())
-        Log::Error("Preferences: could not save " + Quoted(key) + " (" + error + "); the value is kept in memory");
+        Log::Error("Preferences: could not save " + what + " (" + error + "); " + kept + " kept in memory");
 }
 
 std::string SqlitePreferenceStore::Save() {
@@ -286,7 +317,7 @@ std::string SqlitePreferenceStore::Flush(int* code) {
 std::string SqlitePreferenceStore::Connect(bool load) {
     std::string error;
     if (!EnsureDirectory(m_Dir, &error)) return error;
-    if (const std::string reason = Unusable(m_Path); !reason.empty() && !MoveAside(reason, &error)) return error;
+    if (const std::string reason = Unusable(m_Path); !reason.empty() && !MoveAside("is damaged", reason, &error)) return error;
     auto open = [&] {
         struct stat st {};
         const bool fresh = stat(m_Path.c_str(), &st) != 0;
@@ -297,9 +328,9 @@ std::string SqlitePreferenceStore::Connect(bool load) {
         return attempt;
     };
     Attempt attempt = open();
-    if (attempt.damaged) {
+    if (attempt.damaged || attempt.foreign) {
         if (load) m_Values.DeleteAll();
-        if (!MoveAside(attempt.error, &error)) return error;
+        if (!MoveAside(attempt.foreign ? "is not the game's store" : "is damaged", attempt.error, &error)) return error;
         attempt = open();
     }
     return attempt.error;
@@ -312,7 +343,7 @@ SqlitePreferenceStore::Attempt SqlitePreferenceStore::Open(bool load) {
         // A full or read-only disk cannot give the -shm that reading through the -wal needs.
         // The main file alone still shows the player what was saved up to the last checkpoint
         // (all of it after a clean exit); a failure here changes nothing.
-        if (load && !read.damaged) {
+        if (load && !read.damaged && !read.foreign) {
             Db reader = OpenFile(ImmutableUri(m_Path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &rc);
             Read(reader.get(), rc, load);
         }
@@ -337,8 +368,11 @@ SqlitePreferenceStore::Attempt SqlitePreferenceStore::Open(bool load) {
 
 SqlitePreferenceStore::Attempt SqlitePreferenceStore::Read(sqlite3* db, int rc, bool load) {
     if (rc != SQLITE_OK) return {Message(db, rc, m_Dir), IsDamage(rc)};
-    // While reading our own table, SQLITE_ERROR means it is not our table: another program's file.
-    auto failed = [&](int code) { return Attempt{Message(db, code, m_Dir), IsDamage(code) || (code & 0xff) == SQLITE_ERROR}; };
+    // While reading our own table, SQLITE_ERROR means it is not our table: another program's
+    // file. SQLite's message says what did not fit ("no such column: type").
+    auto failed = [&](int code) {
+        return Attempt{Message(db, code, m_Dir), IsDamage(code), !IsDamage(code) && (code & 0xff) == SQLITE_ERROR};
+    };
     Stmt query;
     // The full check, not quick_check: that one misses rows out of key order, and a lookup in
     // such a table misses the row, so a saved change would be shadowed by a stale copy.
@@ -348,13 +382,26 @@ SqlitePreferenceStore::Attempt SqlitePreferenceStore::Read(sqlite3* db, int rc, 
         std::replace(verdict.begin(), verdict.end(), '\n', ' ');
         return {"integrity_check: " + verdict, true};
     }
-    if (!load) return {};
     // Whether the table is there as SQLite itself read the schema. A query on the rows of
     // sqlite_master can miss it (a damaged type column holding 'table' as a blob), and then the
     // saved values would be passed over at every start while new ones went on being written.
     if ((rc = Prepare(db, "PRAGMA table_info(prefs)", query)) != SQLITE_OK) return failed(rc);
-    if ((rc = sqlite3_step(query.get())) == SQLITE_DONE) return {};
+    if ((rc = sqlite3_step(query.get())) == SQLITE_DONE) {
+        // No table of ours: a new file, or one another program keeps here, which must not be
+        // given our table and written into.
+        if ((rc = Prepare(db, "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
+                          query)) != SQLITE_OK)
+            return failed(rc);
+        std::string names;
+        while ((rc = sqlite3_step(query.get())) == SQLITE_ROW) names += (names.empty() ? "" : ", ") + Text(query.get(), 0);
+        if (rc != SQLITE_DONE) return failed(rc);
+        if (names.empty()) return {};
+        Attempt foreign{"it holds another program's tables: " + names};
+        foreign.foreign = true;
+        return foreign;
+    }
     if (rc != SQLITE_ROW) return failed(rc);
+    if (!load) return {};
     if ((rc = Prepare(db, "SELECT key, type, value FROM prefs", query)) != SQLITE_OK) return failed(rc);
     engine::MemoryPreferenceStore loaded;
     std::vector<std::string> ignored;
@@ -367,10 +414,10 @@ SqlitePreferenceStore::Attempt SqlitePreferenceStore::Read(sqlite3* db, int rc, 
     return {};
 }
 
-bool SqlitePreferenceStore::MoveAside(const std::string& reason, std::string* error) {
+bool SqlitePreferenceStore::MoveAside(const std::string& what, const std::string& reason, std::string* error) {
     const std::string aside = AsideName(m_Path);
     if (std::rename(m_Path.c_str(), aside.c_str()) != 0) {
-        *error = m_Path + " is damaged (" + reason + ") and cannot be moved aside: " + std::strerror(errno);
+        *error = m_Path + " " + what + " (" + reason + ") and cannot be moved aside: " + std::strerror(errno);
         return false;
     }
     // They belong to the damaged file; a -wal left here would be replayed into the new one.
@@ -378,7 +425,7 @@ bool SqlitePreferenceStore::MoveAside(const std::string& reason, std::string* er
         const std::string from = m_Path + suffix;
         if (std::rename(from.c_str(), (aside + suffix).c_str()) != 0 && errno != ENOENT) std::remove(from.c_str());
     }
-    Log::Warning("Preferences: " + m_Path + " is damaged (" + reason + "); moved it to " + aside + " and starting a new file");
+    Log::Warning("Preferences: " + m_Path + " " + what + " (" + reason + "); moved it to " + aside + " and starting a new file");
     // The new file holds nothing yet, so everything this run knows has to go into it.
     for (const auto& entry : m_Values.Values()) m_Pending.insert(entry.first);
     return true;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -12,9 +13,10 @@ namespace platform {
 // The player's preferences in one SQLite file, <directory>/prefs.db (WAL, synchronous=NORMAL:
 // a change survives the game being killed, at the price of the last few on power loss).
 // Reads come from an in-memory copy loaded at open; each change is written at once in its own
-// transaction. Nothing here throws or stops the game:
-// - a damaged file is moved aside (prefs.db.corrupt-YYYYMMDD-HHMMSS) and the store starts
-//   from defaults;
+// transaction, and the changes of a group (BeginGroup ... EndGroup) together in one when the
+// group ends. Nothing here throws or stops the game:
+// - a damaged file, or a sound SQLite file that is not ours (another program's tables), is
+//   moved aside (prefs.db.corrupt-YYYYMMDD-HHMMSS) and the store starts from defaults;
 // - when the file cannot be written the values live on in memory, each failed write is
 //   logged, and every write tries again, saving whatever had failed as soon as one succeeds.
 class SqlitePreferenceStore : public engine::IPreferenceStore {
@@ -42,9 +44,14 @@ public:
     void SetString(const std::string& key, const std::string& value) override;
     void DeleteKey(const std::string& key) override;
     void DeleteAll() override;
+    void BeginGroup() override { ++m_GroupDepth; }
+    void EndGroup() override;
 
     // True when every change made so far is in the file.
-    bool IsSaved() const { return m_Pending.empty() && !m_ClearPending; }
+    bool IsSaved() const { return m_Pending.empty() && !m_ClearPending && !m_Lost; }
+    // The last try to save what is waiting, as at exit (the destructor runs it too). False,
+    // with the loss logged, when some change of this run is not in the file and never will be.
+    bool Close();
     const std::string& FilePath() const { return m_Path; }
 
 private:
@@ -54,10 +61,12 @@ private:
     std::string Connect(bool load);
     Attempt Open(bool load);
     Attempt Read(sqlite3* db, int openResult, bool load);
-    bool MoveAside(const std::string& reason, std::string* error);
+    // what: "is damaged" or why else the file cannot be ours, for the log.
+    bool MoveAside(const std::string& what, const std::string& reason, std::string* error);
     std::string Save();
     std::string Flush(int* code);
     void Changed(const std::string& key);
+    void SaveNow(const std::string& what, const char* kept);
 
     std::string m_Dir;
     std::string m_Path;
@@ -65,6 +74,9 @@ private:
     std::set<std::string> m_Pending; // keys whose value in memory is not yet in the file
     bool m_ClearPending = false;     // a DeleteAll that has not reached the file
     bool m_WriteFailed = false;      // a write failed since the last one that succeeded
+    bool m_Lost = false;             // Close gave up on some changes
+    int m_GroupDepth = 0;
+    std::vector<std::string> m_GroupKeys; // changed in the open group, for the log
     std::unique_ptr<Connection> m_Connection; // null while the file cannot be written
 };
 

@@ -29,6 +29,8 @@ EM_JS(void, sawdust_prefs_put_string, (const char* key, const char* value), {
 EM_JS(void, sawdust_prefs_delete, (const char* key), { Module.sawdustPrefs.remove(UTF8ToString(key)); });
 EM_JS(void, sawdust_prefs_clear, (), { Module.sawdustPrefs.clear(); });
 EM_JS(int, sawdust_prefs_saved, (), { return Module.sawdustPrefs.saved() ? 1 : 0; });
+EM_JS(void, sawdust_prefs_begin, (), { Module.sawdustPrefs.begin(); });
+EM_JS(void, sawdust_prefs_end, (), { Module.sawdustPrefs.end(); });
 
 } // namespace
 
@@ -93,6 +95,10 @@ void IndexedDbPreferenceStore::DeleteAll() {
     m_Values.DeleteAll();
     sawdust_prefs_clear();
 }
+
+void IndexedDbPreferenceStore::BeginGroup() { sawdust_prefs_begin(); }
+
+void IndexedDbPreferenceStore::EndGroup() { sawdust_prefs_end(); }
 
 bool IndexedDbPreferenceStore::IsSaved() const { return sawdust_prefs_saved() != 0; }
 

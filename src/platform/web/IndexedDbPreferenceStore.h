@@ -8,7 +8,8 @@ namespace platform {
 // The player's preferences in the browser's IndexedDB (database "sawdust", one record per key).
 // The page reads every record before the game starts (Module.sawdustPrefs in prelude.js), so
 // reads come from memory; each change is one put (or delete) in its own transaction with
-// strict durability, and counts as saved only once that transaction has completed. As on the
+// strict durability, and counts as saved only once that transaction has completed. The
+// changes of a group (BeginGroup ... EndGroup) go in one transaction when it ends. As on the
 // desktop nothing here stops the game:
 // - damaged records are moved aside (object store "aside") and their keys start from defaults;
 // - a write the browser refuses (quota, a database that cannot be opened) is logged, the value
@@ -33,6 +34,8 @@ public:
     void SetString(const std::string& key, const std::string& value) override;
     void DeleteKey(const std::string& key) override;
     void DeleteAll() override;
+    void BeginGroup() override;
+    void EndGroup() override;
 
     // True when every change made so far has been acknowledged by the browser.
     bool IsSaved() const;

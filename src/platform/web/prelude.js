@@ -111,13 +111,16 @@ Module.sawdustArt = {
 // --- Preferences: IndexedDB, one record per key. ---------------------------------------------
 // Records are {k: key, t: "int" | "float" | "string", v: value}. Every change is one
 // transaction with strict durability, and counts as saved only once the browser says it has
-// completed. When one fails (quota, a database that went away), the values stay in memory and
+// completed; the changes of a group (begin ... end, a win's marks and count) wait for its end
+// and go in one transaction, so a closed tab keeps all of them or none. When one fails (quota, a database that went away), the values stay in memory and
 // the next change rewrites the whole store in one transaction, so nothing half-written stays.
 Module.sawdustPrefs = {
   db: null,
   values: new Map(), // what the game holds: key -> {t, v}
   pending: 0,        // transactions not yet completed
   dirty: false,      // a write failed: the store lags behind `values`
+  depth: 0,          // groups open
+  queued: [],        // the changes of the open group, each a function of the object store
   elsewhere: false,  // another tab holds the game
   problem: '',       // why nothing can be stored, if so
 
@@ -207,7 +210,19 @@ Module.sawdustPrefs = {
     return out;
   },
 
+  begin: function () { ++this.depth; },
+  end: function () {
+    if (this.depth === 0 || --this.depth > 0 || this.queued.length === 0) return;
+    const changes = this.queued;
+    this.queued = [];
+    this.write((store) => changes.forEach((apply) => apply(store)));
+  },
+
   write: function (apply) {
+    if (this.depth > 0) {
+      this.queued.push(apply);
+      return;
+    }
     if (!this.db) {
       this.dirty = true;
       return;
@@ -266,7 +281,7 @@ Module.sawdustPrefs = {
     this.values.clear();
     this.write((store) => store.clear());
   },
-  saved: function () { return this.db !== null && this.pending === 0 && !this.dirty; },
+  saved: function () { return this.db !== null && this.pending === 0 && !this.dirty && this.queued.length === 0; },
 };
 
 // --- Sound: SDL's audio plays through an AudioContext, which browsers create suspended until the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +17,9 @@
 #include "support/HeadlessRun.h"
 #include "support/SpecialFiles.h"
 #include "platform/store/LevelFiles.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/store/StoreTestSupport.h" // mounts a disk of its own, which node has not
+#endif
 
 namespace fs = std::filesystem;
 
@@ -203,5 +207,47 @@ TEST_F(HeadlessTest, AFolderInUseIsLeftAlone) {
     EXPECT_TRUE(refused.out.empty());
     EXPECT_EQ(Listing(data), before);
 }
+
+#ifndef __EMSCRIPTEN__
+// Takes every free block of the file system holding path.
+void FillUp(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const std::string chunk(4096, 'f');
+    while (write(fd, chunk.data(), chunk.size()) > 0) {}
+    close(fd);
+}
+
+// A win the disk had no room for is not a success: the line still says what was played, the
+// store says what it lost, and the exit status tells a script that the progress is gone.
+TEST_F(HeadlessTest, AWinThatCannotBeSavedExitsWithOne) {
+    const LevelLists pack = LoadLevelLists(SAWDUST_ASSET_DIR "/levels");
+    ASSERT_TRUE(pack.error.empty()) << pack.error;
+    const LevelConfig& level = pack.normal[0];
+    const std::string disk = (m_Dir / "disk").string();
+    fs::create_directory(disk);
+    EXPECT_CHILD_PASSES(storetest::RunInChild([&] {
+        storetest::MountTmpfs(disk, "size=1m");
+        const std::string data = disk + "/data", filler = disk + "/filler";
+        const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+            {"--moves", {"--level", level.source, "--moves", level.Solution, "--data-dir", data}},
+            {"--script", {"--data-dir", data, "--script", "tap list 0; moves " + level.Solution + "; wait 1"}},
+        };
+        for (const auto& [name, args] : cases) {
+            SCOPED_TRACE(name);
+            fs::remove_all(data);
+            // The folder and its store are made while there is room; the win finds none.
+            ASSERT_EQ(Headless({"--level", pack.normal[1].source, "--data-dir", data}).code, 0);
+            FillUp(filler);
+            const Outcome run = Headless(args);
+            fs::remove(filler);
+            EXPECT_EQ(run.code, 1) << run.err;
+            EXPECT_NE(run.out.find("\"won\":true"), std::string::npos) << run.out;
+            EXPECT_NE(run.err.find("unsaved changes are lost"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("sawdust: the progress of this run could not be saved"), std::string::npos) << run.err;
+        }
+    }));
+}
+#endif
 
 } // namespace

@@ -479,7 +479,8 @@ TEST_F(WindowTest, WhatAnOpaqueScreenHidesIsNotDrawnUntilItShows) {
 }
 
 // On a read-only disk the game plays from what was saved; what it could not keep is said at
-// exit, after the store has given up its last try, not swallowed with the log.
+// exit, after the store has given up its last try, not swallowed with the log, and the exit
+// status is a failure.
 TEST_F(WindowTest, ARunOnAReadOnlyDiskSaysWhatIsLostAtExit) {
     const std::string disk = (m_Dir / "disk").string();
     std::filesystem::create_directory(disk);
@@ -492,9 +493,10 @@ TEST_F(WindowTest, ARunOnAReadOnlyDiskSaysWhatIsLostAtExit) {
         storetest::Remount(disk, true);
         // The first level of the pack, won: its mark cannot be saved.
         const Outcome run = RunGame({"--screenshot", shot, "--after", "8", "--moves", "RRR"});
-        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.exitCode, 1) << run.output;
         EXPECT_NE(run.output.find("changes are kept in memory"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("unsaved changes are lost"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("sawdust: the progress of this run could not be saved"), std::string::npos) << run.output;
     }));
 }
 

@@ -2,6 +2,7 @@
 
 #include "StoreTestSupport.h"
 
+#include <functional>
 #include <optional>
 
 using engine::Log;
@@ -81,6 +82,36 @@ TEST(PlayerFolder, ALockDiesWithItsProcess) {
     EXPECT_EQ(mine.Take(tmp.Path(), nullptr), FolderLock::Result::Held);
 }
 
+// Whatever stands where the lock file goes, a second copy is still kept out: the folder itself
+// is locked then, as on a read-only disk, and nothing is played unlocked.
+TEST(PlayerFolder, ALockFileThatCannotBeOpenedStillKeepsASecondCopyOut) {
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> cases = {
+        {"a directory", [](const std::string& lock) { fs::create_directory(lock); }},
+        {"a symbolic link loop", [](const std::string& lock) { fs::create_symlink(FolderLock::kFileName, lock); }},
+        {"a symbolic link to a file", [](const std::string& lock) { fs::create_symlink("elsewhere", lock); }},
+    };
+    for (const auto& [name, block] : cases) {
+        SCOPED_TRACE(name);
+        TempDir tmp;
+        const std::string dir = tmp / "data";
+        ASSERT_TRUE(fs::create_directory(dir));
+        WriteFile(tmp / "data/elsewhere", "");
+        block((fs::path(dir) / FolderLock::kFileName).string());
+
+        std::string error;
+        auto holder = Open(dir, &error);
+        ASSERT_TRUE(holder) << error;
+        holder->Prefs().SetString("Apple", "10");
+        EXPECT_FALSE(Open(dir, &error));
+        EXPECT_EQ(error, "another copy of the game is using '" + dir + "'");
+        holder.reset();
+
+        auto next = Open(dir, &error);
+        ASSERT_TRUE(next) << error;
+        EXPECT_EQ(next->Prefs().GetString("Apple"), "10");
+    }
+}
+
 // A folder named on the command line must be usable. The default one may be read-only: the
 // game then plays from what was saved there, and still runs only once on it.
 TEST(PlayerFolder, ReadOnlyFolders) {
@@ -118,6 +149,12 @@ TEST(PlayerFolder, ReadOnlyFolders) {
         folder = Open("", &error);
         ASSERT_TRUE(folder) << error;
         EXPECT_EQ(Logged("progress is kept in memory and lost at exit"), 1);
+        EXPECT_TRUE(folder->Close()) << "nothing was changed, so nothing is lost";
+        folder = Open("", &error);
+        ASSERT_TRUE(folder) << error;
+        folder->Prefs().SetString("Apple", "1");
+        EXPECT_FALSE(folder->Close());
+        EXPECT_EQ(Logged("data: 1 changes of this run are lost"), 1);
     }));
 }
 

@@ -75,6 +75,53 @@ TEST(SqlitePreferenceStore, OverwritesAndDeletesPersist) {
     ExpectStored(store, "AfterReset", 3);
 }
 
+// What another connection finds committed in the file, "key=value,..." in key order.
+std::string Committed(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT group_concat(key || '=' || value, ',') FROM (SELECT key, value FROM prefs ORDER BY key)", -1,
+                       &stmt, nullptr);
+    std::string rows = "cannot read";
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        rows = text ? text : "";
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+// A group reaches the file whole when its outermost end comes, and not a row of it before.
+TEST(SqlitePreferenceStore, AGroupIsWrittenInOneTransactionAtItsEnd) {
+    TempDir tmp;
+    SqlitePreferenceStore store(tmp.Path());
+    store.SetInt("Before", 1);
+    const std::string path = store.FilePath();
+    {
+        const engine::PreferenceGroup win(store);
+        store.SetInt("LevelPassed", 3);
+        store.SetString("Apple", "111");
+        {
+            const engine::PreferenceGroup inner(store);
+            store.SetString("AppleHard", "0");
+            store.DeleteKey("Before");
+        }
+        EXPECT_EQ(store.GetString("Apple"), "111") << "reads see a change at once";
+        EXPECT_EQ(Committed(path), "Before=1") << "the inner end wrote part of the group";
+        EXPECT_FALSE(store.IsSaved());
+    }
+    EXPECT_TRUE(store.IsSaved());
+    EXPECT_EQ(Committed(path), "Apple=111,AppleHard=0,LevelPassed=3");
+    {
+        const engine::PreferenceGroup reset(store);
+        store.DeleteAll();
+        store.SetInt("LevelPassed", 0);
+        EXPECT_EQ(Committed(path), "Apple=111,AppleHard=0,LevelPassed=3");
+    }
+    EXPECT_EQ(Committed(path), "LevelPassed=0");
+}
+
 TEST(SqlitePreferenceStore, RowsThatDoNotFitTheirTypeReadAsDefaults) {
     TempDir tmp;
     { SqlitePreferenceStore(tmp.Path()).SetInt("Good", 5); }
@@ -234,6 +281,50 @@ TEST(SqlitePreferenceStore, KeepsValuesInMemoryUntilTheDirectoryCanBeMade) {
     EXPECT_EQ(reopened.GetInt("HintCount"), 4);
     EXPECT_EQ(reopened.GetString("Apple"), "1,1");
     EXPECT_EQ(reopened.GetFloat("MusicVolume"), 0.25f);
+}
+
+// A sound SQLite file that is not ours is moved aside whole, never given our table or written
+// into, and the log says why in SQLite's own words where SQLite had any.
+TEST(SqlitePreferenceStore, AnotherSchemaOrAnotherProgramsFileIsMovedAside) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* reason; // SQLite's, or what the file holds
+    };
+    const Case cases[] = {
+        {"our table's name, other columns", "CREATE TABLE prefs(name TEXT, setting BLOB); INSERT INTO prefs VALUES('a', 1)",
+         "(no such column: key)"},
+        {"another program's tables", "CREATE TABLE contacts(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO contacts VALUES(1, 'x')",
+         "(it holds another program's tables: contacts)"},
+        {"another program's view and table", "CREATE TABLE notes(t); CREATE VIEW answer AS SELECT 42",
+         "(it holds another program's tables: answer, notes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const std::string path = tmp / SqlitePreferenceStore::kFileName;
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_close(db);
+        }
+        const std::string theirs = ReadFile(path);
+        Log::Clear();
+        {
+            SqlitePreferenceStore store(tmp.Path());
+            EXPECT_EQ(Logged(tmp / SqlitePreferenceStore::kFileName + " is not the game's store " + c.reason), 1);
+            EXPECT_EQ(Logged("not an error"), 0);
+            EXPECT_EQ(Problems(), 1);
+            store.SetInt("HintCount", 4);
+            EXPECT_TRUE(store.IsSaved());
+        }
+        const std::vector<std::string> aside = AsideFiles(tmp.Path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(ReadFile(aside[0]) == theirs) << "the other file changed on its way aside";
+        SqlitePreferenceStore reopened(tmp.Path());
+        EXPECT_EQ(reopened.GetInt("HintCount"), 4);
+    }
 }
 
 } // namespace
