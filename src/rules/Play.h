@@ -111,7 +111,8 @@ public:
     // The worm is away: fetched back or not yet shown on a new level.
     bool Waiting() const { return m_Waiting; }
     bool TakesMoves() const { return !m_Won && m_CanMove && !m_Waiting; }
-    bool TakesUndo() const { return !m_Won && m_CanMove; }
+    // Undo waits for the worm to show, as moves do, but not for wood still falling.
+    bool TakesUndo() const { return !m_Won && m_CanMove && !m_Waiting; }
     // Nothing pending and the worm takes commands.
     bool AtRest() const { return m_Queued == 0 && m_CanMove && !m_Waiting; }
     size_t HistorySize() const { return m_History.size(); }

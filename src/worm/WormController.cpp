@@ -359,6 +359,9 @@ const MovementData* WormController::GetLastMove() const {
 }
 
 void WormController::UndoMovement() {
+    // Not while the worm is away (carried back, or not yet shown): hidden, its segments cannot
+    // be put where the snapshot has them, and it would show on cells it does not stand on.
+    if (waitingToMove) return;
     const MovementData* last = GetLastMove();
     if (!last) return;
     const MovementData& entry = *last; // removed from the history only once it has been applied
