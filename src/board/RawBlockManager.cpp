@@ -230,7 +230,7 @@ void RawBlockManager::SetMove() {
         record.MoveAllBlock();
     }
     ++m_PendingSteps;
-    GetWorld().DelayedCall(sawdust::rules::Seconds(sawdust::rules::kChainStep), [this] {
+    GetWorld().DelayedCall(sawdust::rules::SceneSeconds(sawdust::rules::kBlockStep, sawdust::rules::kChainPause), [this] {
         --m_PendingSteps;
         ChangeSpriteState();
         if (bluePrintManager) bluePrintManager->ChangeSpriteState();

@@ -71,18 +71,19 @@ Time Play::NextEventTime() const {
     return best;
 }
 
-void Play::Advance(Time to) {
-    while (m_Queued > 0) {
-        int best = 0;
-        for (int i = 1; i < m_Queued; ++i) {
-            const Due& a = m_Queue[static_cast<size_t>(i)];
-            const Due& b = m_Queue[static_cast<size_t>(best)];
-            const bool earlier = a.time != b.time ? a.time < b.time : m_Options.reverseTies ? a.seq > b.seq : a.seq < b.seq;
-            if (earlier) best = i;
-        }
-        const Due due = m_Queue[static_cast<size_t>(best)];
-        if (due.time > to) break;
-        m_Queue[static_cast<size_t>(best)] = m_Queue[static_cast<size_t>(--m_Queued)];
+bool Play::FireNext(Time limit) {
+    if (m_Queued == 0) return false;
+    int best = 0;
+    for (int i = 1; i < m_Queued; ++i) {
+        const Due& a = m_Queue[static_cast<size_t>(i)];
+        const Due& b = m_Queue[static_cast<size_t>(best)];
+        const bool earlier = a.time != b.time ? a.time < b.time : m_Options.reverseTies ? a.seq > b.seq : a.seq < b.seq;
+        if (earlier) best = i;
+    }
+    const Due due = m_Queue[static_cast<size_t>(best)];
+    if (due.time > limit) return false;
+    m_Queue[static_cast<size_t>(best)] = m_Queue[static_cast<size_t>(--m_Queued)];
+    if (m_Options.ties) {
         for (int i = 0; i < m_Queued; ++i) {
             const Due& other = m_Queue[static_cast<size_t>(i)];
             if (other.time == due.time && other.kind != due.kind &&
@@ -90,16 +91,23 @@ void Play::Advance(Time to) {
                  other.kind == Kind::Fetch))
                 m_Tie = true;
         }
-        m_Now = due.time;
-        Fire(due);
+    }
+    m_Now = due.time;
+    Fire(due);
+    return true;
+}
+
+void Play::Advance(Time to) {
+    while (FireNext(to)) {
     }
     if (to > m_Now) m_Now = to;
 }
 
 bool Play::AdvanceToRest() {
-    // Every chain ends: groups only fall and the worm only falls to row 1. A few thousand events
-    // would already be far beyond any board.
-    for (int i = 0; i < 100000 && m_Queued > 0; ++i) Advance(NextEventTime());
+    // Every chain ends: groups only fall and the worm only falls to row 1. A hundred thousand
+    // events would be far beyond any board.
+    for (int i = 0; i < 100000; ++i)
+        if (!FireNext(kNever)) return true;
     return m_Queued == 0;
 }
 
@@ -287,39 +295,8 @@ void Play::CheckFall() {
     Schedule(kFallFallCheck, Kind::FallCheck);
 }
 
-Settled SettleMove(const Level& level, const State& from, Command c) {
+Settled SettleByTimeline(const Level& level, const State& from, Command c) {
     Settled r{from};
-    const Worm old = from.worm;
-    switch (Classify(old, c)) {
-    case Start::Turn:
-        r.state.worm = {old.tail, old.body, old.head};
-        r.state.facing = Turned(from.facing, c);
-        r.reply = Reply::Turned;
-        return r;
-    case Start::Refused: r.reply = Reply::Refused; return r;
-    case Start::Step: break;
-    }
-    const Cell target = old.head + Offset(c);
-    const Wood bit = CellBit(target);
-    const bool eats = (bit & from.wood) != 0;
-    if (!eats && IsGround(target)) {
-        r.reply = Reply::Blocked;
-        return r;
-    }
-    // Most steps move nothing but the worm: every group of wood still has the floor or the worm
-    // beneath it, and the worm is held where it stands.
-    const Worm worm{target, old.head, old.body};
-    const Wood wood = from.wood & ~bit;
-    if (WormInPlay(worm)) {
-        const Wood grounded = Grounded(wood);
-        const Wood onWorm = wood & ((WormBits(worm) & ~wood) << 8);
-        if (Fill(grounded | onWorm, wood) == wood && IsHeld(worm, grounded)) {
-            r.state = {wood, worm, Turned(from.facing, c)};
-            r.reply = Reply::Stepped;
-            r.won = eats && level.IsWin(wood);
-            return r;
-        }
-    }
     Play play(level, from, {.history = false, .ids = false});
     r.reply = play.Submit(c);
     play.AdvanceToRest();

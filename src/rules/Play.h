@@ -84,6 +84,7 @@ public:
         bool history = true;      // keep undo snapshots (a search needs none)
         bool ids = true;          // follow each wood cell's identity (undo of a group in flight, hint masks)
         bool reverseTies = false; // run events due together in the reverse of their scheduling order (a robustness probe)
+        bool ties = false;        // note whether a fall check or a fetch-back falls due together with other work
     };
 
     // The level as created: full wood, the worm on its start cells, shown after kRespawn.
@@ -128,7 +129,7 @@ public:
     // A group moved onto wood outside it. The scene would then hold two cells in one place,
     // which this model cannot represent; its state is no longer the scene's.
     bool WoodCollided() const { return m_WoodCollided; }
-    // A fall check or a fetch-back fell due together with other work.
+    // A fall check or a fetch-back fell due together with other work (with Options::ties).
     bool Tie() const { return m_Tie; }
     // The worm was carried back at some point.
     bool Fetched() const { return m_Fetched; }
@@ -156,6 +157,8 @@ private:
         if (m_Log) m_Log->Add({m_Now, kind, cells});
     }
     void Schedule(Time delay, Kind kind);
+    // Runs the earliest due work if it is due by `limit`.
+    bool FireNext(Time limit);
     void Fire(const Due& due);
     void CheckWin();
     void NoteOverlap();
@@ -205,6 +208,44 @@ struct Settled {
     Reply reply = Reply::Refused;
     bool won = false;
 };
-Settled SettleMove(const Level& level, const State& from, Command c);
+// The full timeline, for a step that moves more than the worm.
+Settled SettleByTimeline(const Level& level, const State& from, Command c);
+
+inline Settled SettleMove(const Level& level, const State& from, Command c) {
+    Settled r{from};
+    const Worm old = from.worm;
+    switch (Classify(old, c)) {
+    case Start::Turn:
+        r.state.worm = {old.tail, old.body, old.head};
+        r.state.facing = Turned(from.facing, c);
+        r.reply = Reply::Turned;
+        return r;
+    case Start::Refused: r.reply = Reply::Refused; return r;
+    case Start::Step: break;
+    }
+    const Cell target = old.head + Offset(c);
+    const Wood bit = CellBit(target);
+    const bool eats = (bit & from.wood) != 0;
+    if (!eats && IsGround(target)) {
+        r.reply = Reply::Blocked;
+        return r;
+    }
+    // Most steps move nothing but the worm: every group of wood still has the floor or the worm
+    // beneath it, and the worm is held where it stands.
+    const Worm worm{target, old.head, old.body};
+    const Wood wood = from.wood & ~bit;
+    if (WormInPlay(worm)) {
+        const Wood grounded = Grounded(wood);
+        const Wood onWorm = wood & ((WormBits(worm) & ~wood) << 8);
+        if (Fill(grounded | onWorm, wood) == wood && IsHeld(worm, grounded)) {
+            r.state = {wood, worm, Turned(from.facing, c)};
+            r.reply = Reply::Stepped;
+            r.won = eats && level.IsWin(wood);
+            return r;
+        }
+    }
+    return SettleByTimeline(level, from, c);
+}
+
 
 } // namespace sawdust::rules

@@ -27,5 +27,8 @@ inline constexpr Time kFallFallCheck = kWormFall + kFallPause; // the next check
 
 // Seconds for the scene's tweens and delayed calls.
 constexpr float Seconds(Time t) { return static_cast<float>(static_cast<double>(t) / 1e6); }
+// A composite delay as the scene adds it, in float: 0.05f + 0.01f is not 0.06f. Both land on
+// the same microsecond, but the frames in between see the clock a hair apart.
+constexpr float SceneSeconds(Time a, Time b) { return Seconds(a) + Seconds(b); }
 
 } // namespace sawdust::rules

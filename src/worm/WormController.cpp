@@ -218,7 +218,7 @@ void WormController::Move(MOVE_DIRECTION _Direction) {
         Services::Sound().PlayEatSound();
     }
     if (rawBlockManager) rawBlockManager->ProcessCheckAllListAndMove();
-    ScheduleFallCheck(sawdust::rules::Seconds(sawdust::rules::kStepFallCheck));
+    ScheduleFallCheck(sawdust::rules::SceneSeconds(sawdust::rules::kWormStep, sawdust::rules::kFallPause));
 }
 
 void WormController::TurnTail(Vec3 body, Vec3 tail) {
@@ -287,7 +287,7 @@ void WormController::Fall() {
     WP_Body->FallDown();
     WP_Tail->FallDown();
     if (rawBlockManager) rawBlockManager->ProcessCheckAllListAndMove();
-    ScheduleFallCheck(sawdust::rules::Seconds(sawdust::rules::kFallFallCheck));
+    ScheduleFallCheck(sawdust::rules::SceneSeconds(sawdust::rules::kWormFall, sawdust::rules::kFallPause));
 }
 
 // ---- arriving and leaving ----------------------------------------------------------------

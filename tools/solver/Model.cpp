@@ -85,7 +85,7 @@ Outcome OutcomeOf(rules::Reply r) {
 
 StepResult Model::Apply(const State& s, Command c, const StepOptions& options) const {
     rules::Play play(m_Rules, {s.wood, s.worm, {}},
-                     {.history = false, .ids = options.ids != nullptr, .reverseTies = options.reverseTies});
+                     {.history = false, .ids = options.ids != nullptr, .reverseTies = options.reverseTies, .ties = true});
     if (options.ids) play.SetIds(*options.ids);
     StepResult r;
     r.outcome = OutcomeOf(play.Submit(c));
