@@ -60,10 +60,7 @@ Play::Play(const Level& level, const State& state, const Options& options, Time 
     }
 }
 
-void Play::Schedule(Time delay, Kind kind) {
-    if (m_Queued == static_cast<int>(m_Queue.size())) throw std::logic_error("rules: event queue overflow");
-    m_Queue[static_cast<size_t>(m_Queued++)] = {m_Now + delay, m_Seq++, kind};
-}
+void Play::QueueOverflow() { throw std::logic_error("rules: event queue overflow"); }
 
 Time Play::NextEventTime() const {
     Time best = kNever;
@@ -215,10 +212,6 @@ void Play::CheckWin() {
     if (m_Won || !m_Level.IsWin(m_State.wood)) return;
     m_Won = true;
     Emit(EventKind::Win);
-}
-
-void Play::NoteOverlap() {
-    if (WormBits(m_State.worm) & m_State.wood) m_WormInWood = true;
 }
 
 // The grouping pass: split the wood into groups, test each, step the free ones.

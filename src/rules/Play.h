@@ -84,7 +84,7 @@ public:
         bool history = true;      // keep undo snapshots (a search needs none)
         bool ids = true;          // follow each wood cell's identity (undo of a group in flight, hint masks)
         bool reverseTies = false; // run events due together in the reverse of their scheduling order (a robustness probe)
-        bool ties = false;        // note whether a fall check or a fetch-back falls due together with other work
+        bool ties = false;        // note ties of a fall check or fetch-back with other work, and the worm in wood
     };
 
     // The level as created: full wood, the worm on its start cells, shown after kRespawn.
@@ -125,7 +125,7 @@ public:
 
     // Diagnostics for the level tools.
     int MaxGroups() const { return m_MaxGroups; }
-    bool WormEverInWood() const { return m_WormInWood; }
+    bool WormEverInWood() const { return m_WormInWood; } // with Options::ties
     // A group moved onto wood outside it. The scene would then hold two cells in one place,
     // which this model cannot represent; its state is no longer the scene's.
     bool WoodCollided() const { return m_WoodCollided; }
@@ -156,12 +156,18 @@ private:
     void Emit(EventKind kind, Wood cells = 0) {
         if (m_Log) m_Log->Add({m_Now, kind, cells});
     }
-    void Schedule(Time delay, Kind kind);
+    void Schedule(Time delay, Kind kind) {
+        if (m_Queued == static_cast<int>(m_Queue.size())) QueueOverflow();
+        m_Queue[static_cast<size_t>(m_Queued++)] = {m_Now + delay, m_Seq++, kind};
+    }
+    [[noreturn]] static void QueueOverflow();
     // Runs the earliest due work if it is due by `limit`.
     bool FireNext(Time limit);
     void Fire(const Due& due);
     void CheckWin();
-    void NoteOverlap();
+    void NoteOverlap() {
+        if (m_Options.ties && (WormBits(m_State.worm) & m_State.wood)) m_WormInWood = true;
+    }
     void Pass();
     bool LoadCanMove(Group& g) const;
     void SetMove();
@@ -211,7 +217,8 @@ struct Settled {
 // The full timeline, for a step that moves more than the worm.
 Settled SettleByTimeline(const Level& level, const State& from, Command c);
 
-inline Settled SettleMove(const Level& level, const State& from, Command c) {
+// Inlined into the search's loop, where it runs for every state and command.
+[[gnu::always_inline]] inline Settled SettleMove(const Level& level, const State& from, Command c) {
     Settled r{from};
     const Worm old = from.worm;
     switch (Classify(old, c)) {
