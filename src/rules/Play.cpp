@@ -184,7 +184,9 @@ void Play::Undo() {
     const Snapshot snap = m_History.back();
     m_History.pop_back();
     // Groups in flight keep their cells by identity, wherever the snapshot puts them.
-    if (m_GroupCount > 0 && m_Queued > 0) {
+    bool inFlight = false;
+    for (int i = 0; i < m_Queued; ++i) inFlight = inFlight || m_Queue[static_cast<size_t>(i)].kind == Kind::Chain;
+    if (inFlight && m_GroupCount > 0) {
         if (!m_Options.ids) throw std::logic_error("rules: undo of wood in flight needs cell identities");
         std::array<int8_t, 64> where{}; // identity -> new grid bit + 1
         for (size_t bit = 0; bit < snap.ids.size(); ++bit)

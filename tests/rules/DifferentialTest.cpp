@@ -190,57 +190,65 @@ TEST(RulesDifferential, StoredSolutionsMatchTheGameFrameByFrame) {
     }
 }
 
-// Seeded random command streams with undos on every shipped level, sent at chosen frames:
-// mostly the stored solution's next command, sometimes a random move or an undo; each goes in a
-// few frames after the gate opens (so many land while wood still falls), and some are sent
-// whenever, gate open or not.
-TEST(RulesDifferential, RandomCommandsAtRandomMomentsMatchTheGame) {
-    ASSERT_TRUE(Shipped().error.empty()) << Shipped().error;
-    std::mt19937 rng(20270104);
+// One seeded stream on one level, sent at chosen frames: mostly the guide's next command (a
+// stored solution, when there is one), sometimes a random move or an undo; each goes in a few
+// frames after the gate opens (so many land while wood still falls), and some are sent
+// whenever, gate open or not. Run 0 keeps to the guide, only sent as early as the gate allows.
+void PlayStream(const LevelConfig& level, const std::string& guide, int run, std::mt19937& rng, Seen& seen) {
     auto roll = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    static constexpr std::string_view kNoise = "UDLRZ";
-    Seen seen;
-    for (const LevelConfig* level : AllLevels()) {
-        for (int run = 0; run < 8; ++run) {
-            SCOPED_TRACE(level->source + ", run " + std::to_string(run));
-            Pair pair(*level);
-            std::string sent;
-            size_t next = 0; // of the solution
-            for (int frame = 0; frame < 3000 && !pair.ModelWon(); ++frame) {
-                ASSERT_EQ(pair.Tick(), "") << sent;
-                seen.Note(pair.Log());
-                pair.ClearLog();
-                const bool anyTime = run > 0 && roll(0, 99) < 8;
-                const bool gateOpen = pair.Model().TakesMoves();
-                if (!anyTime && (!gateOpen || roll(0, 99) < 45)) continue;
-                char c = kNoise[static_cast<size_t>(roll(0, static_cast<int>(kNoise.size()) - 1))];
-                // The first run keeps to the solution, only sent as early as the gate allows.
-                if ((run == 0 || roll(0, 99) < 80) && next < level->Solution.size()) c = level->Solution[next++];
-                const bool falling = pair.Model().NextEventTime() != kNever;
-                const bool open = c == 'Z' ? pair.Model().TakesUndo() : gateOpen;
-                const size_t before = pair.Model().HistorySize();
-                sent += c;
-                ++seen.commands;
-                seen.taken += open;
-                seen.closed += !open;
-                seen.midFall += open && falling && c != 'Z';
-                if (c == 'Z' && open && before > 0) {
-                    ++seen.undos;
-                    seen.undosInFlight += falling;
-                }
-                ASSERT_EQ(pair.Send(c), "") << sent;
-                seen.collisions += pair.Model().WoodCollided();
-            }
-            while (!pair.AtRest() && !pair.ModelWon()) ASSERT_EQ(pair.Tick(), "") << sent;
-            seen.Note(pair.Log());
+    static constexpr std::string_view kNoise = "UUDLRRZ";
+    Pair pair(level);
+    std::string sent;
+    size_t next = 0;
+    for (int frame = 0; frame < 3000 && !pair.ModelWon(); ++frame) {
+        ASSERT_EQ(pair.Tick(), "") << sent;
+        seen.Note(pair.Log());
+        pair.ClearLog();
+        const bool anyTime = run > 0 && roll(0, 99) < 8;
+        const bool gateOpen = pair.Model().TakesMoves();
+        if (!anyTime && (!gateOpen || roll(0, 99) < 45)) continue;
+        char c = kNoise[static_cast<size_t>(roll(0, static_cast<int>(kNoise.size()) - 1))];
+        if ((run == 0 || roll(0, 99) < 80) && next < guide.size()) c = guide[next++];
+        const bool falling = pair.Model().NextEventTime() != kNever;
+        const bool open = c == 'Z' ? pair.Model().TakesUndo() : gateOpen;
+        const size_t before = pair.Model().HistorySize();
+        sent += c;
+        ++seen.commands;
+        seen.taken += open;
+        seen.closed += !open;
+        seen.midFall += open && falling && c != 'Z';
+        if (c == 'Z' && open && before > 0) {
+            ++seen.undos;
+            seen.undosInFlight += falling;
         }
+        ASSERT_EQ(pair.Send(c), "") << sent;
+        seen.collisions += pair.Model().WoodCollided();
     }
-    // The streams reached every rule: refusals at closed gates, commands and undos while wood
-    // was in flight, falls of wood and worm, fetch-backs and wins.
+    while (!pair.AtRest() && !pair.ModelWon()) ASSERT_EQ(pair.Tick(), "") << sent;
+    seen.Note(pair.Log());
+}
+
+void Print(const Seen& seen) {
     std::printf("commands %d (taken %d, closed %d, taken mid-fall %d), undos %d (%d with wood in flight), group steps %d, "
                 "worm falls %d, fetches %d, wins %d, wood collisions %d\n",
                 seen.commands, seen.taken, seen.closed, seen.midFall, seen.undos, seen.undosInFlight, seen.groupSteps,
                 seen.wormFalls, seen.fetches, seen.wins, seen.collisions);
+}
+
+TEST(RulesDifferential, RandomCommandsAtRandomMomentsMatchTheGame) {
+    ASSERT_TRUE(Shipped().error.empty()) << Shipped().error;
+    std::mt19937 rng(20270104);
+    Seen seen;
+    for (const LevelConfig* level : AllLevels()) {
+        for (int run = 0; run < 8; ++run) {
+            SCOPED_TRACE(level->source + ", run " + std::to_string(run));
+            PlayStream(*level, level->Solution, run, rng, seen);
+            if (HasFatalFailure()) return;
+        }
+    }
+    Print(seen);
+    // The streams reached every rule: refusals at closed gates, commands and undos while wood
+    // was in flight, falls of wood and worm, fetch-backs and wins.
     EXPECT_GE(seen.closed, 500);
     EXPECT_GE(seen.midFall, 200);
     EXPECT_GE(seen.undosInFlight, 20);
@@ -248,6 +256,31 @@ TEST(RulesDifferential, RandomCommandsAtRandomMomentsMatchTheGame) {
     EXPECT_GE(seen.wormFalls, 500);
     EXPECT_GE(seen.fetches, 20);
     EXPECT_GE(seen.wins, 30);
+}
+
+// The same on random boards of every size with random blueprints, from nearly empty (quick
+// wins) to nearly full (long play), without a guide.
+TEST(RulesDifferential, RandomBoardsMatchTheGame) {
+    std::mt19937 rng(20270105);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    Seen seen;
+    for (int n = 0; n < 400; ++n) {
+        LevelConfig level;
+        level.LevelData.Width = pick(1, 8);
+        level.LevelData.Height = pick(1, 8);
+        const int keep = pick(0, 90);
+        for (int y = 1; y <= level.LevelData.Height; ++y)
+            for (int x = 1; x <= level.LevelData.Width; ++x)
+                if (pick(0, 99) < keep) level.LevelData.ListPosBluePrintBlock.push_back({x, y});
+        level.source = "random board " + std::to_string(n);
+        SCOPED_TRACE(level.source);
+        PlayStream(level, "", 1, rng, seen);
+        if (HasFatalFailure()) return;
+    }
+    Print(seen);
+    EXPECT_GE(seen.midFall, 100);
+    EXPECT_GE(seen.groupSteps, 500);
+    EXPECT_GE(seen.wins, 10);
 }
 
 } // namespace
