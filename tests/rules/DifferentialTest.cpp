@@ -2,6 +2,8 @@
 // same moments, also while the worm is still moving and wood is still falling; after every
 // frame the wood, the worm, the gates and the win must be the same, and so must the answer to
 // every command.
+#include <bit>
+#include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
