@@ -1,7 +1,8 @@
 // The cost of one command of the real game (the step, its grouping pass and every fall until
-// the board rests, driven frame by frame through Tick) and how fast a replay runs. Heap
-// allocations are counted by the operator new of this program. A summary first compares, in
-// the same run, the game's command with the solver model's step for the same command.
+// the board rests, driven frame by frame through Tick) and how fast a replay runs, beside the
+// rules model (src/rules/) doing the same command. Heap allocations are counted by the
+// operator new of this program. A summary first compares, in the same run, the game's command
+// with the rules model's command and with the search's step for the same command.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "board/LevelData.h"
 #include "platform/headless/Replay.h"
+#include "rules/Play.h"
 #include "solver/Model.h"
 #include "worm/UndoManager.h"
 
@@ -39,6 +41,19 @@ void CommandPair(sawdust::GameReplay& game) {
     game.Apply('Z');
 }
 
+// The same pair on the rules model as the game would keep it: timed, with its undo history
+// and the cells' identities, each command run until nothing is pending.
+sawdust::rules::Play RulesBoard() {
+    using namespace sawdust::rules;
+    return Play(Level(8, 8, CellBit(1, 0), false), {FullBoard(8, 8), kStartWorm, {}});
+}
+void RulesCommandPair(sawdust::rules::Play& play) {
+    play.Submit(sawdust::rules::Command::Right);
+    play.AdvanceToRest();
+    play.Submit(sawdust::rules::Command::Undo);
+    play.AdvanceToRest();
+}
+
 // Past the first commands every buffer has its size: what is left is the steady state.
 constexpr int kWarmUp = 8;
 
@@ -54,7 +69,18 @@ void BM_CommandUntilRest(benchmark::State& state) {
 }
 BENCHMARK(BM_CommandUntilRest)->Arg(5)->Arg(8)->Unit(benchmark::kMicrosecond);
 
-// The solver model's untimed step for the same bite, from the full 8 x 8 board.
+void BM_RulesCommandUntilRest(benchmark::State& state) {
+    sawdust::rules::Play play = RulesBoard();
+    for (int i = 0; i < kWarmUp; ++i) RulesCommandPair(play);
+    const uint64_t allocationsBefore = g_Allocations.load();
+    for (auto _ : state) RulesCommandPair(play);
+    const double commands = 2.0 * static_cast<double>(state.iterations());
+    state.counters["per_command"] = benchmark::Counter(commands, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_command"] = static_cast<double>(g_Allocations.load() - allocationsBefore) / commands;
+}
+BENCHMARK(BM_RulesCommandUntilRest);
+
+// The search's step for the same bite, from the full 8 x 8 board.
 void BM_ModelStep(benchmark::State& state) {
     sawdust::solver::Level level;
     level.width = level.height = 8;
@@ -99,9 +125,12 @@ void PrintSummary() {
     level.blueprint = {{1, 1}};
     const sawdust::solver::Model model(level);
     const sawdust::solver::State start = model.Start();
+    sawdust::rules::Play rules = RulesBoard();
+    for (int i = 0; i < kWarmUp; ++i) RulesCommandPair(rules);
+    constexpr int kRulesPairs = 100000;
 
-    std::vector<double> game_us, model_us;
-    uint64_t allocations = 0;
+    std::vector<double> game_us, model_us, rules_us;
+    uint64_t allocations = 0, rulesAllocations = 0;
     for (int round = 0; round < kRounds; ++round) {
         const uint64_t before = g_Allocations.load();
         auto t0 = Clock::now();
@@ -113,13 +142,23 @@ void PrintSummary() {
         for (int i = 0; i < kSteps; ++i) benchmark::DoNotOptimize(model.Apply(start, sawdust::solver::Command::Right));
         t1 = Clock::now();
         model_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / kSteps);
+        const uint64_t rulesBefore = g_Allocations.load();
+        t0 = Clock::now();
+        for (int i = 0; i < kRulesPairs; ++i) RulesCommandPair(rules);
+        t1 = Clock::now();
+        rulesAllocations += g_Allocations.load() - rulesBefore;
+        rules_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / (2.0 * kRulesPairs));
     }
     const double perCommand = Median(game_us);
     const double perStep = Median(model_us);
+    const double perRules = Median(rules_us);
     std::printf("== rules on 8 x 8 (median of %d alternating rounds)\n", kRounds);
-    std::printf("  per command until rest: %.2f us (budget 20 us); allocations per command: %.2f\n", perCommand,
+    std::printf("  the game, per command until rest: %.2f us (budget 20 us); allocations per command: %.2f\n", perCommand,
                 static_cast<double>(allocations) / (2.0 * kPairs * kRounds));
-    std::printf("  solver model's step: %.3f us; the game's command takes %.0fx the model's step\n", perStep,
+    std::printf("  the rules model, per command until rest: %.3f us (budget 1 us); allocations per command: %.2f; "
+                "the game's command takes %.0fx the model's\n",
+                perRules, static_cast<double>(rulesAllocations) / (2.0 * kRulesPairs * kRounds), perCommand / perRules);
+    std::printf("  the search's step (same model, no history): %.3f us; the game's command takes %.0fx it\n", perStep,
                 perCommand / perStep);
 }
 

@@ -7,7 +7,7 @@
 #   tools/web.sh serve [PORT]   builds, then serves the site on 127.0.0.1:PORT (default 8080)
 #   tools/web.sh test           builds, then plays the site in Debian's chromium (tests/web)
 #   tools/web.sh bench          builds, then times its start and its frames there (bench/web.mjs)
-#   tools/web.sh unit           the engine, infrastructure, progress and game test suites as wasm
+#   tools/web.sh unit           the engine, infrastructure, progress, game and rules test suites as wasm
 #                               under node
 # The prefix lives in ${SAWDUST_WEB_CACHE:-${XDG_CACHE_HOME:-~/.cache}/sawdust-web}/<key>, the key
 # taken from emscripten's and the sources' Debian versions and from this recipe, so a second
@@ -80,7 +80,7 @@ run_unit() {
   local dir="$root/build/web/unit"
   emcmake cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSAWDUST_WEB_UNIT_TESTS=ON \
     -DCMAKE_PREFIX_PATH="$prefix;$test_prefix" -DCMAKE_FIND_ROOT_PATH="$prefix;$test_prefix" >/dev/null
-  local suites=(engine_tests infra_tests progress_tests game_tests)
+  local suites=(engine_tests infra_tests progress_tests game_tests rules_tests)
   cmake --build "$dir" -j "$jobs" --target "${suites[@]}"
   local suite skipped failed=0 log="$dir/last.log"
   for suite in "${suites[@]}"; do

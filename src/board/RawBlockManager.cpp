@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/World.h"
+#include "rules/Timing.h"
 
 // ---- building ----------------------------------------------------------------------------
 
@@ -229,7 +230,7 @@ void RawBlockManager::SetMove() {
         record.MoveAllBlock();
     }
     ++m_PendingSteps;
-    GetWorld().DelayedCall(Constant::Block_TimeMove + 0.01f, [this] {
+    GetWorld().DelayedCall(sawdust::rules::SceneSeconds(sawdust::rules::kBlockStep, sawdust::rules::kChainPause), [this] {
         --m_PendingSteps;
         ChangeSpriteState();
         if (bluePrintManager) bluePrintManager->ChangeSpriteState();

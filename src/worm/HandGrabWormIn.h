@@ -5,6 +5,7 @@
 #include "engine/Math.h"
 #include "engine/Render.h"
 #include "engine/Scene.h"
+#include "rules/Timing.h"
 
 class WormController;
 
@@ -12,7 +13,7 @@ class WormController;
 // worm, carries a picture of it to the start cells and goes back to rest.
 class HandGrabWormIn : public engine::Component {
 public:
-    static constexpr float kReachTime = 0.3f;
+    static constexpr float kReachTime = sawdust::rules::Seconds(sawdust::rules::kHandReach); // then it puts the worm back
     static constexpr float kCarryTime = 0.5f;
     static constexpr float kReturnTime = 1.0f;
 

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/World.h"
+#include "rules/Board.h"
 #include "services/Services.h"
 #include "worm/HandGrabWormIn.h"
 #include "worm/UndoManager.h"
@@ -18,10 +19,9 @@ using engine::Vec3;
 
 namespace {
 
-constexpr int32_t kPlayAreaLeft = -3;
-constexpr int32_t kPlayAreaRight = 8;
+constexpr int32_t kPlayAreaLeft = sawdust::rules::kPlayLeft;
 
-bool InPlayArea(GridPos p) { return p.x >= kPlayAreaLeft && p.x <= kPlayAreaRight; }
+bool InPlayArea(GridPos p) { return sawdust::rules::InPlayArea({p.x, p.y}); }
 
 Vec3 Flat(Vec3 p) { return {p.x, p.y, 0.0f}; }
 Vec2 XY(Vec3 p) { return {p.x, p.y}; }
@@ -215,7 +215,7 @@ void WormController::Move(MOVE_DIRECTION _Direction) {
         Services::Sound().PlayEatSound();
     }
     if (rawBlockManager) rawBlockManager->ProcessCheckAllListAndMove();
-    ScheduleFallCheck(Constant::Worm_TimeMove + 0.05f);
+    ScheduleFallCheck(sawdust::rules::SceneSeconds(sawdust::rules::kWormStep, sawdust::rules::kFallPause));
 }
 
 void WormController::TurnTail(Vec3 body, Vec3 tail) {
@@ -284,7 +284,7 @@ void WormController::Fall() {
     WP_Body->FallDown();
     WP_Tail->FallDown();
     if (rawBlockManager) rawBlockManager->ProcessCheckAllListAndMove();
-    ScheduleFallCheck(Constant::Worm_TimeFall + 0.05f);
+    ScheduleFallCheck(sawdust::rules::SceneSeconds(sawdust::rules::kWormFall, sawdust::rules::kFallPause));
 }
 
 // ---- arriving and leaving ----------------------------------------------------------------
@@ -353,6 +353,9 @@ void WormController::CheckOut() {
 const MovementData* WormController::GetLastMove() const { return History().Newest(); }
 
 void WormController::UndoMovement() {
+    // Not while the worm is away (carried back, or not yet shown): hidden, its segments cannot
+    // be put where the snapshot has them, and it would show on cells it does not stand on.
+    if (waitingToMove) return;
     const MovementData* last = GetLastMove();
     if (!last) return;
     const MovementData& entry = *last; // removed from the history only once it has been applied

@@ -8,6 +8,7 @@
 #include "engine/Scene.h"
 #include "infra/InterfaceRef.h"
 #include "infra/MonoSingleton.h"
+#include "rules/Timing.h"
 #include "worm/ILevelGate.h"
 
 class RawBlock;
@@ -81,9 +82,9 @@ public:
     HandGrabWormIn* handGrabWormIn = nullptr;
 
     // Seconds from a respawn to the worm showing and taking commands.
-    static constexpr float kRespawnTime = 3.1f;
+    static constexpr float kRespawnTime = sawdust::rules::Seconds(sawdust::rules::kRespawn);
     // Seconds from the hand's pick-up to the worm showing on its start cells.
-    static constexpr float kPutBackTime = 0.5f;
+    static constexpr float kPutBackTime = sawdust::rules::Seconds(sawdust::rules::kPutBack);
 
     void Move(MOVE_DIRECTION _Direction);
     void Respawn();

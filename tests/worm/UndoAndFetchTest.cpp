@@ -259,6 +259,34 @@ TEST(FetchBack, AWormWhollyOutsideIsCarriedBackFromItsSide) {
     }
 }
 
+// While the hand has put the worm down hidden and it waits to show, an undo would bring back
+// the cells it stood on before it walked off, but a hidden worm cannot be drawn there: it
+// showed on the start cells while its cells were off the board, and its next steps hit ground
+// that was not there. The undo is refused until the worm shows.
+TEST(FetchBack, UndoWaitsUntilTheCarriedWormShows) {
+    std::array<engine::Vec3, 3> startDrawn;
+    {
+        GameReplay fresh(Unwinnable(3, 3));
+        startDrawn = Take(fresh).drawn;
+    }
+    GameReplay game(Unwinnable(3, 3));
+    Play(game, "LLLL");
+    const LevelScene& s = game.Scene();
+    s.worm->Move(MOVE_DIRECTION::LEFT);
+    RunFor(game, 0.5); // put down hidden on the start cells, not yet shown
+    ASSERT_TRUE(s.worm->waitingToMove);
+    ASSERT_TRUE(s.worm->CanMove);
+    s.worm->UndoMovement();
+    EXPECT_EQ(History(), 4u);
+    ASSERT_TRUE(game.WaitForRest());
+    EXPECT_EQ(Str(game.Worm()[0]) + Str(game.Worm()[1]) + Str(game.Worm()[2]), "(0,1)(-1,1)(-2,1)");
+    EXPECT_EQ(Take(game).drawn, startDrawn);
+    // Once shown, undo takes back the last step that is still recorded.
+    Play(game, "Z");
+    EXPECT_EQ(History(), 3u);
+    EXPECT_EQ(Str(game.Worm()[0]), "(-4,1)"); // the state after LLL (the first L turned the worm)
+}
+
 TEST(FetchBack, HeadAndBodyOutsideWithTheTailInsideStays) {
     GameReplay game(Unwinnable(3, 3));
     Play(game, "LLLL"); // head (-5,1), body (-4,1), tail (-3,1)

@@ -1,9 +1,7 @@
 #pragma once
-// An untimed model of the puzzle rules: one command in, the resting state out.
-//
-// The game runs its rules as tweens and delayed calls; this model replays the same timeline as
-// discrete events (integer milliseconds, ties in scheduling order), so it reaches the state that
-// the timed game rests in and sees every win check that the game makes on the way.
+// The puzzle rules as a search needs them: one command in, the resting state out. The rules
+// themselves are the game's own model in src/rules/; this is the search's view of it (states
+// without a facing, packed worms, a level record with its file's fields).
 #include <array>
 #include <compare>
 #include <cstdint>
@@ -12,36 +10,29 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/Board.h"
+#include "rules/Play.h"
+
 namespace sawdust::solver {
 
-inline constexpr int kMaxSide = 8;
+using rules::BitIndex;
+using rules::BuildOrderIds;
+using rules::Cell;
+using rules::CellBit;
+using rules::CellIds;
+using rules::FullBoard;
+using rules::kMaxSide;
+using rules::kStartWorm;
+using rules::OnGrid;
+using rules::Wood;
+using rules::Worm;
 
-struct Cell {
-    int x = 0;
-    int y = 0;
-    auto operator<=>(const Cell&) const = default;
-};
-
-// MOVE_DIRECTION order: UP, DOWN, LEFT, RIGHT.
-enum class Command : uint8_t { Up, Down, Left, Right };
-inline constexpr std::array<Command, 4> kCommands{Command::Up, Command::Down, Command::Left, Command::Right};
+// The four moves, in MOVE_DIRECTION order: UP, DOWN, LEFT, RIGHT.
+using Command = rules::Command;
+inline constexpr std::array<Command, 4> kCommands = rules::kMoves;
 char ToChar(Command c);
 std::optional<Command> CommandFromChar(char c);
 
-// Wood as a bitset over the 8 x 8 grid: cell (x, y) is bit (x - 1) + 8 (y - 1).
-using Wood = uint64_t;
-constexpr int BitIndex(int x, int y) { return (x - 1) + kMaxSide * (y - 1); }
-constexpr bool OnGrid(int x, int y) { return x >= 1 && x <= kMaxSide && y >= 1 && y <= kMaxSide; }
-constexpr Wood CellBit(int x, int y) { return OnGrid(x, y) ? Wood{1} << BitIndex(x, y) : 0; }
-Wood FullBoard(int width, int height);
-
-struct Worm {
-    Cell head{0, 1};
-    Cell body{-1, 1};
-    Cell tail{-2, 1};
-    auto operator<=>(const Worm&) const = default;
-};
-inline constexpr Worm kStartWorm{};
 
 // Resting worms fit in 14 bits: the head's cell and two unit steps.
 uint16_t PackWorm(const Worm& w);
@@ -79,13 +70,9 @@ enum class Outcome : uint8_t {
     Blocked,  // ground ahead ("Collide"): nothing happens
 };
 
-// Wood cell identities, by grid bit: the cell's index in build order, or -1.
-using CellIds = std::array<int8_t, kMaxSide * kMaxSide>;
-CellIds BuildOrderIds(int width, int height);
-
 struct StepOptions {
-    // Run events that fall due at the same moment in the reverse of their scheduling order.
-    // The game's clock decides such coincidences by rounding, so replays try both.
+    // Run events that fall due at the same moment in the reverse of their scheduling order: a
+    // solution that still wins then does not hang on the order of coinciding events.
     bool reverseTies = false;
     // When set, follows each wood cell as it falls (for the hint mask).
     CellIds* ids = nullptr;
@@ -124,19 +111,18 @@ public:
     bool CanStillWin(Wood wood) const;
 
     // The win rule: the wood present is exactly the blueprint.
-    bool IsWin(Wood wood) const { return m_Reachable && wood == m_Blueprint; }
+    bool IsWin(Wood wood) const { return m_Rules.IsWin(wood); }
     Wood Blueprint() const { return m_Blueprint; }
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
 
-private:
-    // How a command starts: a reversal, a refusal or a block end it at once (result set), else
-    // the head steps to target.
-    bool Begin(const State& s, Command c, Successor& result, Cell& target, bool& eats) const;
+    const rules::Level& Rules() const { return m_Rules; }
 
+private:
     int m_Width;
     int m_Height;
     Wood m_Blueprint = 0;
+    rules::Level m_Rules;
     // Per row from the top, the blueprint's cells at or above it, one byte per column.
     std::array<uint64_t, kMaxSide> m_Need{};
     bool m_Reachable = true; // false when a blueprint cell lies outside the board
