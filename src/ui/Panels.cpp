@@ -11,6 +11,7 @@
 #include "services/Services.h"
 #include "ui/AdManager.h"
 #include "ui/ButtonEffect.h"
+#include "ui/Confirm.h"
 #include "ui/Gameplay.h"
 #include "ui/LevelList.h"
 #include "ui/UIManager.h"
@@ -65,7 +66,7 @@ void pfb_Settings::Start() {
     sfxSlider->onValueChanged.AddListener([this](float v) { SFXSliderChanged(v); });
     vibration->onValueChanged.AddListener([this](bool on) { VibrationStatus(on); });
     btnBack->Callback.AddListener([this] { OnBack(); });
-    resetProgress->Callback.AddListener([this] { ResetProgress(); });
+    resetProgress->Callback.AddListener([this] { OnResetProgress(); });
     if (settings) {
         defaultScalSettings = settings->LocalScale();
         GetWorld().GetTweens().Scale(settings, 0.0f, kCloseTime);
@@ -93,6 +94,13 @@ void pfb_Settings::VibrationStatus(bool isOn) {
 }
 
 void pfb_Settings::UpdateSettings() { Services::Sound().UpdateVolume(); }
+
+void pfb_Settings::OnResetProgress() {
+    // One tap would otherwise lose every level won.
+    UIManager* ui = UIManager::Instance();
+    if (!ui || !ui->pfb_Confirm) return;
+    ui->pfb_Confirm->Ask("Reset all progress?", "Reset", "Cancel", [this] { ResetProgress(); });
+}
 
 void pfb_Settings::ResetProgress() {
     UIManager* ui = UIManager::Instance();

@@ -33,6 +33,8 @@ public:
     void MusicSliderChanged(float value);
     void SFXSliderChanged(float value);
     void VibrationStatus(bool isOn);
+    // The reset button: asks first; ResetProgress is the reset itself.
+    void OnResetProgress();
     void ResetProgress();
     void UpdateSettings();
 
