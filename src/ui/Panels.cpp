@@ -128,6 +128,14 @@ void pfb_Shop::Bind(pfb_Shop& s, TemplateFields& f) {
     s.BindControl(f, "back", s.back);
     s.BindControl(f, "hint_Ads", s.hint_Ads);
     s.BindNode(f, "shop", &s.shop);
+    if (f.Has("hintCount")) s.BindControl(f, "hintCount", s.hintCount);
+}
+
+void pfb_Shop::Update() {
+    ::PlayerData* data = Facade::Data();
+    if (!hintCount || !data || !IsVisible() || data->HintCount() == m_ShownCount) return;
+    m_ShownCount = data->HintCount();
+    hintCount->text = "You have " + std::to_string(m_ShownCount) + (m_ShownCount == 1 ? " hint" : " hints");
 }
 
 void pfb_Shop::Start() {
@@ -173,3 +181,12 @@ void pfb_Popup::ShowBoughtHintPopUp(int32_t number) {
 }
 
 void pfb_Popup::OnNext() { ActiveNormalPopup(false); }
+
+void pfb_Popup::ActiveNormalPopup(bool active) {
+    UIBehavior::ActiveNormalPopup(active);
+    UIManager* ui = UIManager::Instance();
+    pfb_Shop* shop = ui ? ui->pfb_Shop : nullptr;
+    if (!shop || !shop->shop) return;
+    // Up over an open shop, the popup stands in for its panel; gone, the panel comes back.
+    shop->shop->SetActive(!(active && shop->IsVisible()));
+}
