@@ -199,6 +199,7 @@ TEST_F(Keys, NothingModalLetsKeysOrSwipesReachTheBoard) {
 
 // What Escape does, screen by screen.
 TEST_F(Keys, EscapeBacksOutOfWhateverIsOnTop) {
+    prefs.SetInt(PrefKey::LevelPassed, 5);
     Play();
     UIManager& ui = Ui();
     // Panels close; the board under them stays.
@@ -223,7 +224,7 @@ TEST_F(Keys, EscapeBacksOutOfWhateverIsOnTop) {
     // The rate dialog's Escape is its Later.
     EXPECT_EQ(RateAnswer::Parse(Facade::Data()->RateGame()).kind, RateAnswer::Kind::Later);
     // The confirmation's Escape is its Cancel: nothing was reset.
-    EXPECT_EQ(Services::StandInLog().Count("ShowInter"), 0) << "a reset from play goes home first";
+    EXPECT_EQ(prefs.GetInt(PrefKey::LevelPassed, -1), 5);
 
     // Gameplay: home, as the home button.
     Press(Key::Escape);
