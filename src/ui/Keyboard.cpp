@@ -8,6 +8,7 @@
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"
 #include "ui/Home.h"
+#include "ui/Loading.h"
 #include "ui/Panels.h"
 #include "ui/RateGame.h"
 #include "ui/Result.h"
@@ -53,9 +54,7 @@ bool AnyDown(const Input& input, std::initializer_list<Key> keys) {
 
 bool BoardInputBlocked(const UIManager& ui) {
     if (AdOverlays::FullScreenAdShown()) return true;
-    const UIBehavior* panels[] = {reinterpret_cast<const UIBehavior*>(ui.pfb_Settings), reinterpret_cast<const UIBehavior*>(ui.pfb_Shop),
-                                  reinterpret_cast<const UIBehavior*>(ui.pfb_Popup), reinterpret_cast<const UIBehavior*>(ui.pfb_RateGame),
-                                  reinterpret_cast<const UIBehavior*>(ui.pfb_Confirm)};
+    const UIBehavior* panels[] = {ui.pfb_Settings, ui.pfb_Shop, ui.pfb_Popup, ui.pfb_RateGame, ui.pfb_Confirm};
     for (const UIBehavior* panel : panels) {
         if (panel && panel->IsVisible()) return true;
     }
@@ -96,8 +95,9 @@ void KeyControl::Back() {
         Press(*ui->pfb_Settings, ui->pfb_Settings->btnBack);
         return;
     }
-    // A tutorial step takes only its own button.
+    // A tutorial step takes only its own button; the planks of a screen change, nothing.
     if (TutorialStepShown(ui->pfb_TutorialPanel)) return;
+    if (ui->pfb_Loading && ui->pfb_Loading->IsVisible()) return;
     if (ui->pfb_Result && ui->pfb_Result->IsVisible()) {
         Press(*ui->pfb_Result, ui->pfb_Result->btnHome);
         return;
@@ -121,7 +121,7 @@ void KeyControl::Gameplay(const Input& input) {
     const bool open = screen && !ui->isHome && !BoardInputBlocked(*ui);
     if (!open) {
         // A key held into a panel does not run on under it or when it closes.
-        m_Last.fill(-2.0);
+        m_Last.fill(kWaitForPress);
         return;
     }
 
@@ -129,7 +129,7 @@ void KeyControl::Gameplay(const Input& input) {
     pfb_Result* result = ui->pfb_Result;
     if (result && result->IsVisible()) {
         if (AnyDown(input, {Key::Enter, Key::Space})) Press(*result, result->btnNext);
-        m_Last.fill(-2.0);
+        m_Last.fill(kWaitForPress);
         return;
     }
 
@@ -149,12 +149,12 @@ void KeyControl::Gameplay(const Input& input) {
     for (const Binding& b : bindings) {
         double& last = m_Last[b.held];
         if (!AnyHeld(input, b.keys)) {
-            last = -1.0;
+            last = kKeysUp;
             continue;
         }
         // Held from before the board opened to the keys: wait for a fresh press.
-        if (last == -2.0) continue;
-        const bool fresh = last < 0.0 || AnyDown(input, b.keys);
+        if (last == kWaitForPress) continue;
+        const bool fresh = last == kKeysUp || AnyDown(input, b.keys);
         if (!fresh && now - last < kRepeat - 1e-9) continue;
         last = now;
         if (b.button && b.button->interactable && screen->IsVisible() && screen->IsInteractable()) b.button->Callback.Invoke();

@@ -28,8 +28,10 @@ protected:
 private:
     enum Held { kUp, kDown, kLeft, kRight, kUndo, kHeldCount };
     void Gameplay(const engine::Input& input);
-    // When each held action last ran (unscaled time); negative while its keys are up.
-    std::array<double, kHeldCount> m_Last{-1.0, -1.0, -1.0, -1.0, -1.0};
+    // When each held action last ran (unscaled time), or one of these.
+    static constexpr double kKeysUp = -1.0;         // its keys are up
+    static constexpr double kWaitForPress = -2.0; // held into the board from a panel or a level change
+    std::array<double, kHeldCount> m_Last{kKeysUp, kKeysUp, kKeysUp, kKeysUp, kKeysUp};
 };
 
 // Puts the keys on the app.

@@ -13,6 +13,7 @@
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"
 #include "ui/Home.h"
+#include "ui/Loading.h"
 #include "ui/Panels.h"
 #include "ui/RateGame.h"
 #include "ui/Result.h"
@@ -226,10 +227,15 @@ TEST_F(Keys, EscapeBacksOutOfWhateverIsOnTop) {
     // The confirmation's Escape is its Cancel: nothing was reset.
     EXPECT_EQ(prefs.GetInt(PrefKey::LevelPassed, -1), 5);
 
-    // Gameplay: home, as the home button.
+    // Gameplay: home, as the home button. While the planks of the change are up, nothing.
     Press(Key::Escape);
-    Run(1.0);
+    Run(0.3);
     EXPECT_TRUE(ui.isHome);
+    ASSERT_TRUE(ui.pfb_Loading->IsVisible());
+    Press(Key::Escape);
+    Run(ui.pfb_Loading->Duration());
+    EXPECT_FALSE(ui.pfb_Loading->IsVisible());
+    EXPECT_FALSE(ui.pfb_Confirm->IsVisible());
     EXPECT_TRUE(ui.pfb_Home->IsVisible());
     // Home: the quit question; Escape is its Cancel, and Quit quits.
     Press(Key::Escape);
