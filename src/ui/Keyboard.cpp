@@ -74,13 +74,14 @@ void KeyControl::Back() {
         }
         return;
     }
-    // Then the panels, topmost first.
-    if (ui->pfb_Confirm && ui->pfb_Confirm->IsVisible()) {
-        if (ui->pfb_Confirm->IsAsking()) ui->pfb_Confirm->OnNo();
+    // Then the panels, topmost first. A question already answered and on its way out is
+    // passed over: an Escape right after Cancel on the quit question asks it again.
+    if (ui->pfb_Confirm && ui->pfb_Confirm->IsAsking()) {
+        ui->pfb_Confirm->OnNo();
         return;
     }
-    if (ui->pfb_RateGame && ui->pfb_RateGame->IsVisible()) {
-        if (ui->pfb_RateGame->IsAsking()) ui->pfb_RateGame->OnLater();
+    if (ui->pfb_RateGame && ui->pfb_RateGame->IsAsking()) {
+        ui->pfb_RateGame->OnLater();
         return;
     }
     if (ui->pfb_Popup && ui->pfb_Popup->IsVisible()) {

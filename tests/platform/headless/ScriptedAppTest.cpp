@@ -203,3 +203,21 @@ TEST(ScriptedApp, TheTutorialWithAnArrowKeyBetweenItsStepsEndsWithTheButtonsFree
     EXPECT_TRUE(app.GetApp().ui->pfb_Home->IsVisible());
 }
 } // namespace
+
+namespace {
+// Escape as a script presses it: home from a level, the quit question at home (asked again
+// by an Escape right after its Cancel), and Quit ends the run.
+TEST(ScriptedApp, EscapeGoesHomeAsksBeforeQuittingAndQuitEndsTheRun) {
+    LevelLists pack = Pack();
+    engine::MemoryPreferenceStore store = ReturningPlayer();
+    ScriptedApp app(pack.normal, pack.hard, &store);
+    ASSERT_EQ(app.StartError(), "");
+    std::string error;
+    ASSERT_EQ(Play(app, "wait 2; tap list 0; wait 4; key Escape; wait 2; key Escape", error), 0) << error;
+    EXPECT_TRUE(app.GetApp().ui->isHome);
+    EXPECT_TRUE(Contains(app.ResultJson(), "\"pfb_Confirm\"")) << app.ResultJson();
+    EXPECT_FALSE(app.World().QuitRequested());
+    EXPECT_EQ(Play(app, "tap pfb_Confirm/btnNo; key Escape; tap pfb_Confirm/btnYes", error), 0) << error;
+    EXPECT_TRUE(app.World().QuitRequested());
+}
+} // namespace
