@@ -169,18 +169,21 @@ TEST_F(Keys, NothingModalLetsKeysOrSwipesReachTheBoard) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        c.open(Ui());
-        Run(0.5);
         const size_t before = History();
-        for (Key k : {Key::Right, Key::D, Key::Up, Key::Left, Key::Down, Key::Z, Key::Space, Key::R, Key::H}) Press(k);
-        // A swipe right across the middle of the board.
+        // A swipe right across the middle of the board, begun just before the panel comes
+        // (the rate dialog comes by itself): it never reaches the worm.
         const engine::Vec2 size = world->Ui().ScreenSize();
-        for (float x : {0.3f, 0.4f, 0.6f, 0.8f}) {
+        world->GetInput().SetPointer({size.x * 0.3f, size.y * 0.55f}, true);
+        world->Tick(1.0f / 60.0f);
+        c.open(Ui());
+        for (float x : {0.4f, 0.6f, 0.8f}) {
             world->GetInput().SetPointer({size.x * x, size.y * 0.55f}, true);
             world->Tick(1.0f / 60.0f);
         }
         world->GetInput().SetPointer({size.x * 0.8f, size.y * 0.55f}, false);
         world->Tick(1.0f / 60.0f);
+        Run(0.5);
+        for (Key k : {Key::Right, Key::D, Key::Up, Key::Left, Key::Down, Key::Z, Key::Space, Key::R, Key::H}) Press(k);
         Run(0.5);
         EXPECT_EQ(Pressed(), "");
         EXPECT_EQ(History(), before);
