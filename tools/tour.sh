@@ -2,7 +2,8 @@
 # A screenshot of every screen at every window shape, driven by --script:
 #   tools/tour.sh DIR [PROGRAM]
 # writes DIR/WxH-SCREEN.png (home with each tab, the list scrolled, gameplay, a hint on a board
-# before and mid-bite, result, loading half-way, settings, shop, each tutorial step, its
+# before and mid-bite, result, loading half-way, settings, the reset and quit questions, shop,
+# each tutorial step, its
 # picture book mid-flip and read through, a rewarded ad mid-countdown, the reward popup, an
 # interstitial before and after its close button comes; the banner shows on home and gameplay)
 # for phone, tablet and desktop shapes. It runs on a
@@ -51,6 +52,8 @@ shots=(
     "hint-bitten|player|wait 2; tap list 57; wait 4; tap pfb_Gameplay/btnHint; wait 0.5; moves RU; wait 0.03"
     "result|player|wait 2; tap list 0; moves RRR; wait 4"
     "settings|player|wait 2; tap pfb_Home/btnSettings; wait 1"
+    "confirm-reset|player|wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/resetProgress; wait 1"
+    "confirm-quit|player|wait 2; tap pfb_Home/btnExit; wait 1"
     "shop|player|wait 2; tap pfb_Home/btnShop; wait 1"
     "ad-reward|player|wait 2; tap pfb_Home/btnShop; wait 1; tap pfb_Shop/hint_Ads; wait 6.2"
     "popup|player|wait 2; tap pfb_Home/btnShop; wait 1; tap pfb_Shop/hint_Ads; wait 16"

@@ -75,6 +75,9 @@ void GameManager::CreateLevel(bool hardLevel) {
     UndoManager::Instance()->Clear();
     creating = true;
     ++m_LevelInstance;
+    // A win sequence called off before its reveal would leave the buttons it locked locked for
+    // good: the reveal that unlocks them belongs to the old level and never comes.
+    if (win && m_Stage != WinStage::Revealed) Screens::Gameplay().InteractableAllButton();
     m_Stage = WinStage::None;
     if (animController) animController->Play();
     if (WormController) WormController->Respawn();

@@ -10,8 +10,11 @@
 #include "ui/AdManager.h"
 #include "ui/AdOverlay.h"
 #include "ui/CurveConfig.h"
+#include "ui/ButtonEffect.h"
 #include "ui/Gameplay.h"
+#include "ui/Home.h"
 #include "ui/Registry.h"
+#include "ui/Keyboard.h"
 #include "ui/Swipe.h"
 #include "ui/UIManager.h"
 
@@ -44,7 +47,14 @@ App BuildApp(World& world, std::vector<LevelConfig> normal, std::vector<LevelCon
     world.Tick(0.0f);
     app.facade->InitializeScreens = nullptr; // `out` points into this frame
     app.error = app.facade->StartError;
-    if (app.error.empty() && app.ui && app.ui->pfb_Gameplay) InstallSwipes(*app.ui->pfb_Gameplay);
+    if (app.error.empty() && app.ui && app.ui->pfb_Gameplay) {
+        InstallSwipes(*app.ui->pfb_Gameplay);
+        InstallKeys(world);
+    }
+    // Where there is nothing to quit (a browser tab), there is no exit button.
+    if (app.error.empty() && !options.canQuit && app.ui && app.ui->pfb_Home && app.ui->pfb_Home->btnExit) {
+        app.ui->pfb_Home->btnExit->GetNode().SetActive(false);
+    }
     return app;
 }
 

@@ -23,6 +23,7 @@ struct AppOptions {
     // recording stand-in takes the game's ad requests.
     std::optional<AdConfig> ads = std::nullopt;
     engine::ReadFile readFile = nullptr; // how the templates are read: the platform's
+    bool canQuit = true;                 // false where the game cannot end itself (a browser tab)
 };
 
 struct App {

@@ -65,18 +65,6 @@ void pfb_Gameplay::Start() {
     if (::PlayerData* data = Facade::Data()) SetHintCount(data->HintCount());
 }
 
-void pfb_Gameplay::Update() {
-    // A full-screen ad has the keys too: nothing moves unseen under it.
-    if (AdOverlays::FullScreenAdShown()) return;
-    const Input& input = GetWorld().GetInput();
-    // Each on its own, in this order.
-    if (input.GetKeyDown(Key::Down)) OnDown();
-    if (input.GetKeyDown(Key::Up)) OnUp();
-    if (input.GetKeyDown(Key::Right)) OnRight();
-    if (input.GetKeyDown(Key::Left)) OnLeft();
-    if (input.GetKey(Key::Space)) OnUndo();
-}
-
 namespace {
 void Move(MOVE_DIRECTION d) {
     if (WormController* worm = WormController::Instance()) worm->Move(d);

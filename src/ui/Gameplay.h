@@ -14,8 +14,7 @@ class Text;
 }
 
 // The screen of a level being played: the direction pad, undo, reset, hint, settings, home
-// and shop, the hint count, the level caption and the hard marker. Keys work whether or not
-// it is shown.
+// and shop, the hint count, the level caption and the hard marker. Its keys are KeyControl's.
 class pfb_Gameplay : public UIBehavior, public IGameplayScreen, public ILevelCaption {
 public:
     static constexpr float kCaptionTime = 3.0f;
@@ -81,7 +80,6 @@ public:
 protected:
     void Awake() override;
     void Start() override;
-    void Update() override;
 
 private:
     engine::TweenHandle m_HideCaption;

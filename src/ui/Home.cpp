@@ -12,6 +12,7 @@
 #include "flow/HandGrab.h"
 #include "progress/PlayerData.h"
 #include "ui/ButtonEffect.h"
+#include "ui/Confirm.h"
 #include "ui/LevelList.h"
 #include "ui/Panels.h"
 #include "ui/UIManager.h"
@@ -86,7 +87,12 @@ void pfb_Home::OnSettings() {
         .SetLink(this);
 }
 
-void pfb_Home::OnExit() { GetWorld().Quit(); }
+void pfb_Home::OnExit() {
+    World& world = GetWorld();
+    UIManager* ui = UIManager::Instance();
+    if (!ui || !ui->pfb_Confirm) return;
+    ui->pfb_Confirm->Ask("Quit Sawdust?", "Quit", "Cancel", [&world] { world.Quit(); });
+}
 
 void pfb_Home::OnShop() {
     if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Shop) ui->pfb_Shop->OnShop();

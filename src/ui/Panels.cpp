@@ -11,6 +11,7 @@
 #include "services/Services.h"
 #include "ui/AdManager.h"
 #include "ui/ButtonEffect.h"
+#include "ui/Confirm.h"
 #include "ui/Gameplay.h"
 #include "ui/LevelList.h"
 #include "ui/UIManager.h"
@@ -65,7 +66,7 @@ void pfb_Settings::Start() {
     sfxSlider->onValueChanged.AddListener([this](float v) { SFXSliderChanged(v); });
     vibration->onValueChanged.AddListener([this](bool on) { VibrationStatus(on); });
     btnBack->Callback.AddListener([this] { OnBack(); });
-    resetProgress->Callback.AddListener([this] { ResetProgress(); });
+    resetProgress->Callback.AddListener([this] { OnResetProgress(); });
     if (settings) {
         defaultScalSettings = settings->LocalScale();
         GetWorld().GetTweens().Scale(settings, 0.0f, kCloseTime);
@@ -94,6 +95,13 @@ void pfb_Settings::VibrationStatus(bool isOn) {
 
 void pfb_Settings::UpdateSettings() { Services::Sound().UpdateVolume(); }
 
+void pfb_Settings::OnResetProgress() {
+    // One tap would otherwise lose every level won.
+    UIManager* ui = UIManager::Instance();
+    if (!ui || !ui->pfb_Confirm) return;
+    ui->pfb_Confirm->Ask("Reset all progress?", "Reset", "Cancel", [this] { ResetProgress(); });
+}
+
 void pfb_Settings::ResetProgress() {
     UIManager* ui = UIManager::Instance();
     ::PlayerData* data = Facade::Data();
@@ -120,6 +128,14 @@ void pfb_Shop::Bind(pfb_Shop& s, TemplateFields& f) {
     s.BindControl(f, "back", s.back);
     s.BindControl(f, "hint_Ads", s.hint_Ads);
     s.BindNode(f, "shop", &s.shop);
+    if (f.Has("hintCount")) s.BindControl(f, "hintCount", s.hintCount);
+}
+
+void pfb_Shop::Update() {
+    ::PlayerData* data = Facade::Data();
+    if (!hintCount || !data || !IsVisible() || data->HintCount() == m_ShownCount) return;
+    m_ShownCount = data->HintCount();
+    hintCount->text = "You have " + std::to_string(m_ShownCount) + (m_ShownCount == 1 ? " hint" : " hints");
 }
 
 void pfb_Shop::Start() {
@@ -165,3 +181,12 @@ void pfb_Popup::ShowBoughtHintPopUp(int32_t number) {
 }
 
 void pfb_Popup::OnNext() { ActiveNormalPopup(false); }
+
+void pfb_Popup::ActiveNormalPopup(bool active) {
+    UIBehavior::ActiveNormalPopup(active);
+    UIManager* ui = UIManager::Instance();
+    pfb_Shop* shop = ui ? ui->pfb_Shop : nullptr;
+    if (!shop || !shop->shop) return;
+    // Up over an open shop, the popup stands in for its panel; gone, the panel comes back.
+    shop->shop->SetActive(!(active && shop->IsVisible()));
+}

@@ -33,6 +33,8 @@ public:
     void MusicSliderChanged(float value);
     void SFXSliderChanged(float value);
     void VibrationStatus(bool isOn);
+    // The reset button: asks first; ResetProgress is the reset itself.
+    void OnResetProgress();
     void ResetProgress();
     void UpdateSettings();
 
@@ -45,7 +47,7 @@ private:
     void ShowStored();
 };
 
-// The shop: three hints for watching a rewarded ad.
+// The shop: three hints for watching a rewarded ad, and how many the player has.
 class pfb_Shop : public UIBehavior {
 public:
     static constexpr float kOpenTime = 0.3f;
@@ -53,6 +55,7 @@ public:
 
     ButtonEffect* back = nullptr;
     ButtonEffect* hint_Ads = nullptr;
+    engine::Text* hintCount = nullptr; // "You have 3 hints"; a template may leave it out
     engine::Node* shop = nullptr;
     engine::Vec3 defaultScaleShop{1.0f, 1.0f, 1.0f};
 
@@ -64,9 +67,14 @@ public:
 
 protected:
     void Start() override;
+    void Update() override;
+
+private:
+    int32_t m_ShownCount = -1;
 };
 
-// Confirms a reward ("x3").
+// Confirms a reward ("x3"). Over the shop it takes the shop's panel's place while it is up:
+// one title and one close button, not two of each half covering each other.
 class pfb_Popup : public UIBehavior {
 public:
     ButtonEffect* btnNext = nullptr;
@@ -77,6 +85,7 @@ public:
 
     void ShowBoughtHintPopUp(int32_t number);
     void OnNext();
+    void ActiveNormalPopup(bool active) override;
 
     static void Bind(pfb_Popup& screen, engine::TemplateFields& fields);
 

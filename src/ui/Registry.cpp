@@ -5,6 +5,7 @@
 #include "flow/HandGrab.h"
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
+#include "ui/Confirm.h"
 #include "ui/Decor.h"
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"
@@ -68,6 +69,7 @@ void RegisterGameComponents() {
         ComponentRegistry::Register<pfb_Popup>("pfb_Popup", &pfb_Popup::Bind);
         ComponentRegistry::Register<pfb_TutorialPanel>("pfb_TutorialPanel", &pfb_TutorialPanel::Bind);
         ComponentRegistry::Register<pfb_RateGame>("pfb_RateGame", &pfb_RateGame::Bind);
+        ComponentRegistry::Register<pfb_Confirm>("pfb_Confirm", &pfb_Confirm::Bind);
         ComponentRegistry::Register<TutorialGamePlay>("TutorialGamePlay", &TutorialGamePlay::Bind);
         ComponentRegistry::Register<ArrowTutorial>("ArrowTutorial", &ArrowTutorial::Bind);
         ComponentRegistry::Register<UiTrail>("UiTrail", [](UiTrail& t, TemplateFields& f) {

@@ -8,6 +8,8 @@
 #include "engine/World.h"
 #include "engine/ui/UiSystem.h"
 #include "ui/Gameplay.h"
+#include "ui/Keyboard.h"
+#include "ui/UIManager.h"
 
 float SwipeDetector::Threshold() const { return m_Rules.minDistance * std::min(m_Window.x, m_Window.y); }
 
@@ -60,7 +62,10 @@ bool CoveredByOther(const engine::UiSystem& ui, engine::Vec2 screenPoint, const 
 }
 } // namespace
 
-bool SwipeControl::Active() const { return screen && screen->IsVisible() && screen->IsInteractable(); }
+bool SwipeControl::Active() const {
+    const UIManager* ui = UIManager::Instance();
+    return screen && screen->IsVisible() && screen->IsInteractable() && !(ui && BoardInputBlocked(*ui));
+}
 
 void SwipeControl::Send(MOVE_DIRECTION direction) {
     switch (direction) {

@@ -5,6 +5,7 @@
 #include "flow/Facade.h"
 #include "progress/PlayerData.h"
 #include "ui/Gameplay.h"
+#include "ui/Confirm.h"
 #include "ui/Home.h"
 #include "ui/Loading.h"
 #include "ui/Panels.h"
@@ -15,7 +16,7 @@
 const std::vector<std::string>& UIManager::ScreenNames() {
     static const std::vector<std::string> names = {"pfb_TutorialPanel", "pfb_Loading", "pfb_Gameplay", "pfb_Home",
                                                    "pfb_Result",        "pfb_Settings", "pfb_Shop",    "pfb_Popup",
-                                                   "pfb_RateGame"};
+                                                   "pfb_RateGame",      "pfb_Confirm"};
     return names;
 }
 
@@ -64,6 +65,7 @@ std::string UIManager::Initialize() {
     pfb_Shop = InstantiateAndSetExistUIByName<::pfb_Shop>("pfb_Shop", error);
     pfb_Popup = InstantiateAndSetExistUIByName<::pfb_Popup>("pfb_Popup", error);
     pfb_RateGame = InstantiateAndSetExistUIByName<::pfb_RateGame>("pfb_RateGame", error);
+    pfb_Confirm = InstantiateAndSetExistUIByName<::pfb_Confirm>("pfb_Confirm", error);
     if (!error.empty()) {
         for (UIBehavior* screen : listPopup) GetWorld().Destroy(&screen->GetNode());
         listPopup.clear();
@@ -76,6 +78,7 @@ std::string UIManager::Initialize() {
         pfb_Shop = nullptr;
         pfb_Popup = nullptr;
         pfb_RateGame = nullptr;
+        pfb_Confirm = nullptr;
         return error;
     }
 
@@ -89,6 +92,7 @@ std::string UIManager::Initialize() {
     pfb_Shop->ActiveNormalPopup(false);
     pfb_Popup->ActiveNormalPopup(false);
     pfb_RateGame->ActiveNormalPopup(false);
+    pfb_Confirm->ActiveNormalPopup(false);
     return {};
 }
 

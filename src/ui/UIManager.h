@@ -20,6 +20,7 @@ class pfb_Shop;
 class pfb_Popup;
 class pfb_TutorialPanel;
 class pfb_RateGame;
+class pfb_Confirm;
 
 // Owns every screen: creates each once from its template, gives it its first visibility,
 // and hides them all on request. No screen is created or destroyed after that.
@@ -34,6 +35,7 @@ public:
     ::pfb_Popup* pfb_Popup = nullptr;
     ::pfb_TutorialPanel* pfb_TutorialPanel = nullptr;
     ::pfb_RateGame* pfb_RateGame = nullptr;
+    ::pfb_Confirm* pfb_Confirm = nullptr;
     bool isHome = true;
     std::vector<UIBehavior*> listPopup;
 

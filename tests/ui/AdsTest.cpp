@@ -170,3 +170,29 @@ TEST_F(Ads, TheBannerLiftsThePadAndShortensTheListByItsHeight) {
 }
 
 } // namespace
+
+namespace {
+// The reward popup over the shop stands in for the shop's panel: one title, one close button,
+// not two of each 30 points apart. The shop says how many hints the player has.
+TEST_F(Ads, TheRewardPopupOverTheShopTakesItsPanelsPlaceAndTheShopCountsTheHints) {
+    Start(1);
+    Ui().pfb_Shop->OnShop();
+    Run(0.5);
+    pfb_Shop& shop = *Ui().pfb_Shop;
+    ASSERT_NE(shop.hintCount, nullptr);
+    EXPECT_EQ(shop.hintCount->text, "You have 1 hint");
+    Tap(shop.Control("hint_Ads"));
+    Run(15.5);
+    ASSERT_TRUE(Shown(Ui().pfb_Popup));
+    EXPECT_TRUE(Shown(&shop));
+    EXPECT_FALSE(shop.Control("back")->ActiveInHierarchy());
+    EXPECT_TRUE(Ui().pfb_Popup->Control("btnNext2")->ActiveInHierarchy());
+    Tap(Ui().pfb_Popup->Control("btnNext"));
+    Run(0.1);
+    EXPECT_TRUE(shop.Control("back")->ActiveInHierarchy());
+    EXPECT_EQ(shop.hintCount->text, "You have 4 hints");
+    Tap(shop.Control("back"));
+    Run(0.5);
+    EXPECT_FALSE(Shown(&shop));
+}
+} // namespace

@@ -18,7 +18,9 @@
 #include "progress/LevelManager.h"
 #include "progress/PlayerData.h"
 #include "services/Services.h"
+#include "ui/ButtonEffect.h"
 #include "ui/Gameplay.h"
+#include "ui/GameplayButton.h"
 #include "ui/Home.h"
 #include "ui/LevelList.h"
 #include "ui/Loading.h"
@@ -68,7 +70,7 @@ TEST_F(AppTest, StartUpMakesEachScreenOnceAndShowsHomeWithTheTutorialOnlyOnTheFi
         Build();
         ASSERT_EQ(app.error, "");
         ASSERT_NE(app.ui, nullptr);
-        EXPECT_EQ(app.ui->listPopup.size(), 9u);
+        EXPECT_EQ(app.ui->listPopup.size(), 10u);
         for (const char* name : {"Facade", "PlayerData", "UIManager"}) {
             int count = 0;
             for (engine::Node* root : world->Roots()) count += root->Name() == name ? 1 : 0;
@@ -381,3 +383,37 @@ TEST_F(BrokenTemplates, StopStartUpNamingTheFileAndTheField) {
 }
 
 } // namespace
+
+// A level made while a win is still glossing or sliding (the tutorial's restart after the
+// level was won under it) calls the win off; the buttons the win locked come back with it,
+// or the player could neither go home nor reset.
+TEST_F(AppTest, ALevelMadeWhileAWinIsPendingUnlocksTheButtonsTheWinLocked) {
+    prefs.SetInt(PrefKey::FirstOpen, 1);
+    Build(30, 6);
+    Run(1.5);
+    UIManager& ui = *app.ui;
+    GameManager& game = *app.scene.game;
+    for (double into : {0.1, 1.0}) { // glossing, then sliding
+        SCOPED_TRACE(into);
+        Tap(&CellOf(*ui.pfb_Home->MenuZone, 0)->btnClick->GetNode());
+        Run(4.0);
+        ASSERT_TRUE(ui.pfb_Gameplay->IsVisible());
+        Press(engine::Key::Right);
+        Run(into);
+        ASSERT_TRUE(game.win);
+        ASSERT_FALSE(ui.pfb_Gameplay->btnHome->interactable);
+        game.CreateLevel(false);
+        Run(6.0);
+        EXPECT_FALSE(game.win);
+        EXPECT_FALSE(ui.pfb_Result->IsVisible());
+        EXPECT_TRUE(ui.pfb_Gameplay->btnUndo->interactable);
+        for (ButtonEffect* b : {ui.pfb_Gameplay->btnHome, ui.pfb_Gameplay->btnReset, ui.pfb_Gameplay->btnHint}) {
+            EXPECT_TRUE(b->interactable);
+        }
+        Tap(ui.pfb_Gameplay->Control("btnHome"));
+        Run(1.0);
+        EXPECT_TRUE(ui.isHome);
+        EXPECT_TRUE(ui.pfb_Home->IsInteractable());
+        Run(1.5);
+    }
+}

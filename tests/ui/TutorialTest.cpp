@@ -212,6 +212,35 @@ TEST_F(Tutorial, StepFourUndoesNothingWhileTheWormMovesOrAnUndoIsUnderWay) {
     }
 }
 
+// During a step only the step's own button acts: keys and Escape leave the worm on the
+// guided path (an arrow key used to take it off, and step 3's "Again!" then told of a bite
+// that never happened).
+TEST_F(Tutorial, KeysAndEscapeDoNothingDuringAStep) {
+    BuildFirstRun();
+    ToStep2();
+    for (int step : {2, 3, 4, 5}) {
+        SCOPED_TRACE(step);
+        const size_t before = History();
+        for (engine::Key k : {engine::Key::Right, engine::Key::D, engine::Key::Down, engine::Key::Space, engine::Key::Z,
+                              engine::Key::R, engine::Key::H, engine::Key::Escape}) {
+            Press(k);
+            Run(0.3);
+        }
+        EXPECT_EQ(History(), before);
+        EXPECT_FALSE(app.ui->isHome);
+        EXPECT_FALSE(world->QuitRequested());
+        EXPECT_EQ(Panels(*tutorial), std::to_string(step) + "s");
+        if (step < 5) TapSteps(step, step);
+    }
+    // Once the walk is over the keys are the player's again.
+    TapSteps(5, 5);
+    Run(3.0);
+    EXPECT_EQ(Panels(*tutorial), "6");
+    Press(engine::Key::Right);
+    Run(0.5);
+    EXPECT_EQ(History(), 1u);
+}
+
 TEST_F(Tutorial, AWinDuringTheTutorialHidesEveryPanelAndLeavesItToBeDoneAgain) {
     // On a plank of two, the first step right wins.
     BuildFirstRun(2);

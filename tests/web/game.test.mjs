@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  PHONE, closePhone, control, enterFirstLevel, killPhone, openPhone, removeProfiles, playMoves, screenshot, shows, startServer, storedSolution,
+  PHONE, closePhone, control, enterFirstLevel, evaluate, killPhone, openPhone, removeProfiles, playMoves, screenshot, shows, startServer, storedSolution,
   waitForState,
 } from './phone.mjs';
 
@@ -50,6 +50,9 @@ test('the game fills a phone screen at its pixel density in both orientations, w
     assert.equal(manifest.name, 'Sawdust');
     await control(page, 'list', 0); // the level list is in
     await screenshot(page, 'home.png');
+    // A tab has nothing to quit: no exit button (tapping it used to freeze the page).
+    const exit = await evaluate(page, () => window.sawdust.control('pfb_Home', 'btnExit'));
+    assert.ok(exit.error || !exit.tappable, JSON.stringify(exit));
 
     // Turned to landscape, the canvas follows at the same density.
     const { cdp } = phone;

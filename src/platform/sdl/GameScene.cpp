@@ -86,6 +86,9 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     AppOptions appOptions;
     appOptions.screensDir = options.screensDir.empty() ? platform::AssetDir() + "/screens" : options.screensDir;
     appOptions.readFile = platform::RegularFileReader();
+#ifdef __EMSCRIPTEN__
+    appOptions.canQuit = false; // a page is closed by the browser
+#endif
     appOptions.ads = ReadAdConfig(options.dataDir.empty() ? platform::DefaultDataDir() : options.dataDir);
     auto app = std::make_shared<App>(BuildApp(world, std::move(normal), std::move(hard), appOptions));
     if (!app->error.empty()) {

@@ -365,12 +365,6 @@ void DesktopWindow::HandleEvent(const SDL_Event& event) {
             if (down) ToggleFullscreen();
             break;
         }
-#ifndef __EMSCRIPTEN__ // a page is closed by the browser, not by a key
-        if (key == SDLK_ESCAPE && down) {
-            m_Running = false;
-            break;
-        }
-#endif
         const engine::Key mapped = ToEngineKey(key);
         if (mapped != engine::Key::Unknown) input.SetKey(mapped, down);
         break;

@@ -13,6 +13,7 @@
 #include "progress/PlayerData.h"
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"
+#include "ui/Home.h"
 #include "ui/LevelList.h"
 #include "ui/UIManager.h"
 #include "worm/WormController.h"
@@ -179,4 +180,44 @@ TEST(ScriptedApp, AScriptThatCannotBeDoneSaysWhichStepAndWhy) {
     }
 }
 
+} // namespace
+
+namespace {
+// The tutorial played with an arrow key between its steps, on a fresh data folder, then home:
+// the key used to win level 0 under step 3, step 5's new level called the win off with every
+// gameplay button still locked, and the home tap waited out its 60 s.
+TEST(ScriptedApp, TheTutorialWithAnArrowKeyBetweenItsStepsEndsWithTheButtonsFree) {
+    LevelLists pack = Pack();
+    engine::MemoryPreferenceStore store;
+    ScriptedApp app(pack.normal, pack.hard, &store);
+    ASSERT_EQ(app.StartError(), "");
+    std::string error;
+    EXPECT_EQ(Play(app,
+                   "tap pfb_TutorialPanel/button1; tap pfb_TutorialPanel/button2; wait 0.5; tap pfb_TutorialPanel/button3; "
+                   "wait 0.5; key Right; wait 0.3; tap pfb_TutorialPanel/button4; tap pfb_TutorialPanel/button5; wait 5; "
+                   "tap pfb_Gameplay/btnHome; wait 1",
+                   error),
+              0)
+        << error;
+    EXPECT_TRUE(app.GetApp().ui->isHome);
+    EXPECT_TRUE(app.GetApp().ui->pfb_Home->IsVisible());
+}
+} // namespace
+
+namespace {
+// Escape as a script presses it: home from a level, the quit question at home (asked again
+// by an Escape right after its Cancel), and Quit ends the run.
+TEST(ScriptedApp, EscapeGoesHomeAsksBeforeQuittingAndQuitEndsTheRun) {
+    LevelLists pack = Pack();
+    engine::MemoryPreferenceStore store = ReturningPlayer();
+    ScriptedApp app(pack.normal, pack.hard, &store);
+    ASSERT_EQ(app.StartError(), "");
+    std::string error;
+    ASSERT_EQ(Play(app, "wait 2; tap list 0; wait 4; key Escape; wait 2; key Escape", error), 0) << error;
+    EXPECT_TRUE(app.GetApp().ui->isHome);
+    EXPECT_TRUE(Contains(app.ResultJson(), "\"pfb_Confirm\"")) << app.ResultJson();
+    EXPECT_FALSE(app.World().QuitRequested());
+    EXPECT_EQ(Play(app, "tap pfb_Confirm/btnNo; key Escape; tap pfb_Confirm/btnYes", error), 0) << error;
+    EXPECT_TRUE(app.World().QuitRequested());
+}
 } // namespace

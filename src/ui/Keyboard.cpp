@@ -1,0 +1,167 @@
+#include "ui/Keyboard.h"
+
+#include "engine/World.h"
+#include "flow/GameManager.h"
+#include "ui/AdOverlay.h"
+#include "ui/ButtonEffect.h"
+#include "ui/Confirm.h"
+#include "ui/Gameplay.h"
+#include "ui/GameplayButton.h"
+#include "ui/Home.h"
+#include "ui/Loading.h"
+#include "ui/Panels.h"
+#include "ui/RateGame.h"
+#include "ui/Result.h"
+#include "ui/Tutorial.h"
+#include "ui/UIManager.h"
+
+using engine::Input;
+using engine::Key;
+
+namespace {
+// A press of the button by its key: only when a finger on it would do something.
+bool Usable(const UIBehavior& screen, const ButtonEffect* button) {
+    return button && button->interactable && button->GetNode().ActiveInHierarchy() && screen.IsVisible() &&
+           screen.IsInteractable();
+}
+bool Press(const UIBehavior& screen, ButtonEffect* button) {
+    if (!Usable(screen, button)) return false;
+    button->Callback.Invoke();
+    return true;
+}
+
+bool TutorialStepShown(const pfb_TutorialPanel* tutorial) {
+    if (!tutorial) return false;
+    for (int step = 1; step <= 5; ++step) {
+        if (tutorial->tutorial[step - 1] && tutorial->tutorial[step - 1]->ActiveSelf()) return true;
+    }
+    return false;
+}
+
+bool AnyHeld(const Input& input, std::initializer_list<Key> keys) {
+    for (Key k : keys) {
+        if (input.GetKey(k)) return true;
+    }
+    return false;
+}
+bool AnyDown(const Input& input, std::initializer_list<Key> keys) {
+    for (Key k : keys) {
+        if (input.GetKeyDown(k)) return true;
+    }
+    return false;
+}
+} // namespace
+
+bool BoardInputBlocked(const UIManager& ui) {
+    if (AdOverlays::FullScreenAdShown()) return true;
+    const UIBehavior* panels[] = {ui.pfb_Settings, ui.pfb_Shop, ui.pfb_Popup, ui.pfb_RateGame, ui.pfb_Confirm};
+    for (const UIBehavior* panel : panels) {
+        if (panel && panel->IsVisible()) return true;
+    }
+    return TutorialStepShown(ui.pfb_TutorialPanel);
+}
+
+void KeyControl::Back() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    // A full-screen ad first: its close button once it has one, and nothing before.
+    if (AdOverlays::FullScreenAdShown()) {
+        AdOverlays& ads = *AdOverlays::Instance();
+        if (ads.pfb_AdReward && ads.pfb_AdReward->IsVisible()) {
+            Press(*ads.pfb_AdReward, ads.pfb_AdReward->btnClose);
+        } else if (ads.pfb_AdInter && ads.pfb_AdInter->IsVisible()) {
+            Press(*ads.pfb_AdInter, ads.pfb_AdInter->btnClose);
+        }
+        return;
+    }
+    // Then the panels, topmost first. A question already answered and on its way out is
+    // passed over: an Escape right after Cancel on the quit question asks it again.
+    if (ui->pfb_Confirm && ui->pfb_Confirm->IsAsking()) {
+        ui->pfb_Confirm->OnNo();
+        return;
+    }
+    if (ui->pfb_RateGame && ui->pfb_RateGame->IsAsking()) {
+        ui->pfb_RateGame->OnLater();
+        return;
+    }
+    if (ui->pfb_Popup && ui->pfb_Popup->IsVisible()) {
+        ui->pfb_Popup->OnNext();
+        return;
+    }
+    if (ui->pfb_Shop && ui->pfb_Shop->IsVisible()) {
+        Press(*ui->pfb_Shop, ui->pfb_Shop->back);
+        return;
+    }
+    if (ui->pfb_Settings && ui->pfb_Settings->IsVisible()) {
+        Press(*ui->pfb_Settings, ui->pfb_Settings->btnBack);
+        return;
+    }
+    // A tutorial step takes only its own button; the planks of a screen change, nothing.
+    if (TutorialStepShown(ui->pfb_TutorialPanel)) return;
+    if (ui->pfb_Loading && ui->pfb_Loading->IsVisible()) return;
+    if (ui->pfb_Result && ui->pfb_Result->IsVisible()) {
+        Press(*ui->pfb_Result, ui->pfb_Result->btnHome);
+        return;
+    }
+    if (!ui->isHome && ui->pfb_Gameplay && ui->pfb_Gameplay->IsVisible()) {
+        Press(*ui->pfb_Gameplay, ui->pfb_Gameplay->btnHome);
+        return;
+    }
+    if (ui->isHome && ui->pfb_Home && ui->pfb_Home->IsVisible()) Press(*ui->pfb_Home, ui->pfb_Home->btnExit);
+}
+
+void KeyControl::Update() {
+    const Input& input = GetWorld().GetInput();
+    if (input.GetKeyDown(Key::Escape)) Back();
+    Gameplay(input);
+}
+
+void KeyControl::Gameplay(const Input& input) {
+    UIManager* ui = UIManager::Instance();
+    pfb_Gameplay* screen = ui ? ui->pfb_Gameplay : nullptr;
+    const bool open = screen && !ui->isHome && !BoardInputBlocked(*ui);
+    if (!open) {
+        // A key held into a panel does not run on under it or when it closes.
+        m_Last.fill(kWaitForPress);
+        return;
+    }
+
+    // The result screen's Next has Enter and Space once it shows.
+    pfb_Result* result = ui->pfb_Result;
+    if (result && result->IsVisible()) {
+        if (AnyDown(input, {Key::Enter, Key::Space})) Press(*result, result->btnNext);
+        m_Last.fill(kWaitForPress);
+        return;
+    }
+
+    const double now = GetWorld().UnscaledTime();
+    struct Binding {
+        Held held;
+        Gameplay_Button* button;
+        std::initializer_list<Key> keys;
+    };
+    const Binding bindings[] = {
+        {kDown, screen->btnDown, {Key::Down, Key::S}},
+        {kUp, screen->btnUp, {Key::Up, Key::W}},
+        {kRight, screen->btnRight, {Key::Right, Key::D}},
+        {kLeft, screen->btnLeft, {Key::Left, Key::A}},
+        {kUndo, screen->btnUndo, {Key::Z, Key::Backspace, Key::Space}},
+    };
+    for (const Binding& b : bindings) {
+        double& last = m_Last[b.held];
+        if (!AnyHeld(input, b.keys)) {
+            last = kKeysUp;
+            continue;
+        }
+        // Held from before the board opened to the keys: wait for a fresh press.
+        if (last == kWaitForPress) continue;
+        const bool fresh = last == kKeysUp || AnyDown(input, b.keys);
+        if (!fresh && now - last < kRepeat - 1e-9) continue;
+        last = now;
+        if (b.button && b.button->interactable && screen->IsVisible() && screen->IsInteractable()) b.button->Callback.Invoke();
+    }
+    if (input.GetKeyDown(Key::R)) Press(*screen, screen->btnReset);
+    if (input.GetKeyDown(Key::H)) Press(*screen, screen->btnHint);
+}
+
+KeyControl* InstallKeys(engine::World& world) { return world.CreateNode("Keys")->AddComponent<KeyControl>(); }

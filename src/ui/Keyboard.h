@@ -1,0 +1,38 @@
+#pragma once
+#include <array>
+
+#include "engine/Input.h"
+#include "engine/Scene.h"
+
+class UIManager;
+
+// Whether something modal is over the board: a full-screen ad, the settings, the shop, the
+// reward popup, the rate dialog, a confirmation, or a tutorial step (which takes only its
+// own button). Keys and swipes leave the worm alone then.
+bool BoardInputBlocked(const UIManager& ui);
+
+// The desktop's keys, as the buttons they stand for: each acts only when its button would
+// take a press. Escape backs out of whatever is on top; arrows and WASD move, Z, Backspace
+// and Space undo (a held key repeats as the held pad does), R resets, H takes a hint, and
+// Enter or Space press the result screen's Next.
+class KeyControl : public engine::Component {
+public:
+    static constexpr float kRepeat = 0.15f; // the pad's repeat
+
+    // Escape: what the top screen's close or back control would do.
+    void Back();
+
+protected:
+    void Update() override;
+
+private:
+    enum Held { kUp, kDown, kLeft, kRight, kUndo, kHeldCount };
+    void Gameplay(const engine::Input& input);
+    // When each held action last ran (unscaled time), or one of these.
+    static constexpr double kKeysUp = -1.0;         // its keys are up
+    static constexpr double kWaitForPress = -2.0; // held into the board from a panel or a level change
+    std::array<double, kHeldCount> m_Last{kKeysUp, kKeysUp, kKeysUp, kKeysUp, kKeysUp};
+};
+
+// Puts the keys on the app.
+KeyControl* InstallKeys(engine::World& world);
