@@ -1,7 +1,7 @@
 #include "board/CompareBlockProcessor.h"
 
 #include "board/Blocks.h"
-#include "worm/WormController.h"
+#include "board/RawBlockManager.h"
 
 void CompareBlockProcessor::LoadCanMove() {
     CanMove = false;
@@ -15,13 +15,9 @@ void CompareBlockProcessor::LoadCanMove() {
 }
 
 bool CompareBlockProcessor::HasWormBelow(GridPos pos) const {
-    WormController* worm = WormController::Instance();
-    if (!worm) return false;
-    const GridPos below{pos.x, pos.y - 1};
-    for (WormPiece* piece : {worm->WP_Head, worm->WP_Body, worm->WP_Tail}) {
-        if (piece && piece->PosInMap == below) return true;
-    }
-    return false;
+    // The group's own board knows its worm.
+    const RawBlockManager* board = ListLinkedBlocks.empty() ? nullptr : ListLinkedBlocks.front()->Board();
+    return board && board->WormAt({pos.x, pos.y - 1});
 }
 
 bool CompareBlockProcessor::BottomsBlockHasGroundBelow() const {

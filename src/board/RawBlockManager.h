@@ -6,6 +6,7 @@
 #include "board/Blocks.h"
 #include "board/CompareBlockProcessor.h"
 #include "board/IWinCheck.h"
+#include "board/IWormCells.h"
 #include "board/Grid.h"
 #include "board/LevelData.h"
 #include "engine/Animator.h"
@@ -61,6 +62,13 @@ public:
     void SetWinCheck(IWinCheck* check) { m_WinCheck = InterfaceRef<IWinCheck>(check); }
     // A cell was eaten or has landed: the level checks for a win.
     void CheckWin() const;
+    // The worm on this board (not owned; it may go first at teardown).
+    void SetWorm(IWormCells* worm) { m_Worm = InterfaceRef<IWormCells>(worm); }
+    // A segment of the board's worm stands in `cell`; false without a worm.
+    bool WormAt(GridPos cell) const {
+        const IWormCells* worm = m_Worm.Get();
+        return worm && worm->Occupies(cell);
+    }
 
     // Lookups go through a cell index over the board's Width x Height. Position and IsAvailable
     // change on the board's own paths (build, bite, fall) and after an undo, which call
@@ -119,6 +127,7 @@ private:
     BoardArrival m_Arrival;
     bool m_Captured = false;
     InterfaceRef<IWinCheck> m_WinCheck;
+    InterfaceRef<IWormCells> m_Worm;
 };
 
 inline RawBlock* RawBlockManager::GetRawBlockAvailableByPosition(GridPos pos) const {

@@ -101,6 +101,13 @@ void WormController::Capture() {
     }
 }
 
+bool WormController::Occupies(GridPos cell) const {
+    for (const WormPiece* piece : {WP_Head, WP_Body, WP_Tail}) {
+        if (piece && piece->PosInMap == cell) return true;
+    }
+    return false;
+}
+
 void WormController::Record() const {
     UndoManager& history = History();
     std::vector<CacheBlockUndo>& cells = history.NextCells();

@@ -4,6 +4,7 @@
 
 #include "board/CompareBlockProcessor.h"
 #include "board/Grid.h"
+#include "board/IWormCells.h"
 #include "engine/Math.h"
 #include "engine/Scene.h"
 #include "infra/InterfaceRef.h"
@@ -56,7 +57,7 @@ private:
 };
 
 // The player's piece: moves, eats, falls, reverses, is fetched back when it walks away.
-class WormController : public MonoSingleton<WormController> {
+class WormController : public MonoSingleton<WormController>, public IWormCells {
 public:
     engine::Node* Head = nullptr;
     engine::Node* Body = nullptr;
@@ -110,6 +111,9 @@ public:
     bool IsArriving() const { return m_Arrival.IsActive(); }
 
     void Capture();
+
+    // A segment stands in `cell` (what the wood under which it stands asks).
+    bool Occupies(GridPos cell) const override;
 
     // The level the worm plays in (not owned; it may go first at teardown). Without one the
     // worm moves ungated.
