@@ -183,6 +183,20 @@ int32_t RawBlockManager::GetCountAvailable() const {
     return n;
 }
 
+sawdust::rules::Wood RawBlockManager::WoodBits() const {
+    sawdust::rules::Wood wood = 0;
+    for (const RawBlock* cell : ListRaw) {
+        if (cell->IsAvailable) wood |= sawdust::rules::CellBit(cell->Position.x, cell->Position.y);
+    }
+    return wood;
+}
+
+void RawBlockManager::MarkChecked(sawdust::rules::Wood cells) {
+    for (RawBlock* cell : ListRaw) {
+        cell->Checked = cell->IsAvailable && (sawdust::rules::CellBit(cell->Position.x, cell->Position.y) & cells) != 0;
+    }
+}
+
 void RawBlockManager::ResetListRaw() {
     for (RawBlock* cell : ListRaw) cell->Checked = false;
 }

@@ -14,6 +14,7 @@
 #include "engine/Scene.h"
 #include "engine/Timeline.h"
 #include "infra/InterfaceRef.h"
+#include "rules/Board.h"
 
 class RawBlock;
 class BluePrint_Block;
@@ -81,11 +82,15 @@ public:
     // A cell of this board has moved from `from` or changed IsAvailable (wasAvailable before).
     void OnCellChanged(RawBlock* cell, GridPos from, bool wasAvailable);
     int32_t GetCountAvailable() const;
+    // The wood present, as the rules read a board.
+    sawdust::rules::Wood WoodBits() const;
 
     // Grouping pass; the falls it starts run in delayed calls. Returns at once.
     void ProcessCheckAllListAndMove();
     CompareBlockProcessor* GetAvailableCBP() const;
     void ResetListRaw();
+    // Checked on the present cells in `cells`, off on every other.
+    void MarkChecked(sawdust::rules::Wood cells);
     void SetMove();
     void ProcessAfterMove();
 

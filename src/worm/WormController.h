@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "infra/InterfaceRef.h"
 #include "infra/MonoSingleton.h"
+#include "rules/Board.h"
 #include "rules/Timing.h"
 #include "worm/ILevelGate.h"
 
@@ -112,6 +113,8 @@ public:
 
     void Capture();
 
+    // The segments' cells as the rules read them (head, body, tail).
+    sawdust::rules::Worm Cells() const;
     // A segment stands in `cell` (what the wood under which it stands asks).
     bool Occupies(GridPos cell) const override;
 
