@@ -192,6 +192,11 @@ sawdust::rules::Wood RawBlockManager::WoodBits() const {
     return wood;
 }
 
+bool RawBlockManager::OnRulesGrid() const {
+    return m_Strays == 0 && m_Width <= sawdust::rules::kMaxSide && m_Height <= sawdust::rules::kMaxSide &&
+           std::popcount(WoodBits()) == GetCountAvailable();
+}
+
 void RawBlockManager::MarkChecked(sawdust::rules::Wood cells) {
     for (RawBlock* cell : ListRaw) {
         cell->Checked = cell->IsAvailable && (sawdust::rules::CellBit(cell->Position.x, cell->Position.y) & cells) != 0;
@@ -223,9 +228,7 @@ void RawBlockManager::ProcessCheckAllListAndMove() {
     namespace rules = sawdust::rules;
     for (auto& record : ListToCompare) record->Reset();
     const rules::Wood wood = WoodBits();
-    const bool onGrid = m_Strays == 0 && m_Width <= rules::kMaxSide && m_Height <= rules::kMaxSide &&
-                        std::popcount(wood) == GetCountAvailable();
-    if (onGrid) {
+    if (OnRulesGrid()) {
         // The groups are the rules' own: each the 4-connected wood of its first cell in build
         // order, its bottoms the cells with no wood below. Every present cell ends up marked,
         // as the cell-by-cell fill has always left them.

@@ -84,6 +84,9 @@ public:
     int32_t GetCountAvailable() const;
     // The wood present, as the rules read a board.
     sawdust::rules::Wood WoodBits() const;
+    // Every present cell has a place of its own on the rules' 8 x 8 grid, so WoodBits is the
+    // whole board (always so in play).
+    bool OnRulesGrid() const;
 
     // Grouping pass; the falls it starts run in delayed calls. Returns at once.
     void ProcessCheckAllListAndMove();
