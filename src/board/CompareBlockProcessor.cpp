@@ -6,6 +6,15 @@
 void CompareBlockProcessor::LoadCanMove() {
     CanMove = false;
     if (ListBottomBlocks.empty()) return;
+    const RawBlockManager* board = ListLinkedBlocks.empty() ? nullptr : ListLinkedBlocks.front()->Board();
+    if (board && board->OnRulesGrid()) {
+        // The rules' free test over the board's bits.
+        sawdust::rules::Wood bottoms = 0;
+        for (const RawBlock* b : ListBottomBlocks) bottoms |= sawdust::rules::CellBit(b->Position.x, b->Position.y);
+        CanMove = sawdust::rules::CanFall(bottoms, board->WoodBits(), board->WormBits());
+        return;
+    }
+    // A board the rules' grid cannot name: cell by cell.
     for (RawBlock* b : ListBottomBlocks) {
         if (b->Position.y == 1) return;
         if (b->HasExistBlockDown()) return;

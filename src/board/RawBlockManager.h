@@ -70,6 +70,10 @@ public:
         const IWormCells* worm = m_Worm.Get();
         return worm && worm->Occupies(cell);
     }
+    sawdust::rules::Wood WormBits() const {
+        const IWormCells* worm = m_Worm.Get();
+        return worm ? worm->Bits() : 0;
+    }
 
     // Lookups go through a cell index over the board's Width x Height. Position and IsAvailable
     // change on the board's own paths (build, bite, fall) and after an undo, which call

@@ -117,6 +117,7 @@ public:
     sawdust::rules::Worm Cells() const;
     // A segment stands in `cell` (what the wood under which it stands asks).
     bool Occupies(GridPos cell) const override;
+    sawdust::rules::Wood Bits() const override { return sawdust::rules::WormBits(Cells()); }
 
     // The level the worm plays in (not owned; it may go first at teardown). Without one the
     // worm moves ungated.

@@ -77,6 +77,7 @@ TEST(BlockFall, AGroupAsksItsOwnBoardsWormWhatStandsBelowIt) {
     struct Peg : IWormCells {
         GridPos at;
         bool Occupies(GridPos cell) const override { return cell == at; }
+        sawdust::rules::Wood Bits() const override { return sawdust::rules::CellBit(at.x, at.y); }
     } peg;
     peg.at = {1, 1};
     GameReplay game(Unwinnable(1, 3));
