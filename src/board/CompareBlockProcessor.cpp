@@ -1,11 +1,20 @@
 #include "board/CompareBlockProcessor.h"
 
 #include "board/Blocks.h"
-#include "worm/WormController.h"
+#include "board/RawBlockManager.h"
 
 void CompareBlockProcessor::LoadCanMove() {
     CanMove = false;
     if (ListBottomBlocks.empty()) return;
+    const RawBlockManager* board = ListLinkedBlocks.empty() ? nullptr : ListLinkedBlocks.front()->Board();
+    if (board && board->OnRulesGrid()) {
+        // The rules' free test over the board's bits.
+        sawdust::rules::Wood bottoms = 0;
+        for (const RawBlock* b : ListBottomBlocks) bottoms |= sawdust::rules::CellBit(b->Position.x, b->Position.y);
+        CanMove = sawdust::rules::CanFall(bottoms, board->WoodBits(), board->WormBits());
+        return;
+    }
+    // A board the rules' grid cannot name: cell by cell.
     for (RawBlock* b : ListBottomBlocks) {
         if (b->Position.y == 1) return;
         if (b->HasExistBlockDown()) return;
@@ -15,13 +24,9 @@ void CompareBlockProcessor::LoadCanMove() {
 }
 
 bool CompareBlockProcessor::HasWormBelow(GridPos pos) const {
-    WormController* worm = WormController::Instance();
-    if (!worm) return false;
-    const GridPos below{pos.x, pos.y - 1};
-    for (WormPiece* piece : {worm->WP_Head, worm->WP_Body, worm->WP_Tail}) {
-        if (piece && piece->PosInMap == below) return true;
-    }
-    return false;
+    // The group's own board knows its worm.
+    const RawBlockManager* board = ListLinkedBlocks.empty() ? nullptr : ListLinkedBlocks.front()->Board();
+    return board && board->WormAt({pos.x, pos.y - 1});
 }
 
 bool CompareBlockProcessor::BottomsBlockHasGroundBelow() const {

@@ -197,3 +197,15 @@ LevelLoad ParseLevel(std::string_view text, const std::string& source) {
     }
     return result;
 }
+
+sawdust::rules::Level LevelData::Rules() const {
+    sawdust::rules::Wood blueprint = 0;
+    bool reachable = true;
+    for (const GridPos& p : ListPosBluePrintBlock) {
+        const bool onBoard = p.x >= 1 && p.x <= Width && p.y >= 1 && p.y <= Height;
+        const sawdust::rules::Wood bit = onBoard ? sawdust::rules::CellBit(p.x, p.y) : 0;
+        if (!bit || (blueprint & bit)) reachable = false;
+        blueprint |= bit;
+    }
+    return {Width, Height, blueprint, reachable};
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/Grid.h"
+#include "rules/Board.h"
 
 // The level record.
 struct LevelData {
@@ -13,6 +14,10 @@ struct LevelData {
     int32_t Width = 5;
     int32_t Height = 5;
     std::vector<GridPos> ListPosBluePrintBlock;
+
+    // The level as the rules read it. A blueprint with a cell off the board, or one listed
+    // twice, can never be matched by the wood: such a level is unreachable.
+    sawdust::rules::Level Rules() const;
 };
 
 // One level asset: the record and what the file carries beside it.

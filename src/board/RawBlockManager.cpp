@@ -1,6 +1,7 @@
 #include "board/RawBlockManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -183,6 +184,25 @@ int32_t RawBlockManager::GetCountAvailable() const {
     return n;
 }
 
+sawdust::rules::Wood RawBlockManager::WoodBits() const {
+    sawdust::rules::Wood wood = 0;
+    for (const RawBlock* cell : ListRaw) {
+        if (cell->IsAvailable) wood |= sawdust::rules::CellBit(cell->Position.x, cell->Position.y);
+    }
+    return wood;
+}
+
+bool RawBlockManager::OnRulesGrid() const {
+    return m_Strays == 0 && m_Width <= sawdust::rules::kMaxSide && m_Height <= sawdust::rules::kMaxSide &&
+           std::popcount(WoodBits()) == GetCountAvailable();
+}
+
+void RawBlockManager::MarkChecked(sawdust::rules::Wood cells) {
+    for (RawBlock* cell : ListRaw) {
+        cell->Checked = cell->IsAvailable && (sawdust::rules::CellBit(cell->Position.x, cell->Position.y) & cells) != 0;
+    }
+}
+
 void RawBlockManager::ResetListRaw() {
     for (RawBlock* cell : ListRaw) cell->Checked = false;
 }
@@ -205,15 +225,43 @@ CompareBlockProcessor* RawBlockManager::TakeRecord() {
 }
 
 void RawBlockManager::ProcessCheckAllListAndMove() {
-    ResetListRaw();
+    namespace rules = sawdust::rules;
     for (auto& record : ListToCompare) record->Reset();
-    for (RawBlock* c : ListRaw) {
-        if (!c->IsAvailable) continue;
-        RawBlock* d = GetRawBlockAvailableByPosition(c->Position);
-        if (!d || d->Checked) continue;
-        CompareBlockProcessor* record = TakeRecord();
-        record->Available = false;
-        d->CheckForAddingCompareBlock(*record);
+    const rules::Wood wood = WoodBits();
+    if (OnRulesGrid()) {
+        // The groups are the rules' own: each the 4-connected wood of its first cell in build
+        // order, its bottoms the cells with no wood below. Every present cell ends up marked,
+        // as the cell-by-cell fill has always left them.
+        MarkChecked(wood);
+        rules::Wood grouped = 0;
+        for (RawBlock* c : ListRaw) {
+            if (!c->IsAvailable) continue;
+            const rules::Wood bit = rules::CellBit(c->Position.x, c->Position.y);
+            if (bit & grouped) continue;
+            const rules::Wood cells = rules::Fill(bit, wood);
+            grouped |= cells;
+            CompareBlockProcessor* record = TakeRecord();
+            record->Available = false;
+            record->LowestY = rules::CellOfBit(std::countr_zero(cells)).y;
+            for (rules::Wood m = cells; m; m &= m - 1) {
+                const rules::Wood one = m & (~m + 1);
+                const rules::Cell p = rules::CellOfBit(std::countr_zero(m));
+                RawBlock* cell = GetRawBlockAvailableByPosition({p.x, p.y});
+                record->ListLinkedBlocks.push_back(cell);
+                if (!((one >> 8) & wood)) record->ListBottomBlocks.push_back(cell);
+            }
+        }
+    } else {
+        // A cell off the grid or two in one place (a board no level builds): cell by cell.
+        ResetListRaw();
+        for (RawBlock* c : ListRaw) {
+            if (!c->IsAvailable) continue;
+            RawBlock* d = GetRawBlockAvailableByPosition(c->Position);
+            if (!d || d->Checked) continue;
+            CompareBlockProcessor* record = TakeRecord();
+            record->Available = false;
+            d->CheckForAddingCompareBlock(*record);
+        }
     }
     for (auto& record : ListToCompare) {
         if (!record->Available) record->LoadCanMove();

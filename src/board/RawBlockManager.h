@@ -6,6 +6,7 @@
 #include "board/Blocks.h"
 #include "board/CompareBlockProcessor.h"
 #include "board/IWinCheck.h"
+#include "board/IWormCells.h"
 #include "board/Grid.h"
 #include "board/LevelData.h"
 #include "engine/Animator.h"
@@ -13,6 +14,7 @@
 #include "engine/Scene.h"
 #include "engine/Timeline.h"
 #include "infra/InterfaceRef.h"
+#include "rules/Board.h"
 
 class RawBlock;
 class BluePrint_Block;
@@ -61,6 +63,17 @@ public:
     void SetWinCheck(IWinCheck* check) { m_WinCheck = InterfaceRef<IWinCheck>(check); }
     // A cell was eaten or has landed: the level checks for a win.
     void CheckWin() const;
+    // The worm on this board (not owned; it may go first at teardown).
+    void SetWorm(IWormCells* worm) { m_Worm = InterfaceRef<IWormCells>(worm); }
+    // A segment of the board's worm stands in `cell`; false without a worm.
+    bool WormAt(GridPos cell) const {
+        const IWormCells* worm = m_Worm.Get();
+        return worm && worm->Occupies(cell);
+    }
+    sawdust::rules::Wood WormBits() const {
+        const IWormCells* worm = m_Worm.Get();
+        return worm ? worm->Bits() : 0;
+    }
 
     // Lookups go through a cell index over the board's Width x Height. Position and IsAvailable
     // change on the board's own paths (build, bite, fall) and after an undo, which call
@@ -73,11 +86,18 @@ public:
     // A cell of this board has moved from `from` or changed IsAvailable (wasAvailable before).
     void OnCellChanged(RawBlock* cell, GridPos from, bool wasAvailable);
     int32_t GetCountAvailable() const;
+    // The wood present, as the rules read a board.
+    sawdust::rules::Wood WoodBits() const;
+    // Every present cell has a place of its own on the rules' 8 x 8 grid, so WoodBits is the
+    // whole board (always so in play).
+    bool OnRulesGrid() const;
 
     // Grouping pass; the falls it starts run in delayed calls. Returns at once.
     void ProcessCheckAllListAndMove();
     CompareBlockProcessor* GetAvailableCBP() const;
     void ResetListRaw();
+    // Checked on the present cells in `cells`, off on every other.
+    void MarkChecked(sawdust::rules::Wood cells);
     void SetMove();
     void ProcessAfterMove();
 
@@ -119,6 +139,7 @@ private:
     BoardArrival m_Arrival;
     bool m_Captured = false;
     InterfaceRef<IWinCheck> m_WinCheck;
+    InterfaceRef<IWormCells> m_Worm;
 };
 
 inline RawBlock* RawBlockManager::GetRawBlockAvailableByPosition(GridPos pos) const {

@@ -123,7 +123,12 @@ void GameManager::CreateLevel(bool hardLevel) {
 
 bool GameManager::IsWin() const {
     if (!RawBlockManager || !CurrentLevelConfig) return false;
-    const auto& blueprint = CurrentLevelConfig->LevelData.ListPosBluePrintBlock;
+    const LevelData& level = CurrentLevelConfig->LevelData;
+    // The rules' win: the wood present is exactly the blueprint.
+    if (level.Width <= sawdust::rules::kMaxSide && level.Height <= sawdust::rules::kMaxSide && RawBlockManager->OnRulesGrid())
+        return level.Rules().IsWin(RawBlockManager->WoodBits());
+    // A board the rules' grid cannot name (no level builds one): cell by cell.
+    const auto& blueprint = level.ListPosBluePrintBlock;
     if (RawBlockManager->GetCountAvailable() != static_cast<int32_t>(blueprint.size())) return false;
     for (GridPos p : blueprint) {
         if (!RawBlockManager->GetRawBlockAvailableByPosition(p)) return false;

@@ -254,6 +254,7 @@ WormController* AddWorm(World& world, RawBlockManager* wood, uint32_t groundMask
     worm->LayerGround = groundMask;
     worm->LayerRawBlock = woodMask;
     worm->rawBlockManager = wood;
+    if (wood) wood->SetWorm(worm);
     worm->bodyWorm = bodyWorm;
     worm->tailWorm = tailWorm;
     worm->headWorm = headWorm;

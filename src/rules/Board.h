@@ -97,6 +97,13 @@ constexpr bool IsHeld(const Worm& w, Wood grounded) {
     return false;
 }
 
+// A group of wood falls one cell when it has bottom cells (those with no wood right below)
+// and each is free: not in row 1, with neither wood nor the worm below it.
+constexpr bool CanFall(Wood bottoms, Wood wood, Wood worm) {
+    const Wood below = bottoms >> 8;
+    return bottoms != 0 && !(bottoms & kRow1) && !(below & wood) && !(below & worm);
+}
+
 // Ground ahead blocks a step that does not eat: the floor is everything below row 1.
 constexpr bool IsGround(Cell c) { return c.y <= 0; }
 

@@ -232,8 +232,7 @@ void Play::Pass() {
 
 // A group may fall when every bottom cell is free: not in row 1, no wood and no worm below.
 bool Play::LoadCanMove(Group& g) const {
-    const Wood below = g.bottoms >> 8;
-    g.canMove = g.bottoms != 0 && !(g.bottoms & kRow1) && !(below & m_State.wood) && !(below & WormBits(m_State.worm));
+    g.canMove = CanFall(g.bottoms, m_State.wood, WormBits(m_State.worm));
     return g.canMove;
 }
 

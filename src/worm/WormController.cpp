@@ -16,6 +16,7 @@
 
 using engine::Vec2;
 using engine::Vec3;
+namespace rules = sawdust::rules;
 
 namespace {
 
@@ -68,16 +69,8 @@ bool WormPiece::HasGround() {
     WormController* worm = WormController::Instance();
     RawBlockManager* board = worm ? worm->rawBlockManager : nullptr;
     if (!board) return false;
-    const GridPos p = PosInMap;
-    for (GridPos n : {GridPos{p.x, p.y + 1}, GridPos{p.x, p.y - 1}, GridPos{p.x + 1, p.y}, GridPos{p.x - 1, p.y}}) {
-        board->ResetListRaw();
-        CBP.Reset();
-        if (RawBlock* cell = board->GetRawBlockAvailableByPosition(n)) {
-            cell->CheckForAddingCompareBlock(CBP);
-            if (CBP.BottomsBlockHasGroundBelow()) return true;
-        }
-    }
-    return false;
+    const rules::Cell c{PosInMap.x, PosInMap.y};
+    return rules::IsHeld({c, c, c}, rules::Grounded(board->WoodBits()));
 }
 
 void WormPiece::FallDown() {
@@ -99,6 +92,18 @@ void WormController::Capture() {
     for (WormPiece* piece : {WP_Head, WP_Body, WP_Tail}) {
         if (piece) piece->Capture();
     }
+}
+
+sawdust::rules::Worm WormController::Cells() const {
+    auto cell = [](const WormPiece* p) { return rules::Cell{p->PosInMap.x, p->PosInMap.y}; };
+    return {cell(WP_Head), cell(WP_Body), cell(WP_Tail)};
+}
+
+bool WormController::Occupies(GridPos cell) const {
+    for (const WormPiece* piece : {WP_Head, WP_Body, WP_Tail}) {
+        if (piece && piece->PosInMap == cell) return true;
+    }
+    return false;
 }
 
 void WormController::Record() const {
@@ -125,42 +130,27 @@ void WormController::Move(MOVE_DIRECTION _Direction) {
     const Vec2 previous = direction;
     Record();
 
-    const GridPos H = WP_Head->PosInMap, B = WP_Body->PosInMap, T = WP_Tail->PosInMap;
-    bool reverse = false, refuse = false;
-    Vec2 facing = direction;
+    // How the command starts, its facing and whether ground blocks it are the rules' own.
+    const GridPos H = WP_Head->PosInMap, B = WP_Body->PosInMap;
+    rules::Command command = rules::Command::Undo;
     switch (_Direction) {
-    case MOVE_DIRECTION::UP:
-        reverse = H.x == T.x && H.y < T.y;
-        refuse = H.x == B.x && H.y < B.y;
-        facing = {direction.x, 1.0f};
-        break;
-    case MOVE_DIRECTION::DOWN:
-        reverse = H.x == T.x && T.y < H.y;
-        refuse = H.x == B.x && B.y < H.y;
-        facing = {direction.x, -1.0f};
-        break;
-    case MOVE_DIRECTION::LEFT:
-        reverse = T.x < H.x && H.y == T.y;
-        refuse = B.x < H.x && H.y == B.y;
-        facing = {-1.0f, 0.0f};
-        break;
-    case MOVE_DIRECTION::RIGHT:
-        reverse = H.x < T.x && H.y == T.y;
-        refuse = H.x < B.x && H.y == B.y;
-        facing = {1.0f, 0.0f};
-        break;
+    case MOVE_DIRECTION::UP: command = rules::Command::Up; break;
+    case MOVE_DIRECTION::DOWN: command = rules::Command::Down; break;
+    case MOVE_DIRECTION::LEFT: command = rules::Command::Left; break;
+    case MOVE_DIRECTION::RIGHT: command = rules::Command::Right; break;
     default:
         History().RemoveNewest(); // not a direction: nothing happened
         return;
     }
-    if (reverse) {
+    const rules::Facing turned = rules::Turned({static_cast<int>(direction.x), static_cast<int>(direction.y)}, command);
+    const Vec2 facing{static_cast<float>(turned.x), static_cast<float>(turned.y)};
+    switch (rules::Classify(Cells(), command)) {
+    case rules::Start::Turn:
         direction = facing;
         Flip();
         return; // the entry stays: undo turns the worm back
-    }
-    if (refuse) {
-        History().RemoveNewest();
-        return;
+    case rules::Start::Refused: History().RemoveNewest(); return;
+    case rules::Start::Step: break;
     }
     direction = facing;
 
@@ -170,15 +160,15 @@ void WormController::Move(MOVE_DIRECTION _Direction) {
     engine::World& world = GetWorld();
     bool eats = false;
     RawBlock* food = nullptr;
-    // The wood's own index answers for its cells; the scene is asked only for the ground.
+    // The wood's own grid answers for its cells; without a board, the scene is asked.
     if (rawBlockManager) {
-        food = rawBlockManager->CellAtPoint(XY(target), LayerRawBlock);
+        food = rawBlockManager->GetRawBlockAvailableByPosition(H + step);
         eats = food != nullptr;
     } else if (engine::Collider2D* wood = world.OverlapPoint(XY(target), LayerRawBlock)) {
         eats = true;
         food = wood->GetComponent<RawBlock>();
     }
-    if (!eats && world.OverlapPoint(XY(target), LayerGround)) {
+    if (!eats && rules::IsGround({H.x + step.x, H.y + step.y})) {
         History().RemoveNewest();
         direction = previous;
         engine::Log::Error("Collide");
@@ -265,7 +255,27 @@ void WormController::ScheduleFallCheck(float seconds) {
 }
 
 bool WormController::IsTouchGround() {
-    return WP_Head->HasGround() || WP_Tail->HasGround() || WP_Body->HasGround();
+    // The rules' hold: a segment in row 1, or touching wood whose group stands on the floor.
+    if (!rawBlockManager) return rules::IsHeld(Cells(), 0);
+    const rules::Wood wood = rawBlockManager->WoodBits();
+    // The cells' Checked marks are kept in the undo history and replayed by the recordings.
+    // They are left as the hold test has always left them: marking the group of each
+    // neighbour it looks at in turn (head, tail, body; up, down, right, left), until one
+    // stands on the floor.
+    bool looked = false;
+    rules::Wood marked = 0;
+    for (const WormPiece* piece : {WP_Head, WP_Tail, WP_Body}) {
+        const GridPos p = piece->PosInMap;
+        if (p.y == 1) break;
+        for (GridPos n : {GridPos{p.x, p.y + 1}, GridPos{p.x, p.y - 1}, GridPos{p.x + 1, p.y}, GridPos{p.x - 1, p.y}}) {
+            looked = true;
+            marked = rules::Fill(rules::CellBit(n.x, n.y), wood);
+            if (marked & rules::kRow1) break;
+        }
+        if (marked & rules::kRow1) break;
+    }
+    if (looked) rawBlockManager->MarkChecked(marked);
+    return rules::IsHeld(Cells(), rules::Grounded(wood));
 }
 
 void WormController::CheckFall() {

@@ -4,10 +4,12 @@
 
 #include "board/CompareBlockProcessor.h"
 #include "board/Grid.h"
+#include "board/IWormCells.h"
 #include "engine/Math.h"
 #include "engine/Scene.h"
 #include "infra/InterfaceRef.h"
 #include "infra/MonoSingleton.h"
+#include "rules/Board.h"
 #include "rules/Timing.h"
 #include "worm/ILevelGate.h"
 
@@ -56,7 +58,7 @@ private:
 };
 
 // The player's piece: moves, eats, falls, reverses, is fetched back when it walks away.
-class WormController : public MonoSingleton<WormController> {
+class WormController : public MonoSingleton<WormController>, public IWormCells {
 public:
     engine::Node* Head = nullptr;
     engine::Node* Body = nullptr;
@@ -110,6 +112,12 @@ public:
     bool IsArriving() const { return m_Arrival.IsActive(); }
 
     void Capture();
+
+    // The segments' cells as the rules read them (head, body, tail).
+    sawdust::rules::Worm Cells() const;
+    // A segment stands in `cell` (what the wood under which it stands asks).
+    bool Occupies(GridPos cell) const override;
+    sawdust::rules::Wood Bits() const override { return sawdust::rules::WormBits(Cells()); }
 
     // The level the worm plays in (not owned; it may go first at teardown). Without one the
     // worm moves ungated.

@@ -71,6 +71,28 @@ TEST(BlockFall, AGroupHeldByTheWormFallsWhenTheWormStepsAway) {
     ExpectCellsCentred(game);
 }
 
+TEST(BlockFall, AGroupAsksItsOwnBoardsWormWhatStandsBelowIt) {
+    // The board is told its worm; whichever worm the game reaches as the singleton does not
+    // hold this board's wood up.
+    struct Peg : IWormCells {
+        GridPos at;
+        bool Occupies(GridPos cell) const override { return cell == at; }
+        sawdust::rules::Wood Bits() const override { return sawdust::rules::CellBit(at.x, at.y); }
+    } peg;
+    peg.at = {1, 1};
+    GameReplay game(Unwinnable(1, 3));
+    RawBlockManager* wood = game.Scene().wood;
+    Remove(game, {{1, 1}});
+    wood->SetWorm(&peg);
+    wood->ProcessCheckAllListAndMove();
+    ASSERT_TRUE(game.WaitForRest());
+    EXPECT_EQ(Str(game.Cells()), "(1,2)(1,3)"); // the peg holds the column up
+    wood->SetWorm(game.Scene().worm);          // the real worm stands left of the board
+    wood->ProcessCheckAllListAndMove();
+    ASSERT_TRUE(game.WaitForRest());
+    EXPECT_EQ(Str(game.Cells()), "(1,1)(1,2)");
+}
+
 TEST(BlockFall, InterleavedChainsKeepEveryCellOnItsCell) {
     // Three single cells fall from different heights; worm steps given meanwhile start passes
     // of their own, so a cell can be stepped again before its last step's picture has landed.

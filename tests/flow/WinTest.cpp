@@ -16,6 +16,19 @@ using namespace puzzletest;
 
 namespace {
 
+TEST(Win, OnlyWoodEqualToTheBlueprintWins) {
+    // The board after eating (1,1) is the single cell (2,1). A blueprint that names a cell off
+    // the board, or names one twice, can never be matched: the game never counted it won.
+    struct Case { const char* what; Cells blueprint; bool won; };
+    for (const Case& c : {Case{"equal", {{2, 1}}, true}, Case{"a cell more", {{2, 1}, {1, 1}}, false},
+                          Case{"a cell off the board", {{2, 1}, {3, 1}}, false}, Case{"a cell twice", {{2, 1}, {2, 1}}, false},
+                          Case{"another cell", {{1, 1}}, false}}) {
+        GameReplay game(Level(2, 1, c.blueprint));
+        Play(game, "R");
+        EXPECT_EQ(game.Won(), c.won) << c.what;
+    }
+}
+
 TEST(Win, TheSequenceRunsOnItsDelaysAndRecordsTheMark) {
     engine::Log::Clear();
     GameReplay game(Level(2, 1, {{2, 1}}));
