@@ -120,14 +120,23 @@ build_site() {
   # Cutting the fonts (Debian's fontTools) and drawing the icons (librsvg).
   install_packages python3-fonttools librsvg2-bin nodejs
   # The sounds are rendered by our synthesizer, a program of this machine: the desktop build's.
+  # The page downloads them, so at a lower Vorbis quality than the desktop's (0 against 0.4:
+  # the music is 0.6 MB instead of 1 MB).
   ./tools/setup.sh
   cmake --preset default >/dev/null
-  cmake --build --preset default --target sawdust_audio >/dev/null
+  cmake --build --preset default --target sawdust-synth >/dev/null
   local dir="$root/build/web"
+  local synth="$root/build/default/tools/synth/sawdust-synth" recipes="$root/assets/audio/recipes.json"
+  local audio="$dir/audio" stamp="$dir/audio/rendered.stamp"
+  if ! [ "$stamp" -nt "$synth" ] || ! [ "$stamp" -nt "$recipes" ]; then
+    rm -rf "$audio"
+    "$synth" --quality 0 "$recipes" "$audio" || die "rendering the sounds for the browser failed"
+    touch "$stamp"
+  fi
   # Built for size (-Oz), everything the page downloads.
   emcmake cmake -S "$root" -B "$dir/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG" \
-    -DSAWDUST_WEB_AUDIO="$root/build/default/audio" \
+    -DSAWDUST_WEB_AUDIO="$audio" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DSAWDUST_WEB_PREFIX="$prefix" \
     -DSAWDUST_WEB_SITE="$dir/site" >/dev/null
   cmake --build "$dir/cmake" -j "$jobs" --target sawdust_site
