@@ -352,6 +352,7 @@ Module.sawdustVibrate = function (strength, seconds) {
 Module.sawdustPrepare = function () {
   // The page's loading screen names the game's own steps once the download is done.
   const stage = (text) => { if (Module.onStage) Module.onStage(text); };
+  performance.mark('sawdust-main');
   stage('Starting: reading your progress and the art…');
   Module.sawdustAudio.listen();
   Promise.all([Module.sawdustPrefs.open(), Module.sawdustArt.prepare('/assets/art')]).then(() => {
@@ -362,7 +363,7 @@ Module.sawdustPrepare = function () {
     if (Module.sawdustPrefs.problem && Module.onNotice) {
       Module.onNotice('Progress cannot be kept in this browser: ' + Module.sawdustPrefs.problem + '.');
     }
-    stage('Starting: drawing the first screen…');
+    performance.mark('sawdust-prepared');
     _sawdust_start();
     // The game's own work in each frame, for the benchmarks: the frame loop calls these around
     // it. The last 8192 frames, in a ring that is never reallocated.
