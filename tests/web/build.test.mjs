@@ -1,9 +1,9 @@
 // The browser build's own steps, without a browser: the fonts' character check, which must stop
 // the build on a text the cut fonts could not draw, and the lock on the prefix cache that keeps
-// two builds from building into it at once.
+// two builds from building into it at once, and the synthesizer's quality for the browser's sounds.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -84,5 +84,24 @@ test('a build waits while another one holds the prefix cache, and touches nothin
         // gone already
       }
     }
+  }
+});
+
+test("the browser's sounds are rendered at a lower quality, and a quality out of range is refused", () => {
+  const synth = join(root, 'build/default/tools/synth/sawdust-synth');
+  const recipes = join(root, 'assets/audio/recipes.json');
+  const sizes = {};
+  for (const q of ['0.4', '0']) {
+    const out = join(work, 'audio-' + q);
+    const r = spawnSync(synth, ['--quality', q, recipes, out], { encoding: 'utf8' });
+    assert.equal(r.status, 0, r.stderr);
+    sizes[q] = statSync(join(out, 'music_0.ogg')).size;
+  }
+  assert.ok(sizes['0'] < 0.75 * sizes['0.4'], `music at 0: ${sizes['0']} bytes, at 0.4: ${sizes['0.4']}`);
+  for (const bad of ['2', '-1', 'loud', '']) {
+    const r = spawnSync(synth, ['--quality', bad, recipes, join(work, 'audio-bad')], { encoding: 'utf8' });
+    assert.equal(r.status, 2, bad);
+    assert.match(r.stderr, /--quality takes a number from -0.1 to 1/, bad);
+    assert.throws(() => statSync(join(work, 'audio-bad')), `${bad}: nothing written`);
   }
 });
