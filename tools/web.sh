@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The browser build.
-#   tools/web.sh setup          installs emscripten and builds the libraries the game needs (SDL2,
+#   tools/web.sh setup          installs emscripten (and fontTools and rsvg-convert for the site's
+#                               fonts and icons) and builds the libraries the game needs (SDL2,
 #                               SDL2_ttf, SDL2_image, SDL2_mixer, freetype, nlohmann-json) from
 #                               Debian's own sources into a prefix cached outside the clone
 #   tools/web.sh build          builds the game into build/web/site/ (index.html at its root)
@@ -40,7 +41,8 @@ unlock_cache() { flock -u "$cache_lock_fd"; }
 
 # Sets $prefix to the cached dependency prefix, building it if it is missing.
 ensure_prefix() {
-  install_packages emscripten dpkg-dev cmake ninja-build xz-utils util-linux
+  # With what the site's build needs beside: fontTools cuts the fonts, rsvg-convert draws the icons.
+  install_packages emscripten dpkg-dev cmake ninja-build xz-utils util-linux python3-fonttools librsvg2-bin nodejs
   lock_cache
   prepare_apt_src refresh
   local line
@@ -117,8 +119,6 @@ run_unit() {
 
 build_site() {
   ensure_prefix
-  # Cutting the fonts (Debian's fontTools) and drawing the icons (librsvg).
-  install_packages python3-fonttools librsvg2-bin nodejs
   # The sounds are rendered by our synthesizer, a program of this machine: the desktop build's.
   # The page downloads them, so at a lower Vorbis quality than the desktop's (0 against 0.4:
   # the music is 0.6 MB instead of 1 MB).
