@@ -526,7 +526,8 @@ Module.sawdustPrepare = function () {
   performance.mark('sawdust-main');
   stage('Starting: reading your progress and the art…');
   Module.sawdustAudio.listen();
-  Promise.all([Module.sawdustPrefs.open(), Module.sawdustArt.prepare('/assets/art')]).then(() => {
+  Promise.all([Module.sawdustPrefs.open().then(() => performance.mark('sawdust-progress-read')),
+    Module.sawdustArt.prepare('/assets/art').then(() => performance.mark('sawdust-art-decoded'))]).then(() => {
     if (Module.sawdustPrefs.elsewhere) {
       Module.sawdustRefused('Sawdust is already open in another tab or window. Play there, or close it and reload this page.');
       return;
@@ -545,6 +546,7 @@ Module.sawdustPrepare = function () {
       if (Module.frameCount === 0) Module.firstFrameAt = performance.now();
       Module.frameTimes[Module.frameCount++ % Module.frameTimes.length] = performance.now() - Module.frameStart;
     };
+    performance.mark('sawdust-started');
     if (Module.onStarted) Module.onStarted();
   });
 };
