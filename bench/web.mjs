@@ -3,12 +3,16 @@
 // game's own work per frame on the home screen and on a level at rest. Software WebGL here
 // (SwiftShader), so the figures are the machine's CPU, not a phone's GPU; compare them with the
 // desktop window's figures that tools/bench.sh prints beside them.
+// First the start: navigation to the first drawn frame on a new profile and on one with the
+// service worker installed, each on loopback and on an emulated slow phone line (200 KB/s,
+// 150 ms: DevTools' network emulation), with the bytes the server sent for it.
 // Usage: node bench/web.mjs [SECONDS]   (tools/web.sh bench builds the site first)
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { closePhone, enterFirstLevel, openPhone, shows, startServer, waitForState } from '../tests/web/phone.mjs';
+import { closePhone, enterFirstLevel, evaluate, openPhone, shows, site, startServer, waitForState } from '../tests/web/phone.mjs';
+import { serve } from '../tests/web/serve.mjs';
 
 const seconds = Number(process.argv[2] || 5);
 const percentile = (values, p) => {
@@ -29,6 +33,62 @@ async function frames(page, what) {
     bench: 'web', what, frames: times.length, fps: +(times.length / seconds).toFixed(1),
     work_ms_median: +percentile(times, 0.5).toFixed(3), work_ms_p99: +percentile(times, 0.99).toFixed(3),
   };
+}
+
+// The bytes the server has written, over every connection (the worker's own fetches too).
+async function countingServer() {
+  const server = await serve(site, 0);
+  const sockets = new Set();
+  let closed = 0;
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => { closed += socket.bytesWritten; sockets.delete(socket); });
+  });
+  const sent = () => closed + [...sockets].reduce((n, s) => n + s.bytesWritten, 0);
+  return { server, origin: `http://127.0.0.1:${server.address().port}`, sent };
+}
+
+const SLOW = { offline: false, latency: 150, downloadThroughput: 200 * 1024, uploadThroughput: 200 * 1024 };
+async function start(net, profile, link) {
+  const phone = await openPhone(profile, 'about:blank');
+  try {
+    if (link === 'slow') {
+      await phone.cdp.send('Network.enable');
+      await phone.cdp.send('Network.emulateNetworkConditions', SLOW);
+    }
+    const before = net.sent();
+    await phone.page.goto(net.origin + '/index.html', { waitUntil: 'commit' });
+    await waitForState(phone.page, (s) => s.started, 'the first frame', 120000);
+    const first = await evaluate(phone.page, () => Module.firstFrameAt);
+    // Where the time went: the page's own marks, in ms from the navigation.
+    const marks = await evaluate(phone.page, () => Object.fromEntries(performance.getEntriesByType('mark')
+      .filter((m) => m.name.startsWith('sawdust-')).map((m) => [m.name.slice(8), Math.round(m.startTime)])));
+    // Whatever the page and its worker still fetch after the first frame counts too.
+    await phone.page.waitForTimeout(1500);
+    const installed = await evaluate(phone.page, () => !!navigator.serviceWorker.controller);
+    return { first_frame_ms: +first.toFixed(0), bytes: net.sent() - before, controlled: installed, marks };
+  } finally {
+    await closePhone(phone);
+  }
+}
+
+{
+  const net = await countingServer();
+  const starts = mkdtempSync(join(tmpdir(), 'sawdust-bench-starts-'));
+  try {
+    for (const link of ['loopback', 'slow']) {
+      const profile = join(starts, link);
+      const fresh = await start(net, profile, link);
+      // The worker has finished installing once the first start's page has gone.
+      const again = await start(net, profile, link);
+      console.log(JSON.stringify({ bench: 'web', what: 'start', link, profile: 'new', ...fresh }));
+      console.log(JSON.stringify({ bench: 'web', what: 'start', link, profile: 'installed', ...again,
+        of_new: +(again.first_frame_ms / fresh.first_frame_ms).toFixed(3) }));
+    }
+  } finally {
+    net.server.close();
+    rmSync(starts, { recursive: true, force: true });
+  }
 }
 
 const { server, origin } = await startServer();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The browser build.
-#   tools/web.sh setup          installs emscripten and builds the libraries the game needs (SDL2,
+#   tools/web.sh setup          installs emscripten (and fontTools and rsvg-convert for the site's
+#                               fonts and icons) and builds the libraries the game needs (SDL2,
 #                               SDL2_ttf, SDL2_image, SDL2_mixer, freetype, nlohmann-json) from
 #                               Debian's own sources into a prefix cached outside the clone
 #   tools/web.sh build          builds the game into build/web/site/ (index.html at its root)
@@ -25,17 +26,34 @@ sources=(libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer freetype nlohmann-json3
 # freetype first: SDL2_ttf finds it in the prefix.
 build_order=(freetype nlohmann-json3 libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer)
 
+# Two builds at once must not build into the same prefix (one would empty the other's unpacked
+# sources): whoever builds or checks a prefix holds this lock, and the second then finds the
+# first one's finished prefix. Taken while a prefix is checked or built, let go once it is whole.
+lock_cache() {
+  mkdir -p "$cache_root"
+  [ -n "${cache_lock_fd:-}" ] || exec {cache_lock_fd}>"$cache_root/.lock"
+  if ! flock -n "$cache_lock_fd"; then
+    say "waiting for another build that holds $cache_root/.lock"
+    flock "$cache_lock_fd"
+  fi
+}
+unlock_cache() { flock -u "$cache_lock_fd"; }
+
 # Sets $prefix to the cached dependency prefix, building it if it is missing.
 ensure_prefix() {
-  install_packages emscripten dpkg-dev cmake ninja-build xz-utils
+  # With what the site's build needs beside: fontTools cuts the fonts, rsvg-convert draws the icons.
+  install_packages emscripten dpkg-dev cmake ninja-build xz-utils util-linux python3-fonttools librsvg2-bin nodejs
+  lock_cache
   prepare_apt_src refresh
   local line
   line=$(prefix_key "emscripten $(installed_version emscripten)" "${sources[@]}")
   prefix="$cache_root/${line%%$'\t'*}"
-  [ -f "$prefix/.complete" ] && return 0
-  say "building the libraries into $prefix (a few minutes, once)"
-  configure=(emcmake cmake -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix")
-  build_prefix "$prefix" "${line#*$'\t'}" "${build_order[@]}"
+  if [ ! -f "$prefix/.complete" ]; then
+    say "building the libraries into $prefix (a few minutes, once)"
+    configure=(emcmake cmake -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix")
+    build_prefix "$prefix" "${line#*$'\t'}" "${build_order[@]}"
+  fi
+  unlock_cache
 }
 
 # What the suites that run as wasm need beside the game's libraries, in a prefix of its own:
@@ -54,7 +72,8 @@ ensure_test_prefix() {
   key=$(printf 'emscripten %s googletest=%s sqlite3=%s [%s]' "$(installed_version emscripten)" \
     "$gv" "$sv" "$sqlite_flags" | sha256sum | cut -c1-16)
   test_prefix="$cache_root/test-$key"
-  [ -f "$test_prefix/.complete" ] && return 0
+  lock_cache
+  if [ -f "$test_prefix/.complete" ]; then unlock_cache; return 0; fi
   say "building GoogleTest and SQLite into $test_prefix"
   local work="$test_prefix.work"
   rm -rf "$work" "$test_prefix"
@@ -73,6 +92,7 @@ ensure_test_prefix() {
     { tail -30 "$dir/_build.log"; die "building sqlite3 failed (log: $dir/_build.log)"; }
   rm -rf "$work"
   touch "$test_prefix/.complete"
+  unlock_cache
 }
 
 run_unit() {
@@ -100,12 +120,23 @@ run_unit() {
 build_site() {
   ensure_prefix
   # The sounds are rendered by our synthesizer, a program of this machine: the desktop build's.
+  # The page downloads them, so at a lower Vorbis quality than the desktop's (0 against 0.4:
+  # the music is 0.6 MB instead of 1 MB).
   ./tools/setup.sh
   cmake --preset default >/dev/null
-  cmake --build --preset default --target sawdust_audio >/dev/null
+  cmake --build --preset default --target sawdust-synth >/dev/null
   local dir="$root/build/web"
+  local synth="$root/build/default/tools/synth/sawdust-synth" recipes="$root/assets/audio/recipes.json"
+  local audio="$dir/audio" stamp="$dir/audio/rendered.stamp"
+  if ! [ "$stamp" -nt "$synth" ] || ! [ "$stamp" -nt "$recipes" ]; then
+    rm -rf "$audio"
+    "$synth" --quality 0 "$recipes" "$audio" || die "rendering the sounds for the browser failed"
+    touch "$stamp"
+  fi
+  # Built for size (-Oz), everything the page downloads.
   emcmake cmake -S "$root" -B "$dir/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DSAWDUST_WEB_AUDIO="$root/build/default/audio" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG" \
+    -DSAWDUST_WEB_AUDIO="$audio" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DSAWDUST_WEB_PREFIX="$prefix" \
     -DSAWDUST_WEB_SITE="$dir/site" >/dev/null
   cmake --build "$dir/cmake" -j "$jobs" --target sawdust_site

@@ -29,9 +29,16 @@ function setHidden(page, hidden) {
 }
 
 test('sound starts at the first tap, stops while the page is hidden and fades back in when it returns', async () => {
-  const phone = await openPhone(join(profiles, 'audio'), origin + '/index.html', {});
+  const phone = await openPhone(join(profiles, 'audio'), 'about:blank', {});
   try {
     const { page } = phone;
+    // The browser's complaints about the sound: a context made before any gesture, a
+    // deprecated node.
+    const warned = [];
+    page.on('console', (m) => {
+      if (/AudioContext|ScriptProcessor|audio worklet/i.test(m.text())) warned.push(m.type() + ': ' + m.text());
+    });
+    await page.goto(origin + '/index.html');
     // The game starts its playlist once its first frame is up, a moment after the welcome panel.
     const first = await waitForState(page, (s) => shows(s, 'pfb_TutorialPanel') && s.music.playing,
       'the welcome panel with the playlist started');
@@ -43,6 +50,10 @@ test('sound starts at the first tap, stops while the page is hidden and fades ba
     await tapControl(phone, 'pfb_TutorialPanel', 'button1');
     const playing = await waitForState(page, (s) => s.audio === 'running', 'the sound after the first tap');
     assert.equal(playing.muted, false);
+    // Played through an audio worklet, fed by the game's mixer as it runs.
+    assert.equal(playing.audioOutput, 'worklet');
+    const fed = await waitForState(page, (s) => s.audioFrames >= playing.audioFrames + 44100, 'a second of sound handed over');
+    assert.ok(fed.time - playing.time < 3, `a second of sound took ${fed.time - playing.time} s of the game's time`);
     // What is heard first is the playlist from its first track's beginning, not two seconds in.
     assert.equal(playing.music.clip, first.music.clip);
     assert.ok(playing.music.position < 1, `the first track heard from ${playing.music.position} s`);
@@ -60,6 +71,7 @@ test('sound starts at the first tap, stops while the page is hidden and fades ba
     const faded = await waitForState(page, (s) => s.music.volume >= 0.299, 'the fade to the music volume', 15000);
     assert.ok(faded.time - back.time >= 2.5, `the fade took ${faded.time - back.time} s`);
     assert.deepEqual(phone.problems, []);
+    assert.deepEqual(warned, []);
   } finally {
     await closePhone(phone);
   }

@@ -15,12 +15,12 @@
 
 namespace {
 
-bool WriteOgg(const synth::Rendered& sound, const std::string& path) {
+bool WriteOgg(const synth::Rendered& sound, const std::string& path, float quality) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 1, synth::kRate, 0.4f) != 0) {
+    if (vorbis_encode_init_vbr(&info, 1, synth::kRate, quality) != 0) {
         std::fclose(file);
         return false;
     }
@@ -84,8 +84,22 @@ bool WriteOgg(const synth::Rendered& sound, const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Vorbis's quality, -0.1 to 1: the desktop's 0.4; the browser build, which downloads the
+    // music, asks for less.
+    float quality = 0.4f;
+    if (argc == 5 && std::string(argv[1]) == "--quality") {
+        char* end = nullptr;
+        const float q = std::strtof(argv[2], &end);
+        if (end == argv[2] || *end != '\0' || !(q >= -0.1f && q <= 1.0f)) {
+            std::fprintf(stderr, "sawdust-synth: --quality takes a number from -0.1 to 1, not \"%s\"\n", argv[2]);
+            return 2;
+        }
+        quality = q;
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: sawdust-synth RECIPES.json OUT_DIR\n");
+        std::fprintf(stderr, "usage: sawdust-synth [--quality Q] RECIPES.json OUT_DIR\n");
         return 2;
     }
     nlohmann::json book;
@@ -113,7 +127,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(argv[2], ec);
     for (const auto& sound : sounds) {
         const std::string path = std::string(argv[2]) + "/" + sound.name + ".ogg";
-        if (!WriteOgg(sound, path)) {
+        if (!WriteOgg(sound, path, quality)) {
             std::fprintf(stderr, "sawdust-synth: cannot write %s\n", path.c_str());
             return 1;
         }

@@ -53,14 +53,31 @@ target_link_libraries(sawdust_web PRIVATE sawdust_game sawdust_web_assets
   Freetype::Freetype)
 target_compile_definitions(sawdust_web PRIVATE SAWDUST_FONT_DIR="/fonts" SAWDUST_AUDIO_DIR="/assets/audio")
 
-# The two faces the text cache opens, preloaded beside the assets.
+# The two faces the text cache opens, preloaded beside the assets, cut down to the characters
+# the game's texts use (tools/fontsubset.py, which first checks every screen template's, level
+# name's and the code's texts against the lists in charsets/ and stops the build on a character
+# no list has): 1.4 MB of whole faces become about 70 KB. A second language is one more list.
+find_program(SAWDUST_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(font_stage ${PROJECT_BINARY_DIR}/web-fonts)
-file(MAKE_DIRECTORY ${font_stage})
-foreach(face DejaVuSans.ttf DejaVuSans-Bold.ttf)
-  configure_file(/usr/share/fonts/truetype/dejavu/${face} ${font_stage}/${face} COPYONLY)
-endforeach()
+file(GLOB charsets CONFIGURE_DEPENDS ${web_dir}/charsets/*.txt)
+file(GLOB_RECURSE font_texts CONFIGURE_DEPENDS ${SAWDUST_ASSET_DIR}/screens/*.json ${SAWDUST_ASSET_DIR}/levels/*.json
+  ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+set(faces /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+add_custom_command(OUTPUT ${font_stage}/DejaVuSans.ttf ${font_stage}/DejaVuSans-Bold.ttf
+  COMMAND ${SAWDUST_DEBIAN_PYTHON} ${PROJECT_SOURCE_DIR}/tools/fontsubset.py --charset ${charsets}
+    --screens ${SAWDUST_ASSET_DIR}/screens --levels ${SAWDUST_ASSET_DIR}/levels --code ${CMAKE_CURRENT_SOURCE_DIR}
+    --out ${font_stage} ${faces}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/fontsubset.py ${charsets} ${font_texts} ${faces}
+  COMMENT "Checking the texts' characters and cutting the fonts to them")
+add_custom_target(sawdust_web_fonts DEPENDS ${font_stage}/DejaVuSans.ttf ${font_stage}/DejaVuSans-Bold.ttf)
+add_dependencies(sawdust_web sawdust_web_fonts)
+set_property(TARGET sawdust_web APPEND PROPERTY LINK_DEPENDS ${font_stage}/DejaVuSans.ttf ${font_stage}/DejaVuSans-Bold.ttf)
 
+# Built for size: the page downloads every byte of it. tools/web.sh compiles the game's
+# libraries with -Oz too; at the link it runs binaryen's wasm-opt for size.
+target_compile_options(sawdust_web PRIVATE -Oz)
 target_link_options(sawdust_web PRIVATE
+  -Oz
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=64MB
@@ -79,11 +96,21 @@ elseif(NOT SAWDUST_WEB_UNIT_TESTS)
 endif()
 set_property(TARGET sawdust_web APPEND PROPERTY LINK_DEPENDS ${web_dir}/prelude.js ${web_dir}/library.js)
 
-# The page around the game: copied beside it, the large files also precompressed so a server
-# that can send gzip does.
-set(site_files index.html sw.js manifest.webmanifest)
+# The page around the game: the icons drawn from the desktop's own art, the page and its
+# service worker with the build's version written in, every file that is not a picture also
+# precompressed (brotli and gzip) for a server that sends them so (finish_site.mjs).
+find_program(SAWDUST_NODE NAMES node nodejs REQUIRED)
+find_program(SAWDUST_RSVG rsvg-convert REQUIRED)
+set(icon_outputs)
+foreach(icon icon-192.png icon-512.png icon-maskable-512.png apple-touch-icon.png)
+  list(APPEND icon_outputs ${SAWDUST_WEB_SITE}/${icon})
+endforeach()
+add_custom_command(OUTPUT ${icon_outputs}
+  COMMAND ${SAWDUST_NODE} ${web_dir}/icons.mjs ${SAWDUST_RSVG} ${PROJECT_SOURCE_DIR}/packaging/sawdust.svg ${SAWDUST_WEB_SITE}
+  DEPENDS ${web_dir}/icons.mjs ${PROJECT_SOURCE_DIR}/packaging/sawdust.svg
+  COMMENT "Drawing the icons")
 set(site_outputs)
-foreach(f ${site_files})
+foreach(f manifest.webmanifest screenshot.png)
   add_custom_command(OUTPUT ${SAWDUST_WEB_SITE}/${f}
     COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/site/${f} ${SAWDUST_WEB_SITE}/${f}
     DEPENDS ${web_dir}/site/${f})
@@ -93,8 +120,8 @@ add_custom_command(OUTPUT ${SAWDUST_WEB_SITE}/icon.svg
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/sawdust.svg ${SAWDUST_WEB_SITE}/icon.svg
   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/sawdust.svg)
 add_custom_target(sawdust_site ALL
-  DEPENDS ${site_outputs} ${SAWDUST_WEB_SITE}/icon.svg
-  COMMAND gzip -9 -k -f sawdust.wasm sawdust.js sawdust.data
+  DEPENDS ${site_outputs} ${icon_outputs} ${SAWDUST_WEB_SITE}/icon.svg
+  COMMAND ${SAWDUST_NODE} ${web_dir}/finish_site.mjs ${web_dir}/site ${SAWDUST_WEB_SITE}
   WORKING_DIRECTORY ${SAWDUST_WEB_SITE}
-  COMMENT "Compressing the site")
+  COMMENT "Naming the build by its contents and compressing the site")
 add_dependencies(sawdust_site sawdust_web)

@@ -284,10 +284,180 @@ Module.sawdustPrefs = {
   saved: function () { return this.db !== null && this.pending === 0 && !this.dirty && this.queued.length === 0; },
 };
 
-// --- Sound: SDL's audio plays through an AudioContext, which browsers create suspended until the
-// player touches the page. Emscripten's own unlock listens for touchstart, which is not a gesture
-// that may start audio, and gives up after the first try; here every kind of first touch or key
-// tries again until the context runs. A hidden page also suspends it, so nothing plays unseen.
+// --- Sound output: SDL's audio driver makes its own AudioContext as the game opens its sound,
+// long before any touch, and feeds it through a ScriptProcessorNode: the browser then warns that
+// the context may not start and that the node is deprecated. This stands in for that context
+// from the start (SDL takes a context it finds in Module.SDL2), and makes the real one only at
+// the player's first gesture, fed through an AudioWorklet where the browser has one (else
+// through a real ScriptProcessorNode). SDL's mixer still fills each buffer on the page's thread
+// as it asks for it, as before; the worklet plays them from a short queue and asks for more.
+Module.sawdustOutput = {
+  RATE: 44100,     // the rate the game opens its sound at: nothing to resample before the browser
+  QUEUE: 3,        // buffers of SDL's size the worklet keeps ahead
+  real: null,      // the browser's AudioContext, once there has been a gesture
+  node: null,      // what SDL holds as its ScriptProcessorNode
+  kind: 'none',    // 'worklet' or 'script-processor' once the real context exists
+  produced: 0,     // frames of sound the game has handed over, for the tests
+  starting: null,
+
+  get sampleRate() { return this.real ? this.real.sampleRate : this.RATE; },
+  get state() { return this.real ? this.real.state : (this.closed ? 'closed' : 'suspended'); },
+  destination: {},
+
+  createScriptProcessor: function (size, inputs, channels) {
+    const node = { onaudioprocess: null, size: size, channels: channels, connect: function () {}, disconnect: () => this.stop() };
+    this.node = node;
+    return node;
+  },
+  // Only SDL's capture path asks for one; the game records nothing.
+  createBuffer: function (channels, length) { return this.buffer(channels, length); },
+
+  buffer: function (channels, length) {
+    const data = [];
+    for (let c = 0; c < channels; ++c) data.push(new Float32Array(length));
+    return { numberOfChannels: channels, length: length, getChannelData: (c) => data[c] };
+  },
+
+  // One of SDL's buffers, copied out of what its callback wrote.
+  pull: function () {
+    const node = this.node;
+    const out = this.buffer(node.channels, node.size);
+    if (node.onaudioprocess) node.onaudioprocess({ outputBuffer: out });
+    this.produced += node.size;
+    return out;
+  },
+
+  resume: function () {
+    if (this.real) return this.real.resume();
+    // A context made outside a gesture would only start suspended, with a warning.
+    if (navigator.userActivation && !navigator.userActivation.isActive) return Promise.resolve();
+    if (!this.starting) this.starting = this.start();
+    return this.starting;
+  },
+  suspend: function () { return this.real ? this.real.suspend() : Promise.resolve(); },
+  close: function () {
+    this.closed = true;
+    this.stop();
+    return this.real ? this.real.close() : Promise.resolve();
+  },
+  stop: function () {
+    if (this.output) {
+      try {
+        this.output.disconnect();
+      } catch (e) {
+        // already gone
+      }
+      this.output = null;
+    }
+  },
+
+  start: async function () {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context || !this.node || this.closed) return;
+    let real;
+    try {
+      real = new Context({ sampleRate: this.RATE, latencyHint: 'interactive' });
+    } catch (e) {
+      real = new Context(); // a browser that cannot take the rate
+    }
+    const node = this.node;
+    // Known as the context once its output is wired, so the sound counts as running only then.
+    const ready = () => {
+      this.real = real;
+      return Module.sawdustAudio.hidden ? real.suspend() : real.resume();
+    };
+    if (real.audioWorklet && typeof AudioWorkletNode === 'function') {
+      try {
+        const url = URL.createObjectURL(new Blob([this.WORKLET], { type: 'text/javascript' }));
+        await real.audioWorklet.addModule(url);
+        URL.revokeObjectURL(url);
+        const output = new AudioWorkletNode(real, 'sawdust-output', {
+          numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [node.channels],
+          processorOptions: { ahead: this.QUEUE * node.size },
+        });
+        output.port.onmessage = (event) => {
+          // `event.data` frames wanted: whole buffers of SDL's, sent together.
+          const count = Math.ceil(event.data / node.size);
+          const channels = [];
+          for (let c = 0; c < node.channels; ++c) channels.push(new Float32Array(count * node.size));
+          for (let i = 0; i < count; ++i) {
+            const b = this.pull();
+            for (let c = 0; c < node.channels; ++c) channels[c].set(b.getChannelData(c), i * node.size);
+          }
+          output.port.postMessage(channels, channels.map((a) => a.buffer));
+        };
+        output.connect(real.destination);
+        this.output = output;
+        this.kind = 'worklet';
+        return ready();
+      } catch (e) {
+        console.warn('sound: the audio worklet would not start (' + (e && e.message ? e.message : e) + '); using a script processor');
+      }
+    }
+    const processor = real.createScriptProcessor(node.size, 0, node.channels);
+    processor.onaudioprocess = (event) => {
+      if (node.onaudioprocess) node.onaudioprocess(event);
+      this.produced += node.size;
+    };
+    processor.connect(real.destination);
+    this.output = processor;
+    this.kind = 'script-processor';
+    return ready();
+  },
+
+  // Runs on the browser's audio thread: plays the queued buffers 128 frames at a time and asks
+  // for more whenever less than `ahead` frames are left. Runs dry as silence, never as noise.
+  WORKLET: `
+    class SawdustOutput extends AudioWorkletProcessor {
+      constructor(options) {
+        super();
+        this.ahead = options.processorOptions.ahead;
+        this.queue = [];
+        this.at = 0;
+        this.queued = 0;
+        this.asked = 0;
+        this.port.onmessage = (event) => {
+          this.queue.push(event.data);
+          this.queued += event.data[0].length;
+          this.asked = 0;
+        };
+        this.ask();
+      }
+      ask() {
+        if (this.asked === 0 && this.queued < this.ahead) {
+          this.asked = this.ahead - this.queued;
+          this.port.postMessage(this.asked);
+        }
+      }
+      process(inputs, outputs) {
+        const out = outputs[0];
+        const n = out[0].length;
+        let i = 0;
+        while (i < n && this.queue.length > 0) {
+          const chunk = this.queue[0];
+          const take = Math.min(n - i, chunk[0].length - this.at);
+          for (let c = 0; c < out.length; ++c) out[c].set(chunk[Math.min(c, chunk.length - 1)].subarray(this.at, this.at + take), i);
+          i += take;
+          this.at += take;
+          this.queued -= take;
+          if (this.at === chunk[0].length) {
+            this.queue.shift();
+            this.at = 0;
+          }
+        }
+        this.ask();
+        return true;
+      }
+    }
+    registerProcessor('sawdust-output', SawdustOutput);
+  `,
+};
+Module.SDL2 = Module.SDL2 || {};
+Module.SDL2.audioContext = Module.sawdustOutput;
+
+// --- Sound: browsers let a page's audio start only at a gesture. Emscripten's own unlock listens
+// for touchstart, which is not such a gesture, and gives up after the first try; here every kind
+// of first touch or key tries again (making the real context, above) until the sound runs. A hidden page also suspends it, so nothing plays unseen.
 Module.sawdustAudio = {
   hidden: false,
   GESTURES: ['pointerup', 'touchend', 'mousedown', 'keydown', 'click'],
@@ -297,6 +467,7 @@ Module.sawdustAudio = {
     const c = this.context();
     return c ? c.state : 'none';
   },
+  kind: function () { return Module.sawdustOutput.kind; },
 
   unlocked: false,
 
@@ -365,8 +536,13 @@ Module.sawdustVibrate = function (strength, seconds) {
 };
 
 Module.sawdustPrepare = function () {
+  // The page's loading screen names the game's own steps once the download is done.
+  const stage = (text) => { if (Module.onStage) Module.onStage(text); };
+  performance.mark('sawdust-main');
+  stage('Starting: reading your progress and the art…');
   Module.sawdustAudio.listen();
-  Promise.all([Module.sawdustPrefs.open(), Module.sawdustArt.prepare('/assets/art')]).then(() => {
+  Promise.all([Module.sawdustPrefs.open().then(() => performance.mark('sawdust-progress-read')),
+    Module.sawdustArt.prepare('/assets/art').then(() => performance.mark('sawdust-art-decoded'))]).then(() => {
     if (Module.sawdustPrefs.elsewhere) {
       Module.sawdustRefused('Sawdust is already open in another tab or window. Play there, or close it and reload this page.');
       return;
@@ -374,6 +550,7 @@ Module.sawdustPrepare = function () {
     if (Module.sawdustPrefs.problem && Module.onNotice) {
       Module.onNotice('Progress cannot be kept in this browser: ' + Module.sawdustPrefs.problem + '.');
     }
+    performance.mark('sawdust-prepared');
     _sawdust_start();
     // The game's own work in each frame, for the benchmarks: the frame loop calls these around
     // it. The last 8192 frames, in a ring that is never reallocated.
@@ -384,6 +561,7 @@ Module.sawdustPrepare = function () {
       if (Module.frameCount === 0) Module.firstFrameAt = performance.now();
       Module.frameTimes[Module.frameCount++ % Module.frameTimes.length] = performance.now() - Module.frameStart;
     };
+    performance.mark('sawdust-started');
     if (Module.onStarted) Module.onStarted();
   });
 };
@@ -392,6 +570,8 @@ Module.sawdustPrepare = function () {
 Module.sawdustState = function () {
   const s = JSON.parse(UTF8ToString(_sawdust_state()));
   s.audio = Module.sawdustAudio.state(); // 'none' without sound output, else the context's state
+  s.audioOutput = Module.sawdustOutput.kind; // 'worklet' or 'script-processor' once sound runs
+  s.audioFrames = Module.sawdustOutput.produced; // frames the game's mixer has handed over
   return s;
 };
 // Where a finger would touch a control: {x, y, tappable} in canvas pixels, or {error}.
