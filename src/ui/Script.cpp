@@ -719,8 +719,11 @@ std::string AppScript::StateJson() const {
 std::string AppScript::ControlsJson(float windowHeight) const {
     std::string out;
     auto rectJson = [](const engine::Rect& r) {
-        auto num = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
-        return "[" + num(r.x) + "," + num(r.y) + "," + num(r.w) + "," + num(r.h) + "]";
+        // Edges rounded, not sizes: controls that touch still touch, never overlap by a point.
+        const long left = std::lround(r.x), top = std::lround(r.y);
+        const long right = std::lround(r.x + r.w), bottom = std::lround(r.y + r.h);
+        return "[" + std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right - left) + "," +
+               std::to_string(bottom - top) + "]";
     };
     auto list = [&](const UIBehavior& screen) {
         if (!Shown(screen)) return;
