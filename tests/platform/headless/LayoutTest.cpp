@@ -121,6 +121,55 @@ TEST(Layout, TheBoardFitsClearOfTheControlsAndTheControlsAreLargeEnoughAtEverySh
     }
 }
 
+// The other screens at every shape: the controls of the screen on top are in the window,
+// apart, and large enough.
+TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
+    LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
+    ASSERT_EQ(pack.error, "");
+    struct Screen {
+        const char* name;   // whose controls are checked
+        const char* script; // how it is reached
+    };
+    const std::array screens{
+        Screen{"pfb_Home", "wait 2"},
+        Screen{"pfb_Home", "wait 2; tap pfb_Home/btnHard; wait 1"},
+        Screen{"pfb_Settings", "wait 2; tap pfb_Home/btnSettings; wait 1"},
+        Screen{"pfb_Shop", "wait 2; tap pfb_Home/btnShop; wait 1"},
+        Screen{"pfb_Result", "wait 2; tap list 0; moves RRR; wait 4"},
+        Screen{"pfb_Settings", "wait 2; tap list 0; wait 4; tap pfb_Gameplay/btnSettings; wait 1"},
+    };
+    for (const Shape& shape : kShapes) {
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + " " + screen.script);
+            engine::MemoryPreferenceStore store;
+            store.SetInt(PrefKey::FirstOpen, 1);
+            ScriptedApp app(pack.normal, pack.hard, &store, shape.w, shape.h);
+            ASSERT_EQ(app.StartError(), "");
+            const ParsedScript parsed = ParseScript(screen.script);
+            ASSERT_EQ(parsed.error, "");
+            std::string error;
+            ASSERT_EQ(app.Run(parsed.steps, error), 0) << error;
+            const nlohmann::json layout = nlohmann::json::parse(app.ResultJson()).at("layout");
+            const Box window = Box::Of(layout.at("window"));
+            std::vector<std::pair<std::string, Box>> controls;
+            for (const auto& [name, rect] : layout.at("controls").items()) {
+                if (name.rfind(std::string(screen.name) + "/", 0) == 0) controls.emplace_back(name, Box::Of(rect));
+            }
+            ASSERT_GE(controls.size(), 2u) << layout.dump();
+            const float least = shape.phone ? 44.0f : 32.0f;
+            for (size_t i = 0; i < controls.size(); ++i) {
+                const auto& [name, box] = controls[i];
+                EXPECT_TRUE(box.Inside(window)) << name << " " << Text(box);
+                EXPECT_GE(box.w, least) << name;
+                EXPECT_GE(box.h, least) << name;
+                for (size_t j = i + 1; j < controls.size(); ++j) {
+                    EXPECT_FALSE(box.Overlaps(controls[j].second)) << name << " over " << controls[j].first;
+                }
+            }
+        }
+    }
+}
+
 // The free area: the largest scale for the area's proportions wins over the larger rectangle,
 // and it never reaches under an obstacle.
 TEST(Layout, TheFreeAreaIsTheOneThatHoldsThePlayAreaLargest) {
