@@ -129,8 +129,14 @@ TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
     struct Screen {
         const char* name;   // whose controls are checked
         const char* script; // how it is reached
+        bool newPlayer = false;
     };
     const std::array screens{
+        Screen{"pfb_TutorialPanel", "wait 2", true},
+        Screen{"pfb_TutorialPanel", "wait 1; tap pfb_TutorialPanel/button1; wait 4.3", true},
+        Screen{"pfb_TutorialPanel", "wait 1; tap pfb_TutorialPanel/button1; wait 4.3; tap pfb_TutorialPanel/button2; wait 0.7; "
+                                    "tap pfb_TutorialPanel/button3; wait 0.7",
+               true},
         Screen{"pfb_Home", "wait 2"},
         Screen{"pfb_Home", "wait 2; tap pfb_Home/btnHard; wait 1"},
         Screen{"pfb_Settings", "wait 2; tap pfb_Home/btnSettings; wait 1"},
@@ -142,7 +148,7 @@ TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
         for (const Screen& screen : screens) {
             SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + " " + screen.script);
             engine::MemoryPreferenceStore store;
-            store.SetInt(PrefKey::FirstOpen, 1);
+            if (!screen.newPlayer) store.SetInt(PrefKey::FirstOpen, 1);
             ScriptedApp app(pack.normal, pack.hard, &store, shape.w, shape.h);
             ASSERT_EQ(app.StartError(), "");
             const ParsedScript parsed = ParseScript(screen.script);
