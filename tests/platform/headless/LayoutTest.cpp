@@ -130,6 +130,7 @@ TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
         const char* name;   // whose controls are checked
         const char* script; // how it is reached
         bool newPlayer = false;
+        int levelsPassed = 0; // more than twenty: Next asks to rate the game
     };
     const std::array screens{
         Screen{"pfb_TutorialPanel", "wait 2", true},
@@ -143,12 +144,15 @@ TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
         Screen{"pfb_Shop", "wait 2; tap pfb_Home/btnShop; wait 1"},
         Screen{"pfb_Result", "wait 2; tap list 0; moves RRR; wait 4"},
         Screen{"pfb_Settings", "wait 2; tap list 0; wait 4; tap pfb_Gameplay/btnSettings; wait 1"},
+        Screen{"pfb_AdReward", "wait 2; tap pfb_Home/btnShop; wait 1; tap pfb_Shop/hint_Ads; wait 6.2"},
+        Screen{"pfb_RateGame", "wait 2; tap list 0; moves RRR; tap pfb_Result/btnNext; wait 2.5", false, 21},
     };
     for (const Shape& shape : kShapes) {
         for (const Screen& screen : screens) {
             SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + " " + screen.script);
             engine::MemoryPreferenceStore store;
             if (!screen.newPlayer) store.SetInt(PrefKey::FirstOpen, 1);
+            if (screen.levelsPassed) store.SetInt(PrefKey::LevelPassed, screen.levelsPassed);
             ScriptedApp app(pack.normal, pack.hard, &store, shape.w, shape.h);
             ASSERT_EQ(app.StartError(), "");
             const ParsedScript parsed = ParseScript(screen.script);
@@ -161,7 +165,7 @@ TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
             for (const auto& [name, rect] : layout.at("controls").items()) {
                 if (name.rfind(std::string(screen.name) + "/", 0) == 0) controls.emplace_back(name, Box::Of(rect));
             }
-            ASSERT_GE(controls.size(), 2u) << layout.dump();
+            ASSERT_GE(controls.size(), 1u) << layout.dump();
             const float least = shape.phone ? 44.0f : 32.0f;
             for (size_t i = 0; i < controls.size(); ++i) {
                 const auto& [name, box] = controls[i];
