@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/World.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -11,6 +12,8 @@
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/GameplayButton.h"
+#include "ui/Tutorial.h"
+#include "ui/UIManager.h"
 #include "ui/UIBehavior.h"
 
 using engine::Rect;
@@ -96,6 +99,11 @@ size_t PlayRoom::Measure(std::array<Rect, kMaxObstacles>& out) const {
     };
     for (const auto& [name, node] : screen->Controls()) {
         if (node && IsInteractiveControl(*node)) add(node);
+    }
+    // The first run's skip button stands over the level while the walk through lasts.
+    if (UIManager::HasInstance()) {
+        const pfb_TutorialPanel* tutorial = UIManager::Instance()->pfb_TutorialPanel;
+        if (tutorial && tutorial->IsVisible() && tutorial->btnSkip) add(&tutorial->btnSkip->GetNode());
     }
     if (AdOverlays::HasInstance()) {
         const pfb_AdBanner* banner = AdOverlays::Instance()->pfb_AdBanner;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ struct Box {
     static Box Of(const nlohmann::json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()}; }
     bool Inside(const Box& o) const { return x >= o.x && y >= o.y && x + w <= o.x + o.w && y + h <= o.y + o.h; }
     bool Overlaps(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+    bool Same(const Box& o) const { return std::fabs(x - o.x) <= 1 && std::fabs(y - o.y) <= 1 && std::fabs(w - o.w) <= 1 && std::fabs(h - o.h) <= 1; }
 };
 
 std::string Text(const Box& b) {
@@ -66,22 +68,24 @@ TEST(Layout, TheBoardFitsClearOfTheControlsAndTheControlsAreLargeEnoughAtEverySh
     struct Pick {
         bool hard;
         int level;
+        bool tutorial = false; // a new player's first level, the walk through and its skip over it
     };
-    std::vector<Pick> picks;
+    std::vector<Pick> picks{{false, 0, true}};
     for (int level : Extremes(pack.normal)) picks.push_back({false, level});
     for (int level : Extremes(pack.hard)) picks.push_back({true, level});
 
     for (const Shape& shape : kShapes) {
         for (const Pick& pick : picks) {
             const std::string where = std::to_string(shape.w) + "x" + std::to_string(shape.h) + (pick.hard ? " hard " : " normal ") +
-                                      std::to_string(pick.level);
+                                      std::to_string(pick.level) + (pick.tutorial ? " in the walk through" : "");
             SCOPED_TRACE(where);
             engine::MemoryPreferenceStore store;
-            store.SetInt(PrefKey::FirstOpen, 1);
+            if (!pick.tutorial) store.SetInt(PrefKey::FirstOpen, 1);
             ScriptedApp app(pack.normal, pack.hard, &store, shape.w, shape.h);
             ASSERT_EQ(app.StartError(), "");
-            const std::string script = std::string("wait 2; ") + (pick.hard ? "tap pfb_Home/btnHard; wait 1; " : "") +
-                                       "tap list " + std::to_string(pick.level) + "; wait 4";
+            const std::string script = pick.tutorial ? std::string("wait 1; tap pfb_TutorialPanel/button1; wait 4.3")
+                                                     : std::string("wait 2; ") + (pick.hard ? "tap pfb_Home/btnHard; wait 1; " : "") +
+                                                           "tap list " + std::to_string(pick.level) + "; wait 4";
             const ParsedScript parsed = ParseScript(script);
             ASSERT_EQ(parsed.error, "");
             std::string error;
@@ -114,6 +118,8 @@ TEST(Layout, TheBoardFitsClearOfTheControlsAndTheControlsAreLargeEnoughAtEverySh
                 EXPECT_GE(box.w, least) << name;
                 EXPECT_GE(box.h, least) << name;
                 for (size_t j = i + 1; j < controls.size(); ++j) {
+                    // The walk through's step buttons stand exactly on the controls they teach.
+                    if (box.Same(controls[j].second)) continue;
                     EXPECT_FALSE(box.Overlaps(controls[j].second)) << name << " over " << controls[j].first;
                 }
             }
