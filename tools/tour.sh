@@ -27,10 +27,10 @@ if [ -z "${SAWDUST_TOUR_INNER:-}" ]; then
         echo "tour: xvfb-run is needed (tools/setup.sh installs it)" >&2
         exit 2
     fi
-    SAWDUST_TOUR_INNER=1 exec xvfb-run -a -s "-screen 0 2400x2400x24" "$0" "$out" "$bin"
+    SAWDUST_TOUR_INNER=1 exec xvfb-run -a -s "-screen 0 2600x2600x24" "$0" "$out" "$bin"
 fi
 
-shapes=${SAWDUST_TOUR_SHAPES:-"360x640 360x780 1080x1920 1080x2340 900x500 800x600 1280x720"}
+shapes=${SAWDUST_TOUR_SHAPES:-"360x640 360x780 390x844 1080x1920 1080x2340 900x500 844x390 800x600 1280x720 1000x1000 2560x1440"}
 jobs=${SAWDUST_TOUR_JOBS:-4}
 
 # name | progress to start from | script

@@ -108,6 +108,7 @@ uint64_t DrawList::Digest() const {
     f.Add(camera.background);
     f.Add(camera.portraitInsets);
     f.Add(camera.landscapeInsets);
+    f.Add(camera.freeArea);
     f.Add(screenSize);
     f.Add(pixelSize);
     f.Add(items.size());

@@ -89,6 +89,10 @@ struct Camera {
     // sideways has its controls at a side rather than below.
     ViewInsets portraitInsets;
     ViewInsets landscapeInsets;
+    // When not empty, the part of the window the must-see area is fitted into, as shares of
+    // the window's width and height from its top-left (x, y, w, h), in place of the insets:
+    // the screen that owns the window's edges measures it from its controls each frame.
+    Rect freeArea;
 };
 
 struct DrawList {

@@ -79,6 +79,7 @@ public:
     const DrawList& BuildDrawList();
     const DrawList& LastDrawList() const { return m_DrawList; }
     Camera& GetCamera() { return m_Camera; }
+    const Camera& GetCamera() const { return m_Camera; }
 
     Input& GetInput() { return m_Input; }
     // The UI of this world (canvases, pointer events), made on first use.

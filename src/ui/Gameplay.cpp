@@ -1,4 +1,5 @@
 #include "ui/Gameplay.h"
+#include "ui/PlayRoom.h"
 
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -49,6 +50,7 @@ void pfb_Gameplay::Awake() {
     if (!hardPanel && hardText) hardPanel = &hardText->GetNode();
     if (levelPanel) levelPanel->SetActive(false);
     if (hardPanel) hardPanel->SetActive(false);
+    GetNode().AddComponent<PlayRoom>()->screen = this;
 }
 
 void pfb_Gameplay::Start() {

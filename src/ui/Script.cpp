@@ -23,6 +23,7 @@
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"
 #include "ui/Home.h"
+#include "ui/PlayRoom.h"
 #include "ui/LevelList.h"
 #include "ui/Swipe.h"
 #include "ui/Tutorial.h"
@@ -711,6 +712,36 @@ std::string AppScript::StateJson() const {
             first = false;
         }
         out += "]";
+    }
+    return out;
+}
+
+std::string AppScript::ControlsJson(float windowHeight) const {
+    std::string out;
+    auto rectJson = [](const engine::Rect& r) {
+        // Edges rounded, not sizes: controls that touch still touch, never overlap by a point.
+        const long left = std::lround(r.x), top = std::lround(r.y);
+        const long right = std::lround(r.x + r.w), bottom = std::lround(r.y + r.h);
+        return "[" + std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right - left) + "," +
+               std::to_string(bottom - top) + "]";
+    };
+    auto list = [&](const UIBehavior& screen) {
+        if (!Shown(screen)) return;
+        for (const auto& [field, node] : screen.Controls()) {
+            if (!node || !node->ActiveInHierarchy() || !IsInteractiveControl(*node)) continue;
+            const auto* rect = node->GetComponent<engine::RectTransform>();
+            if (!rect) continue;
+            out += (out.empty() ? "\"" : ",\"") + screen.GetNode().Name() + "/" + field +
+                   "\":" + rectJson(WindowRectAtRest(*rect, windowHeight));
+        }
+    };
+    if (m_App.ui) {
+        for (const UIBehavior* screen : m_App.ui->listPopup) list(*screen);
+    }
+    if (const AdOverlays* ads = m_App.adOverlays) {
+        for (const std::string& name : AdOverlays::ScreenNames()) {
+            if (const UIBehavior* overlay = ads->Find(name)) list(*overlay);
+        }
     }
     return out;
 }

@@ -181,6 +181,9 @@ public:
     // each list, the hint count and, when advertising runs, the ads on screen
     // (`"ads":["pfb_AdBanner"]`), for the closing line of a headless run.
     std::string StateJson() const;
+    // `"SCREEN/FIELD":[x,y,w,h],...`: every interactive control of a shown screen or ad that is
+    // itself shown, where it rests, in window pixels from the top-left of a window this tall.
+    std::string ControlsJson(float windowHeight) const;
 
 private:
     App& m_App;

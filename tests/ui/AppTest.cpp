@@ -21,6 +21,7 @@
 #include "ui/ButtonEffect.h"
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"
+#include "ui/PlayRoom.h"
 #include "ui/Home.h"
 #include "ui/LevelList.h"
 #include "ui/Loading.h"
@@ -293,38 +294,42 @@ TEST_F(AppTest, AScriptScrollsTheListToAnyLevel) {
     EXPECT_EQ(app.scene.game->CurrentLevelConfig->LevelData.Level, 3);
 }
 
-// Every button of the gameplay screen sits in the room the world view leaves for the
-// controls (the insets), at every window shape, so none covers the board.
-TEST_F(AppTest, TheGameplayButtonsStayInTheInsetsAtEveryWindowShape) {
+// Every button of the gameplay screen lies in the window and outside the part of it the
+// camera is given for the board, at every window shape, so none covers the board.
+TEST_F(AppTest, TheGameplayButtonsStayOutOfTheBoardsAreaAtEveryWindowShape) {
     prefs.SetInt(PrefKey::FirstOpen, 1);
     Build();
     const pfb_Gameplay& gameplay = *app.ui->pfb_Gameplay;
-    const engine::Canvas* canvas = gameplay.GetComponent<engine::Canvas>();
-    ASSERT_NE(canvas, nullptr);
+    Run(1.5);
+    ASSERT_NE(CellOf(*app.ui->pfb_Home->MenuZone, 0), nullptr);
+    Tap(&CellOf(*app.ui->pfb_Home->MenuZone, 0)->btnClick->GetNode());
+    Run(0.6);
+    ASSERT_TRUE(gameplay.IsVisible());
     struct Shape {
         int w, h;
     };
     for (const Shape shape : {Shape{540, 960}, Shape{360, 780}, Shape{1080, 2340}, Shape{800, 600}, Shape{1280, 720},
-                              Shape{900, 500}, Shape{360, 640}}) {
+                              Shape{900, 500}, Shape{360, 640}, Shape{844, 390}}) {
         SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
         world->Ui().SetScreenSize(shape.w, shape.h);
         Run(0.1);
-        const engine::Vec2 size = canvas->Size();
-        const bool landscape = shape.w > shape.h;
-        const engine::ViewInsets in = landscape ? LevelInsets::kLandscape : LevelInsets::kPortrait;
+        const float w = static_cast<float>(shape.w), h = static_cast<float>(shape.h);
+        const engine::Rect share = world->GetCamera().freeArea;
+        ASSERT_GT(share.w, 0.0f);
+        ASSERT_GT(share.h, 0.0f);
+        const engine::Rect free{share.x * w, share.y * h, share.w * w, share.h * h};
         int buttons = 0;
         for (const auto& [field, node] : gameplay.Controls()) {
             if (field.rfind("btn", 0) != 0) continue;
             ++buttons;
-            const engine::Rect r = node->GetComponent<engine::RectTransform>()->WorldRect();
+            const engine::Rect r = WindowRectAtRest(*node->GetComponent<engine::RectTransform>(), h);
             EXPECT_GE(r.x, -0.5f) << field;
-            EXPECT_LE(r.x + r.w, size.x + 0.5f) << field;
+            EXPECT_LE(r.x + r.w, w + 0.5f) << field;
             EXPECT_GE(r.y, -0.5f) << field;
-            EXPECT_LE(r.y + r.h, size.y + 0.5f) << field;
-            const bool inTop = r.y >= size.y - in.top - 0.5f;
-            const bool inBottom = r.y + r.h <= in.bottom + 0.5f;
-            const bool inRight = r.x >= size.x - in.right - 0.5f;
-            EXPECT_TRUE(inTop || inBottom || inRight) << field << " at " << r.x << "," << r.y;
+            EXPECT_LE(r.y + r.h, h + 0.5f) << field;
+            const bool apart = r.x + r.w <= free.x + 0.5f || free.x + free.w <= r.x + 0.5f || r.y + r.h <= free.y + 0.5f ||
+                               free.y + free.h <= r.y + 0.5f;
+            EXPECT_TRUE(apart) << field << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h;
         }
         EXPECT_EQ(buttons, 10);
     }

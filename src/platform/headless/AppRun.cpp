@@ -1,8 +1,20 @@
 #include "platform/headless/AppRun.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Log.h"
 #include "engine/ui/UiSystem.h"
 #include "flow/GameManager.h"
+#include "flow/LevelScene.h"
+#include "board/RawBlockManager.h"
+#include "worm/WormController.h"
+#include "ui/AdOverlay.h"
+#include "ui/Gameplay.h"
+#include "ui/PlayRoom.h"
+#include "engine/ui/RectTransform.h"
+#include "ui/UIManager.h"
+#include "platform/sdl/View.h"
 #include "platform/headless/Replay.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "platform/store/AssetDir.h"
@@ -26,7 +38,7 @@ AdConfig ReadAdConfig(const std::string& folder) {
 ScriptedApp::ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard,
                          engine::IPreferenceStore* store, int width, int height, const std::string& remoteConfig,
                          std::optional<AdConfig> ads, const std::string& screensDir)
-    : m_Height(height) {
+    : m_Width(width), m_Height(height) {
     CleanProcessState();
     m_World = std::make_unique<engine::World>();
     if (store) m_World->SetPrefs(store);
@@ -85,8 +97,63 @@ int ScriptedApp::Run(std::vector<ScriptStep> steps, std::string& error) {
     return 0;
 }
 
+namespace {
+
+std::string RectJson(float left, float top, float right, float bottom) {
+    auto num = [](float v) { return std::to_string(static_cast<long>(std::lround(v))); };
+    return "[" + num(left) + "," + num(top) + "," + num(right - left) + "," + num(bottom - top) + "]";
+}
+
+} // namespace
+
+std::string ScriptedApp::LayoutJson() const {
+    const float w = static_cast<float>(m_Width), h = static_cast<float>(m_Height);
+    std::string out = "\"layout\":{\"window\":" + RectJson(0.0f, 0.0f, w, h);
+    const LevelScene& scene = m_App.scene;
+    const GameManager* game = scene.game;
+    const bool playing = m_App.ui && m_App.ui->pfb_Gameplay && m_App.ui->pfb_Gameplay->IsVisible() && game &&
+                         game->CurrentLevelConfig;
+    if (playing) {
+        // The world as the window paints it: the same fit of the camera into the window.
+        const View view = View::Fit(m_World->GetCamera(), {1080.0f, 1920.0f}, m_Width, m_Height);
+        auto worldRect = [&](engine::Vec2 a, engine::Vec2 b) {
+            const engine::Vec2 p = view.WorldToPixel(a), q = view.WorldToPixel(b);
+            return RectJson(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y));
+        };
+        const LevelData& level = game->CurrentLevelConfig->LevelData;
+        const WorldRect area = LevelPlayArea(level);
+        out += ",\"play\":" + worldRect(area.min, area.max);
+        if (const WormController* worm = scene.worm) {
+            engine::Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+            for (const WormPiece* piece : {worm->WP_Head, worm->WP_Body, worm->WP_Tail}) {
+                if (!piece) continue;
+                const engine::Vec3 c = piece->GetNode().Position();
+                lo = {std::min(lo.x, c.x - 0.5f), std::min(lo.y, c.y - 0.5f)};
+                hi = {std::max(hi.x, c.x + 0.5f), std::max(hi.y, c.y + 0.5f)};
+            }
+            if (lo.x <= hi.x) out += ",\"worm\":" + worldRect(lo, hi);
+        }
+        if (const RawBlockManager* wood = scene.wood) {
+            // Cell (x, y) spans x - 1 .. x and y - 1 .. y from the wood's origin.
+            const engine::Vec3 o = wood->GetNode().Position();
+            out += ",\"board\":" + worldRect({o.x, o.y}, {o.x + static_cast<float>(level.Width), o.y + static_cast<float>(level.Height)});
+        }
+    }
+    if (const AdOverlays* ads = m_App.adOverlays; ads && ads->pfb_AdBanner && ads->pfb_AdBanner->IsVisible()) {
+        if (const engine::Node* strip = ads->pfb_AdBanner->strip) {
+            if (const auto* rect = strip->GetComponent<engine::RectTransform>(); rect && strip->ActiveInHierarchy()) {
+                const engine::Rect r = WindowRectAtRest(*rect, h);
+                out += ",\"banner\":" + RectJson(r.x, r.y, r.x + r.w, r.y + r.h);
+            }
+        }
+    }
+    out += ",\"controls\":{" + m_Target->ControlsJson(h) + "}}";
+    return out;
+}
+
 std::string ScriptedApp::ResultJson() const {
-    return "{" + PlayJsonFields(m_App.scene, m_Commands, m_World->UnscaledTime()) + "," + m_Target->StateJson() + "}";
+    return "{" + PlayJsonFields(m_App.scene, m_Commands, m_World->UnscaledTime()) + "," + m_Target->StateJson() + "," +
+           LayoutJson() + "}";
 }
 
 } // namespace sawdust

@@ -56,6 +56,10 @@ public:
 
     // The closing line: the play, the screens shown and each list's current level.
     std::string ResultJson() const;
+    // `"layout":{...}`: the window, and while a level is on screen its play area, the worm's
+    // cells and the wood, as [x, y, w, h] in window points from the top-left (a point is one
+    // pixel of this simulated window), and every shown control ("SCREEN/FIELD").
+    std::string LayoutJson() const;
 
     engine::World& World() { return *m_World; }
     App& GetApp() { return m_App; }
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<engine::World> m_World;
     App m_App;
     std::unique_ptr<AppScript> m_Target;
+    int m_Width = 0;
     int m_Height = 0;
     int m_Commands = 0;
 };

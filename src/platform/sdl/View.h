@@ -17,8 +17,9 @@ namespace sawdust {
 // the two. The canvas is therefore never smaller than the reference in either direction.
 //
 // The world's must-see area (the camera's centre and visible size) is fitted whole into the
-// window less the camera's insets for the current orientation, and centred in what is left;
-// the rest of the window shows more of the scene around it.
+// camera's free area when it has one, else the window less the camera's insets for the
+// current orientation, and centred in what is left; the rest of the window shows more of the
+// scene around it.
 struct View {
     engine::Affine world;  // world units -> pixels
     engine::Affine screen; // design units -> pixels
@@ -53,6 +54,28 @@ struct View {
         v.canvasSize = {w / v.screenScale, h / v.screenScale};
 
         const engine::ViewInsets& in = InsetsFor(camera, pixelWidth, pixelHeight);
+        const engine::Rect& area = camera.freeArea;
+        if (area.w > 0.0f && area.h > 0.0f) {
+            // Measured by the screen from its controls: used as it is, inside the window.
+            v.freeLeft = std::clamp(area.x, 0.0f, 1.0f) * w;
+            v.freeTop = std::clamp(area.y, 0.0f, 1.0f) * h;
+            v.freeRight = std::clamp(area.x + area.w, 0.0f, 1.0f) * w;
+            v.freeBottom = std::clamp(area.y + area.h, 0.0f, 1.0f) * h;
+        } else {
+            SpanInsets(in, v, w, h);
+        }
+        const float left = v.freeLeft, right = v.freeRight, top = v.freeTop, bottom = v.freeBottom;
+
+        const engine::Vec2 visible{camera.visibleSize.x > 0 ? camera.visibleSize.x : 1.0f,
+                                   camera.visibleSize.y > 0 ? camera.visibleSize.y : 1.0f};
+        v.worldScale = std::fmin(std::fmax(right - left, 1.0f) / visible.x, std::fmax(bottom - top, 1.0f) / visible.y);
+        const float cx = 0.5f * (left + right);
+        const float cy = 0.5f * (top + bottom);
+        v.world = {v.worldScale, 0, 0, -v.worldScale, cx - camera.center.x * v.worldScale, cy + camera.center.y * v.worldScale};
+        return v;
+    }
+
+    static void SpanInsets(const engine::ViewInsets& in, View& v, float w, float h) {
         auto span = [](float from, float to, float size) {
             // Insets that leave too little are shrunk evenly about the free part's centre.
             const float least = kMinFreeShare * size;
@@ -66,14 +89,6 @@ struct View {
         v.freeRight = right;
         v.freeTop = top;
         v.freeBottom = bottom;
-
-        const engine::Vec2 visible{camera.visibleSize.x > 0 ? camera.visibleSize.x : 1.0f,
-                                   camera.visibleSize.y > 0 ? camera.visibleSize.y : 1.0f};
-        v.worldScale = std::fmin((right - left) / visible.x, (bottom - top) / visible.y);
-        const float cx = 0.5f * (left + right);
-        const float cy = 0.5f * (top + bottom);
-        v.world = {v.worldScale, 0, 0, -v.worldScale, cx - camera.center.x * v.worldScale, cy + camera.center.y * v.worldScale};
-        return v;
     }
 
     // A window pixel as design units (the pointer's space).

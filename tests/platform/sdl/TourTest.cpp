@@ -63,8 +63,9 @@ TEST(Tour, EveryScreenAtEveryShapeIsDrawnAndDistinct) {
     const int status = pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
 
-    const std::vector<std::pair<int, int>> shapes = {{360, 640}, {360, 780}, {1080, 1920}, {1080, 2340},
-                                                     {900, 500}, {800, 600}, {1280, 720}};
+    const std::vector<std::pair<int, int>> shapes = {{360, 640}, {360, 780},  {390, 844},  {1080, 1920},
+                                                     {1080, 2340}, {900, 500},  {844, 390},
+                                                     {800, 600}, {1280, 720}, {1000, 1000}, {2560, 1440}};
     const std::vector<std::string> screens = {"tutorial1", "tutorial1-flip", "tutorial1-read", "tutorial2",
                                               "tutorial3", "tutorial4",      "tutorial5",      "tutorial6",
                                               "home",      "home-hard",      "home-scrolled",  "loading",

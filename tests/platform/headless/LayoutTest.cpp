@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/LevelData.h"
+#include "platform/headless/AppRun.h"
+#include "platform/store/AssetDir.h"
+#include "platform/store/LevelFiles.h"
+#include "progress/PlayerData.h"
+#include "ui/PlayRoom.h"
+
+namespace {
+
+using sawdust::ScriptedApp;
+
+struct Box {
+    float x = 0, y = 0, w = 0, h = 0;
+    static Box Of(const nlohmann::json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()}; }
+    bool Inside(const Box& o) const { return x >= o.x && y >= o.y && x + w <= o.x + o.w && y + h <= o.y + o.h; }
+    bool Overlaps(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+    bool Same(const Box& o) const { return std::fabs(x - o.x) <= 1 && std::fabs(y - o.y) <= 1 && std::fabs(w - o.w) <= 1 && std::fabs(h - o.h) <= 1; }
+};
+
+std::string Text(const Box& b) {
+    return "[" + std::to_string(b.x) + ", " + std::to_string(b.y) + ", " + std::to_string(b.w) + ", " + std::to_string(b.h) + "]";
+}
+
+struct Shape {
+    int w, h;
+    bool phone; // phones want 44-point targets, desktops 32
+};
+
+// The tour's shapes and a few more: narrow and tall, square, a phone on its side, a large desktop.
+constexpr std::array kShapes{
+    Shape{360, 640, true},    Shape{360, 780, true},     Shape{390, 844, true},    Shape{412, 915, true},
+    Shape{844, 390, true},    Shape{1080, 1920, false},  Shape{1080, 2340, false}, Shape{900, 500, false},
+    Shape{800, 600, false},   Shape{1280, 720, false},   Shape{300, 900, false},   Shape{1000, 1000, false},
+    Shape{2560, 1440, false},
+};
+
+// The tallest, the widest and the largest level of a list (their places in it).
+std::set<int> Extremes(const std::vector<LevelConfig>& list) {
+    int tallest = 0, widest = 0, largest = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const LevelData& d = list[i].LevelData;
+        const LevelData& t = list[static_cast<size_t>(tallest)].LevelData;
+        const LevelData& w = list[static_cast<size_t>(widest)].LevelData;
+        const LevelData& l = list[static_cast<size_t>(largest)].LevelData;
+        if (d.Height > t.Height) tallest = static_cast<int>(i);
+        if (d.Width > w.Width) widest = static_cast<int>(i);
+        if (d.Width * d.Height > l.Width * l.Height) largest = static_cast<int>(i);
+    }
+    return {tallest, widest, largest};
+}
+
+// Every level that stretches the board one way, at every shape: the play area and the worm are
+// in the window and under no control and not under the banner; the controls are in the
+// window, apart, and large enough for a finger (a mouse on the desktop shapes).
+TEST(Layout, TheBoardFitsClearOfTheControlsAndTheControlsAreLargeEnoughAtEveryShape) {
+    LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
+    ASSERT_EQ(pack.error, "");
+    struct Pick {
+        bool hard;
+        int level;
+        bool tutorial = false; // a new player's first level, the walk through and its skip over it
+    };
+    std::vector<Pick> picks{{false, 0, true}};
+    for (int level : Extremes(pack.normal)) picks.push_back({false, level});
+    for (int level : Extremes(pack.hard)) picks.push_back({true, level});
+
+    for (const Shape& shape : kShapes) {
+        for (const Pick& pick : picks) {
+            const std::string where = std::to_string(shape.w) + "x" + std::to_string(shape.h) + (pick.hard ? " hard " : " normal ") +
+                                      std::to_string(pick.level) + (pick.tutorial ? " in the walk through" : "");
+            SCOPED_TRACE(where);
+            engine::MemoryPreferenceStore store;
+            if (!pick.tutorial) store.SetInt(PrefKey::FirstOpen, 1);
+            ScriptedApp app(pack.normal, pack.hard, &store, shape.w, shape.h);
+            ASSERT_EQ(app.StartError(), "");
+            const std::string script = pick.tutorial ? std::string("wait 1; tap pfb_TutorialPanel/button1; wait 4.3")
+                                                     : std::string("wait 2; ") + (pick.hard ? "tap pfb_Home/btnHard; wait 1; " : "") +
+                                                           "tap list " + std::to_string(pick.level) + "; wait 4";
+            const ParsedScript parsed = ParseScript(script);
+            ASSERT_EQ(parsed.error, "");
+            std::string error;
+            ASSERT_EQ(app.Run(parsed.steps, error), 0) << error;
+
+            const nlohmann::json layout = nlohmann::json::parse(app.ResultJson()).at("layout");
+            const Box window = Box::Of(layout.at("window"));
+            EXPECT_EQ(window.w, static_cast<float>(shape.w));
+            EXPECT_EQ(window.h, static_cast<float>(shape.h));
+            ASSERT_TRUE(layout.contains("play") && layout.contains("worm") && layout.contains("board")) << layout.dump();
+            const Box play = Box::Of(layout["play"]), worm = Box::Of(layout["worm"]), board = Box::Of(layout["board"]);
+
+            std::vector<std::pair<std::string, Box>> controls;
+            for (const auto& [name, rect] : layout.at("controls").items()) controls.emplace_back(name, Box::Of(rect));
+            ASSERT_GE(controls.size(), 10u) << "the pad, undo, reset and the top buttons";
+            std::vector<std::pair<std::string, Box>> covers = controls;
+            if (layout.contains("banner")) covers.emplace_back("the banner", Box::Of(layout["banner"]));
+
+            EXPECT_TRUE(board.Inside(play)) << Text(board) << " in " << Text(play);
+            for (const auto& [name, box] : {std::pair{"play area", play}, std::pair{"worm", worm}}) {
+                EXPECT_TRUE(box.Inside(window)) << name << " " << Text(box);
+                for (const auto& [other, cover] : covers) {
+                    EXPECT_FALSE(box.Overlaps(cover)) << name << " " << Text(box) << " under " << other << " " << Text(cover);
+                }
+            }
+            const float least = shape.phone ? 44.0f : 32.0f;
+            for (size_t i = 0; i < controls.size(); ++i) {
+                const auto& [name, box] = controls[i];
+                EXPECT_TRUE(box.Inside(window)) << name << " " << Text(box);
+                EXPECT_GE(box.w, least) << name;
+                EXPECT_GE(box.h, least) << name;
+                for (size_t j = i + 1; j < controls.size(); ++j) {
+                    // The walk through's step buttons stand exactly on the controls they teach.
+                    if (box.Same(controls[j].second)) continue;
+                    EXPECT_FALSE(box.Overlaps(controls[j].second)) << name << " over " << controls[j].first;
+                }
+            }
+        }
+    }
+}
+
+// The other screens at every shape: the controls of the screen on top are in the window,
+// apart, and large enough.
+TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
+    LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
+    ASSERT_EQ(pack.error, "");
+    struct Screen {
+        const char* name;   // whose controls are checked
+        const char* script; // how it is reached
+        bool newPlayer = false;
+        int levelsPassed = 0; // more than twenty: Next asks to rate the game
+    };
+    const std::array screens{
+        Screen{"pfb_TutorialPanel", "wait 2", true},
+        Screen{"pfb_TutorialPanel", "wait 1; tap pfb_TutorialPanel/button1; wait 4.3", true},
+        Screen{"pfb_TutorialPanel", "wait 1; tap pfb_TutorialPanel/button1; wait 4.3; tap pfb_TutorialPanel/button2; wait 0.7; "
+                                    "tap pfb_TutorialPanel/button3; wait 0.7",
+               true},
+        Screen{"pfb_Home", "wait 2"},
+        Screen{"pfb_Home", "wait 2; tap pfb_Home/btnHard; wait 1"},
+        Screen{"pfb_Settings", "wait 2; tap pfb_Home/btnSettings; wait 1"},
+        Screen{"pfb_Shop", "wait 2; tap pfb_Home/btnShop; wait 1"},
+        Screen{"pfb_Result", "wait 2; tap list 0; moves RRR; wait 4"},
+        Screen{"pfb_Settings", "wait 2; tap list 0; wait 4; tap pfb_Gameplay/btnSettings; wait 1"},
+        Screen{"pfb_AdReward", "wait 2; tap pfb_Home/btnShop; wait 1; tap pfb_Shop/hint_Ads; wait 6.2"},
+        Screen{"pfb_RateGame", "wait 2; tap list 0; moves RRR; tap pfb_Result/btnNext; wait 2.5", false, 21},
+    };
+    for (const Shape& shape : kShapes) {
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + " " + screen.script);
+            engine::MemoryPreferenceStore store;
+            if (!screen.newPlayer) store.SetInt(PrefKey::FirstOpen, 1);
+            if (screen.levelsPassed) store.SetInt(PrefKey::LevelPassed, screen.levelsPassed);
+            ScriptedApp app(pack.normal, pack.hard, &store, shape.w, shape.h);
+            ASSERT_EQ(app.StartError(), "");
+            const ParsedScript parsed = ParseScript(screen.script);
+            ASSERT_EQ(parsed.error, "");
+            std::string error;
+            ASSERT_EQ(app.Run(parsed.steps, error), 0) << error;
+            const nlohmann::json layout = nlohmann::json::parse(app.ResultJson()).at("layout");
+            const Box window = Box::Of(layout.at("window"));
+            std::vector<std::pair<std::string, Box>> controls;
+            for (const auto& [name, rect] : layout.at("controls").items()) {
+                if (name.rfind(std::string(screen.name) + "/", 0) == 0) controls.emplace_back(name, Box::Of(rect));
+            }
+            ASSERT_GE(controls.size(), 1u) << layout.dump();
+            const float least = shape.phone ? 44.0f : 32.0f;
+            for (size_t i = 0; i < controls.size(); ++i) {
+                const auto& [name, box] = controls[i];
+                EXPECT_TRUE(box.Inside(window)) << name << " " << Text(box);
+                EXPECT_GE(box.w, least) << name;
+                EXPECT_GE(box.h, least) << name;
+                for (size_t j = i + 1; j < controls.size(); ++j) {
+                    EXPECT_FALSE(box.Overlaps(controls[j].second)) << name << " over " << controls[j].first;
+                }
+            }
+        }
+    }
+}
+
+// The free area: the largest scale for the area's proportions wins over the larger rectangle,
+// and it never reaches under an obstacle.
+TEST(Layout, TheFreeAreaIsTheOneThatHoldsThePlayAreaLargest) {
+    struct Case {
+        const char* what;
+        std::vector<engine::Rect> obstacles;
+        engine::Vec2 visible;
+        engine::Rect want;
+    };
+    const std::vector<Case> cases = {
+        {"nothing in the way", {}, {1, 1}, {0, 0, 100, 100}},
+        // A bar along the bottom and a column at the right: a square fits best above the bar.
+        {"a bar below, a column at the right", {{0, 80, 100, 20}, {90, 0, 10, 80}}, {1, 1}, {0, 0, 90, 80}},
+        // Buttons in the top corners: a tall area goes between them, to the top.
+        {"corner buttons, a tall area", {{0, 0, 20, 20}, {80, 0, 20, 20}}, {1, 2}, {20, 0, 60, 100}},
+        // The same buttons, a wide area: below them, the whole width.
+        {"corner buttons, a wide area", {{0, 0, 20, 20}, {80, 0, 20, 20}}, {4, 1}, {0, 20, 100, 80}},
+        {"no room at all", {{0, 0, 100, 100}}, {1, 1}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LargestFreeArea({100, 100}, c.obstacles, c.visible), c.want) << c.what;
+    }
+}
+
+} // namespace
