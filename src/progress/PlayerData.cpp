@@ -14,6 +14,7 @@ constexpr float kDefaultMusicVolume = 0.3f;
 constexpr int32_t kDefaultVibration = 1;
 constexpr int32_t kDefaultHintCount = 3;
 constexpr int32_t kDefaultFirstOpen = 0;
+constexpr int32_t kDefaultKeyRepeat = 0;
 
 // Tests call SingletonRegistry::ResetAll() between cases; the run-wide numbers go back too.
 [[maybe_unused]] const bool kStaticsRegistered = [] {
@@ -48,6 +49,7 @@ void PlayerData::Load() {
     m_AppleHard = store.GetString(PrefKey::AppleHard, "");
     m_firstOpen = store.GetInt(PrefKey::FirstOpen, kDefaultFirstOpen);
     m_RateGame = store.GetString(PrefKey::RateGame, "");
+    m_KeyRepeat = store.GetInt(PrefKey::KeyRepeat, kDefaultKeyRepeat);
 }
 
 void PlayerData::Reset() {
@@ -61,6 +63,7 @@ void PlayerData::Reset() {
     SetApple("");
     SetAppleHard("");
     SetLevelOfDifficult(kDefaultLevelOfDifficult);
+    SetKeyRepeat(kDefaultKeyRepeat);
 
     if (LevelManager* marks = LevelManager::Instance()) marks->ResetApple();
     UpdateAppleCount();
@@ -137,6 +140,11 @@ void PlayerData::SetAppleHard(const std::string& value) {
 void PlayerData::SetRateGame(const std::string& value) {
     m_RateGame = value;
     Store().SetString(PrefKey::RateGame, value);
+}
+
+void PlayerData::SetKeyRepeat(int32_t value) {
+    m_KeyRepeat = value;
+    Store().SetInt(PrefKey::KeyRepeat, value);
 }
 
 void PlayerData::SetFirstOpen(int32_t value) {

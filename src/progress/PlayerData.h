@@ -37,6 +37,7 @@ inline constexpr const char* AppleHard = "AppleHard";
 inline constexpr const char* FirstOpen = "FirstOpen";
 inline constexpr const char* BundleVersion = "BundleVersion";
 inline constexpr const char* RateGame = "RateGame";
+inline constexpr const char* KeyRepeat = "KeyRepeat";
 } // namespace PrefKey
 
 // A screen registered with PlayerData may be destroyed before it; the handle then reads as empty.
@@ -99,6 +100,10 @@ public:
     // progress reset keeps it: it is about the player, not the play.
     const std::string& RateGame() const { return m_RateGame; }
     void SetRateGame(const std::string& value);
+    // 1: a held direction key repeats as the held pad does; 0 (the default): it moves once.
+    // A setting like the volumes, so a progress reset turns it off again.
+    int32_t KeyRepeat() const { return m_KeyRepeat; }
+    void SetKeyRepeat(int32_t value);
 
     // The screens register themselves (nullptr to leave); none by default.
     void SetLevelCaption(ILevelCaption* caption) { m_Caption = ViewHandle<ILevelCaption>(caption); }
@@ -130,4 +135,5 @@ private:
     std::string m_AppleHard;
     int32_t m_firstOpen = 0;
     std::string m_RateGame;
+    int32_t m_KeyRepeat = 0;
 };

@@ -1,7 +1,9 @@
 #include "ui/Keyboard.h"
 
 #include "engine/World.h"
+#include "flow/Facade.h"
 #include "flow/GameManager.h"
+#include "progress/PlayerData.h"
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
@@ -135,6 +137,8 @@ void KeyControl::Gameplay(const Input& input) {
     }
 
     const double now = GetWorld().UnscaledTime();
+    const ::PlayerData* data = Facade::Data();
+    const bool repeat = data && data->KeyRepeat() == 1;
     struct Binding {
         Held held;
         Gameplay_Button* button;
@@ -153,11 +157,22 @@ void KeyControl::Gameplay(const Input& input) {
             last = kKeysUp;
             continue;
         }
-        // Held from before the board opened to the keys: wait for a fresh press.
-        if (last == kWaitForPress) continue;
         const bool fresh = last == kKeysUp || AnyDown(input, b.keys);
-        if (!fresh && now - last < kRepeat - 1e-9) continue;
-        last = now;
+        // Held from before the board opened to the keys: wait for a fresh press.
+        if (last == kWaitForPress && !fresh) continue;
+        if (b.held == kUndo) {
+            // Every frame while held, as the game's Space always did: the undo's own gap
+            // (0.1 s) keeps it to one move at a time.
+            last = now;
+        } else if (fresh) {
+            last = now;
+        } else if (!repeat || now - last < kRepeat - 1e-9) {
+            continue;
+        } else {
+            // Due on the press's 0.15 s beat, as the pad's routine is, whatever the frame
+            // rate; after a long frame the beat starts again from this one.
+            last = now - last < 2.0 * kRepeat ? last + kRepeat : now;
+        }
         if (b.button && b.button->interactable && screen->IsVisible() && screen->IsInteractable()) b.button->Callback.Invoke();
     }
     if (input.GetKeyDown(Key::R)) Press(*screen, screen->btnReset);

@@ -3,6 +3,7 @@
 
 #include "engine/Input.h"
 #include "engine/Scene.h"
+#include "ui/GameplayButton.h"
 
 class UIManager;
 
@@ -12,12 +13,13 @@ class UIManager;
 bool BoardInputBlocked(const UIManager& ui);
 
 // The desktop's keys, as the buttons they stand for: each acts only when its button would
-// take a press. Escape backs out of whatever is on top; arrows and WASD move, Z, Backspace
-// and Space undo (a held key repeats as the held pad does), R resets, H takes a hint, and
-// Enter or Space press the result screen's Next.
+// take a press. Escape backs out of whatever is on top; arrows and WASD move, once a press;
+// Z, Backspace and Space held undo in every frame, which the undo's own 0.1 s gap paces; R
+// resets, H takes a hint, and Enter or Space press the result screen's Next. With the
+// "Repeat held keys" setting a held direction key repeats as the held pad does.
 class KeyControl : public engine::Component {
 public:
-    static constexpr float kRepeat = 0.15f; // the pad's repeat
+    static constexpr float kRepeat = Gameplay_Button::kRepeat; // the pad's repeat
 
     // Escape: what the top screen's close or back control would do.
     void Back();
@@ -28,7 +30,8 @@ protected:
 private:
     enum Held { kUp, kDown, kLeft, kRight, kUndo, kHeldCount };
     void Gameplay(const engine::Input& input);
-    // When each held action last ran (unscaled time), or one of these.
+    // When each held action last ran (unscaled time; for a repeating key, when its repeat
+    // was due), or one of these.
     static constexpr double kKeysUp = -1.0;         // its keys are up
     static constexpr double kWaitForPress = -2.0; // held into the board from a panel or a level change
     std::array<double, kHeldCount> m_Last{kKeysUp, kKeysUp, kKeysUp, kKeysUp, kKeysUp};

@@ -49,6 +49,7 @@ void pfb_Settings::Bind(pfb_Settings& s, TemplateFields& f) {
     s.BindControl(f, "musicSlider", s.musicSlider);
     s.BindControl(f, "sfxSlider", s.sfxSlider);
     s.BindControl(f, "vibration", s.vibration);
+    s.BindControl(f, "keyRepeat", s.keyRepeat);
     s.BindNode(f, "settings", &s.settings);
 }
 
@@ -58,6 +59,7 @@ void pfb_Settings::ShowStored() {
     musicSlider->SetValueWithoutNotify(data->MusicVolume());
     sfxSlider->SetValueWithoutNotify(data->SFXVolume());
     vibration->SetIsOnWithoutNotify(data->Vibration() == 1);
+    keyRepeat->SetIsOnWithoutNotify(data->KeyRepeat() == 1);
 }
 
 void pfb_Settings::Start() {
@@ -65,6 +67,7 @@ void pfb_Settings::Start() {
     musicSlider->onValueChanged.AddListener([this](float v) { MusicSliderChanged(v); });
     sfxSlider->onValueChanged.AddListener([this](float v) { SFXSliderChanged(v); });
     vibration->onValueChanged.AddListener([this](bool on) { VibrationStatus(on); });
+    keyRepeat->onValueChanged.AddListener([this](bool on) { KeyRepeatStatus(on); });
     btnBack->Callback.AddListener([this] { OnBack(); });
     resetProgress->Callback.AddListener([this] { OnResetProgress(); });
     if (settings) {
@@ -91,6 +94,10 @@ void pfb_Settings::VibrationStatus(bool isOn) {
     if (!data) return;
     data->SetVibration(isOn ? 1 : 0);
     if (isOn) Services::Haptics().PlayVibrationByType(VIBRATION_TYPE::MEDIUM);
+}
+
+void pfb_Settings::KeyRepeatStatus(bool isOn) {
+    if (::PlayerData* data = Facade::Data()) data->SetKeyRepeat(isOn ? 1 : 0);
 }
 
 void pfb_Settings::UpdateSettings() { Services::Sound().UpdateVolume(); }

@@ -12,8 +12,9 @@ class Toggle;
 class Text;
 }
 
-// Settings over the home or gameplay screen: music and effect volume, vibration, progress
-// reset, back. Every change is stored at once. The panel scales open and closed.
+// Settings over the home or gameplay screen: music and effect volume, vibration, whether held
+// keys repeat, progress reset, back. Every change is stored at once. The panel scales open
+// and closed.
 class pfb_Settings : public UIBehavior {
 public:
     static constexpr float kOpenTime = 0.3f;
@@ -25,6 +26,7 @@ public:
     engine::Slider* musicSlider = nullptr;
     engine::Slider* sfxSlider = nullptr;
     engine::Toggle* vibration = nullptr;
+    engine::Toggle* keyRepeat = nullptr; // "Repeat held keys"
     engine::Node* settings = nullptr;
     engine::Vec3 defaultScalSettings{1.0f, 1.0f, 1.0f};
 
@@ -33,6 +35,7 @@ public:
     void MusicSliderChanged(float value);
     void SFXSliderChanged(float value);
     void VibrationStatus(bool isOn);
+    void KeyRepeatStatus(bool isOn);
     // The reset button: asks first; ResetProgress is the reset itself.
     void OnResetProgress();
     void ResetProgress();

@@ -44,6 +44,7 @@ std::vector<Field> Fields() {
         MakeText("Apple", "10100", &PlayerData::Apple, &PlayerData::SetApple),
         MakeText("AppleHard", "010", &PlayerData::AppleHard, &PlayerData::SetAppleHard),
         Make<int32_t>("FirstOpen", 0, 1, &PlayerData::FirstOpen, &PlayerData::SetFirstOpen),
+        Make<int32_t>("KeyRepeat", 0, 1, &PlayerData::KeyRepeat, &PlayerData::SetKeyRepeat),
     };
 }
 
@@ -105,7 +106,8 @@ TEST_F(PlayerDataTest, WakeReadsEveryKeyOnceInItsOrder) {
     GameRun run(log);
     const std::vector<std::string> order{"HintCount",  "SFXVolume",        "MusicVolume", "Vibration",
                                          "CurrentLevel", "CurrentHardLevel", "LevelPassed", "LevelOfDifficult",
-                                         "Apple",      "AppleHard",        "FirstOpen",   "RateGame"};
+                                         "Apple",      "AppleHard",        "FirstOpen",   "RateGame",
+                                         "KeyRepeat"};
     // The marks are read back from the player data, never from the store a second time.
     EXPECT_EQ(log.reads, order);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "flow/Facade.h"
 #include "progress/PlayerData.h"
 #include "ui/AdOverlay.h"
@@ -133,26 +134,130 @@ TEST_F(Keys, KeysReallyMoveUndoAndReset) {
     EXPECT_EQ(History(), 0u);
 }
 
-TEST_F(Keys, AHeldKeyRepeatsAsTheHeldPadDoes) {
+// What a key held for half a second does: by default a direction key moves once and R and H
+// act once; with "Repeat held keys" a direction key repeats as the held pad does, moves and
+// all. The pad is measured the same way, on a level of its own.
+TEST_F(Keys, AHeldDirectionKeyMovesOnceOrWithTheSettingRepeatsAsTheHeldPad) {
     Play();
-    // The pad held for 0.5 s.
+    const size_t start = History();
     const engine::Vec2 at = world->Ui().ScreenPointOf(*Ui().pfb_Gameplay->btnRight->GetNode().GetComponent<engine::RectTransform>(), {0.5f, 0.5f});
     world->GetInput().SetPointer(at, true);
     Run(0.5);
     world->GetInput().SetPointer(at, false);
     world->Tick(1.0f / 60.0f);
+    Run(1.0);
     const int pad = presses[3];
-    ASSERT_GE(pad, 3);
-    // Undo first: the steps right would soon win the plank.
-    presses = {};
-    Hold(Key::Space, 0.5);
-    EXPECT_EQ(presses[4], pad);
-    for (Key k : {Key::Right, Key::D}) {
-        presses = {};
-        Run(1.0);
-        Hold(k, 0.5);
-        EXPECT_EQ(presses[3], pad);
+    const size_t padMoves = History() - start;
+    ASSERT_EQ(pad, 4); // at 0, 0.15, 0.30 and 0.45 s
+    ASSERT_GE(padMoves, 2u);
+
+    const struct {
+        Key key;
+        char button; // as Pressed() names it
+    } keys[] = {{Key::Right, 'R'}, {Key::D, 'R'}, {Key::Left, 'L'}, {Key::A, 'L'}, {Key::Up, 'U'},
+                {Key::W, 'U'},     {Key::Down, 'D'}, {Key::S, 'D'}, {Key::R, 'r'},  {Key::H, 'h'}};
+    for (const bool repeat : {false, true}) {
+        for (const auto& k : keys) {
+            SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(k.key) << (repeat ? ", repeating" : ""));
+            Relaunch();
+            prefs = engine::MemoryPreferenceStore();
+            if (repeat) prefs.SetInt(PrefKey::KeyRepeat, 1);
+            Play();
+            const size_t before = History();
+            Hold(k.key, 0.5);
+            Run(1.0);
+            const bool direction = k.button != 'r' && k.button != 'h';
+            EXPECT_EQ(Pressed(), std::string(repeat && direction ? static_cast<size_t>(pad) : 1u, k.button));
+            // Steps right eat into the plank: the moves are really made, as many as the pad's.
+            if (k.button == 'R') {
+                EXPECT_EQ(History() - before, repeat ? padMoves : 1u);
+            }
+        }
     }
+}
+
+// Space, Z and Backspace held call the undo in every frame, as the game's Space always did,
+// and the undo's own 0.1 s gap lets one move back through at a time: five in half a second,
+// where the pad's 0.15 s would give four. The repeat setting leaves them as they are.
+TEST_F(Keys, HeldUndoKeysUndoOneMoveEveryTenthOfASecond) {
+    for (const bool repeat : {false, true}) {
+        for (Key key : {Key::Space, Key::Z, Key::Backspace}) {
+            SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(key) << (repeat ? ", repeating" : ""));
+            Relaunch();
+            prefs = engine::MemoryPreferenceStore();
+            prefs.SetInt(PrefKey::KeyRepeat, repeat ? 1 : 0);
+            Play();
+            for (int i = 0; i < 8; ++i) {
+                Press(Key::Right);
+                Run(0.6);
+            }
+            ASSERT_EQ(History(), 8u);
+            presses = {};
+            std::vector<double> undoneAt;
+            world->GetInput().SetKey(key, true);
+            for (int frame = 0; frame < 30; ++frame) {
+                const size_t before = History();
+                world->Tick(1.0f / 60.0f);
+                if (History() < before) undoneAt.push_back(world->UnscaledTime());
+            }
+            world->GetInput().SetKey(key, false);
+            Run(1.0);
+            EXPECT_EQ(presses[4], 30); // the undo, asked in each of the 30 frames
+            EXPECT_EQ(History(), 3u);
+            ASSERT_EQ(undoneAt.size(), 5u);
+            for (size_t i = 1; i < undoneAt.size(); ++i) EXPECT_GE(undoneAt[i] - undoneAt[i - 1], 0.1 - 1e-6);
+        }
+    }
+}
+
+// The setting's toggle in the settings panel: stored at once under KeyRepeat, shown again
+// after a restart, and turned off by a progress reset with the other settings.
+TEST_F(Keys, TheRepeatToggleIsStoredRestoredAndResetWithTheProgress) {
+    Play();
+    UIManager& ui = Ui();
+    EXPECT_FALSE(ui.pfb_Settings->keyRepeat->IsOn());
+    Tap(ui.pfb_Gameplay->Control("btnSettings"));
+    Run(0.5);
+    Tap(ui.pfb_Settings->Control("keyRepeat"));
+    EXPECT_TRUE(ui.pfb_Settings->keyRepeat->IsOn());
+    EXPECT_EQ(prefs.GetInt(PrefKey::KeyRepeat, -1), 1);
+    Press(Key::Escape);
+    Run(0.5);
+    presses = {};
+    Hold(Key::Right, 0.5);
+    EXPECT_EQ(Pressed(), "RRRR");
+
+    // A restart shows it on and keeps it.
+    Relaunch();
+    Play();
+    EXPECT_TRUE(Ui().pfb_Settings->keyRepeat->IsOn());
+    Hold(Key::Right, 0.5);
+    EXPECT_EQ(Pressed(), "RRRR");
+
+    // Tapped off: stored, and a held key moves once again.
+    Tap(Ui().pfb_Gameplay->Control("btnSettings"));
+    Run(0.5);
+    Tap(Ui().pfb_Settings->Control("keyRepeat"));
+    EXPECT_FALSE(Ui().pfb_Settings->keyRepeat->IsOn());
+    EXPECT_EQ(prefs.GetInt(PrefKey::KeyRepeat, -1), 0);
+    Press(Key::Escape);
+    Run(0.5);
+    presses = {};
+    Hold(Key::Right, 0.5);
+    EXPECT_EQ(Pressed(), "R");
+
+    // On again, then the progress reset from the level: off, stored and shown.
+    Tap(Ui().pfb_Gameplay->Control("btnSettings"));
+    Run(0.5);
+    Tap(Ui().pfb_Settings->Control("keyRepeat"));
+    ASSERT_EQ(prefs.GetInt(PrefKey::KeyRepeat, -1), 1);
+    Tap(Ui().pfb_Settings->Control("resetProgress"));
+    Run(0.5);
+    Tap(Ui().pfb_Confirm->Control("btnYes"));
+    Run(1.0);
+    EXPECT_EQ(prefs.GetInt(PrefKey::KeyRepeat, -1), 0);
+    EXPECT_EQ(Facade::Data()->KeyRepeat(), 0);
+    EXPECT_FALSE(Ui().pfb_Settings->keyRepeat->IsOn());
 }
 
 TEST_F(Keys, NothingModalLetsKeysOrSwipesReachTheBoard) {
