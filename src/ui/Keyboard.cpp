@@ -153,11 +153,14 @@ void KeyControl::Gameplay(const Input& input) {
     };
     for (const Binding& b : bindings) {
         double& last = m_Last[b.held];
-        if (!AnyHeld(input, b.keys)) {
+        // A press and its release can both fall between two frames (a quick tap, or a
+        // browser that delivers keydown and keyup together): the press still counts.
+        const bool down = AnyDown(input, b.keys);
+        if (!down && !AnyHeld(input, b.keys)) {
             last = kKeysUp;
             continue;
         }
-        const bool fresh = last == kKeysUp || AnyDown(input, b.keys);
+        const bool fresh = last == kKeysUp || down;
         // Held from before the board opened to the keys: wait for a fresh press.
         if (last == kWaitForPress && !fresh) continue;
         if (b.held == kUndo) {

@@ -132,6 +132,12 @@ TEST_F(Keys, KeysReallyMoveUndoAndReset) {
     Press(Key::R);
     Run(1.0);
     EXPECT_EQ(History(), 0u);
+    // Pressed and let go between two frames (a browser can hand over both at once): one move.
+    Run(3.0);
+    world->GetInput().SetKey(Key::Right, true);
+    world->GetInput().SetKey(Key::Right, false);
+    Run(1.0);
+    EXPECT_EQ(History(), 1u);
 }
 
 // What a key held for half a second does: by default a direction key moves once and R and H
