@@ -40,6 +40,54 @@ Painter::Painter(SDL_Renderer* renderer, ArtCache& art, TextCache& text)
     SDL_RendererInfo info{};
     m_CopyUpright = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     m_PartialRedraw = m_CopyUpright;
+    m_ArtReleases = m_Art.Releases();
+}
+
+Painter::~Painter() {
+    for (const Scaled& s : m_Scaled) SDL_DestroyTexture(s.texture);
+}
+
+SDL_Texture* Painter::Prescaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h, int flip) {
+    // A picture the art cache has let go of may have left its address to another.
+    if (m_Art.Releases() != m_ArtReleases) {
+        for (const Scaled& s : m_Scaled) SDL_DestroyTexture(s.texture);
+        m_Scaled.clear();
+        m_ArtReleases = m_Art.Releases();
+    }
+    for (size_t i = 0; i < m_Scaled.size(); ++i) {
+        const Scaled& s = m_Scaled[i];
+        if (s.source == texture && s.w == w && s.h == h && s.flip == flip && SDL_RectEquals(&s.src, &src)) {
+            std::rotate(m_Scaled.begin() + static_cast<std::ptrdiff_t>(i), m_Scaled.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        m_Scaled.end());
+            return m_Scaled.back().texture;
+        }
+    }
+    SDL_Texture* scaled = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!scaled) return nullptr;
+    SDL_Rect clip{0, 0, 0, 0};
+    const bool clipped = SDL_RenderIsClipEnabled(m_Renderer) == SDL_TRUE;
+    SDL_RenderGetClipRect(m_Renderer, &clip);
+    if (SDL_SetRenderTarget(m_Renderer, scaled) != 0) {
+        SDL_DestroyTexture(scaled);
+        return nullptr;
+    }
+    SDL_RenderSetClipRect(m_Renderer, nullptr);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &blend);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const SDL_Rect whole{0, 0, w, h};
+    SDL_RenderCopyEx(m_Renderer, texture, &src, &whole, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureBlendMode(texture, blend);
+    SDL_SetRenderTarget(m_Renderer, nullptr);
+    SDL_RenderSetClipRect(m_Renderer, clipped ? &clip : nullptr);
+    if (m_Scaled.size() >= kMaxScaled) {
+        SDL_DestroyTexture(m_Scaled.front().texture);
+        m_Scaled.erase(m_Scaled.begin());
+    }
+    m_Scaled.push_back({texture, src, w, h, flip, scaled});
+    return scaled;
 }
 
 namespace {
@@ -442,12 +490,26 @@ bool Painter::Copy(SDL_Texture* texture, const Vec2 c[4], const SDL_FPoint uv[4]
                        std::max(1, static_cast<int>(std::lround(sx1 - sx0))),
                        std::max(1, static_cast<int>(std::lround(sy1 - sy0)))};
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(texture, color.a);
     // An opaque picture drawn at full strength replaces what is under it: copied, not blended,
     // which also spares a scaled copy the window-sized scratch picture blending needs.
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     const bool replace = opaque && color.a == 255 && angle == 0.0f;
+    if (m_PartialRedraw && angle == 0.0f && d.w * d.h >= 0.25f * W * H &&
+        (std::lround(d.w) != src.w || std::lround(d.h) != src.h)) {
+        const SDL_Rect to{static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)),
+                          static_cast<int>(std::lround(d.w)), static_cast<int>(std::lround(d.h))};
+        if (SDL_Texture* scaled = Prescaled(texture, src, to.w, to.h, flip)) {
+            SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+            if (!replace) SDL_GetTextureBlendMode(texture, &blend);
+            SDL_SetTextureBlendMode(scaled, blend);
+            SDL_SetTextureColorMod(scaled, color.r, color.g, color.b);
+            SDL_SetTextureAlphaMod(scaled, color.a);
+            SDL_RenderCopy(m_Renderer, scaled, nullptr, &to);
+            return true;
+        }
+    }
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     if (replace) {
         SDL_GetTextureBlendMode(texture, &blend);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);

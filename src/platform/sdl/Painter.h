@@ -16,6 +16,9 @@ namespace sawdust {
 class Painter {
 public:
     Painter(SDL_Renderer* renderer, ArtCache& art, TextCache& text);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
 
     void Draw(const engine::DrawList& list, int pixelWidth, int pixelHeight);
     // What is on screen is gone (uncovered, resized): the next frame is drawn whole.
@@ -69,6 +72,9 @@ private:
     bool OffScreen(const engine::Vec2* points, int count) const;
     // An upright quad as one copy (or fill); false when it is not upright.
     bool Copy(SDL_Texture* texture, const engine::Vec2 corners[4], const SDL_FPoint uv[4], SDL_Color color, bool opaque);
+    // The part `src` of a texture scaled once to w x h (flipped as `flip` says), kept
+    // for the frames after; null when the renderer cannot make one.
+    SDL_Texture* Prescaled(SDL_Texture* texture, const SDL_Rect& src, int w, int h, int flip);
 
     SDL_Renderer* m_Renderer;
     // The software renderer maps triangles texel by texel without filtering, but copies
@@ -90,6 +96,20 @@ private:
     std::vector<SDL_Vertex> m_Vertices;
     std::vector<int> m_Indices;
     std::vector<engine::Vec2> m_Scratch;
+    // Big pictures drawn scaled, scaled once: SDL's scaler samples a picture cut by the
+    // repainted area a little off from the same picture drawn whole, and scaling a window's
+    // worth of pixels every frame of a scroll costs more than all the rest of the frame.
+    struct Scaled {
+        SDL_Texture* source = nullptr;
+        SDL_Rect src{0, 0, 0, 0};
+        int w = 0;
+        int h = 0;
+        int flip = 0;
+        SDL_Texture* texture = nullptr;
+    };
+    static constexpr size_t kMaxScaled = 4;
+    std::vector<Scaled> m_Scaled; // most recently used last
+    uint64_t m_ArtReleases = 0;   // the art cache's count when m_Scaled was last checked
     bool m_Clipping = false;
     SDL_Rect m_ClipRect{0, 0, 0, 0};
 };

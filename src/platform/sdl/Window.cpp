@@ -167,6 +167,10 @@ public:
     int RunBench();
 
 private:
+    // Pixels of the picture on screen, drawn piece by piece, that a whole repaint of the same
+    // frame draws otherwise; the screen holds the whole repaint after.
+    size_t RedrawDiffers();
+    std::vector<Uint32> m_Partial, m_Whole;
     void HandleEvents(bool acceptInput);
     void Step(float dt);
     void HandleEvent(const SDL_Event& event);
@@ -567,10 +571,12 @@ int DesktopWindow::RunBench() {
     // A script plays out drawn frame by frame (each step has its own patience, so this ends);
     // then, within reason, until the scene has settled (boards carried in, art rasterized).
     int warmup = 0;
+    size_t differ = 0;
     while (m_Script && !m_Script->Done() && m_Running && !m_World->QuitRequested()) {
         HandleEvents(false);
         Step(static_cast<float>(kFrameSeconds));
         Render();
+        if (m_Options.checkRedraw) differ += RedrawDiffers();
         Present();
         ++warmup;
     }
@@ -583,6 +589,7 @@ int DesktopWindow::RunBench() {
         HandleEvents(false);
         Step(static_cast<float>(kFrameSeconds));
         Render();
+        if (m_Options.checkRedraw) differ += RedrawDiffers();
         Present();
         ++warmup;
     }
@@ -595,26 +602,13 @@ int DesktopWindow::RunBench() {
         Present();
         cpu.push_back((ThreadCpuSeconds() - cpuStart) * 1000.0);
         wall.push_back(SecondsSince(wallStart) * 1000.0);
+        if (m_Options.checkRedraw) differ += RedrawDiffers(); // after the frame's figures
     }
     // The last frame as drawn piece by piece against the same frame drawn whole: a renderer
     // that redraws only what changed must end on the same picture.
+    differ += RedrawDiffers();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(m_Renderer, &w, &h);
-    const size_t pixelCount = static_cast<size_t>(w) * static_cast<size_t>(h);
-    std::vector<Uint32> partial(pixelCount), whole(pixelCount);
-    SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, partial.data(), w * 4);
-    m_Painter->Invalidate();
-    Paint();
-    SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, whole.data(), w * 4);
-    // Blending a piece rounds a level differently now and then; a wrong piece is far off.
-    auto far = [](Uint32 a, Uint32 b) {
-        for (int shift = 0; shift < 24; shift += 8) {
-            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2) return true;
-        }
-        return false;
-    };
-    size_t differ = 0;
-    for (size_t i = 0; i < pixelCount; ++i) differ += far(partial[i], whole[i]) ? 1 : 0;
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(m_Renderer, &info);
     std::printf("{\"bench\":\"window\",\"renderer\":\"%s\",\"pixels\":\"%dx%d\",\"warmup_frames\":%d,\"frames\":%zu,"
@@ -629,6 +623,28 @@ int DesktopWindow::RunBench() {
     std::fflush(stdout);
     m_World->Quit();
     return 0;
+}
+
+size_t DesktopWindow::RedrawDiffers() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_Renderer, &w, &h);
+    const size_t pixelCount = static_cast<size_t>(w) * static_cast<size_t>(h);
+    m_Partial.resize(pixelCount);
+    m_Whole.resize(pixelCount);
+    SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, m_Partial.data(), w * 4);
+    m_Painter->Invalidate();
+    Paint();
+    SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, m_Whole.data(), w * 4);
+    // Blending a piece rounds a level differently now and then; a wrong piece is far off.
+    auto far = [](Uint32 a, Uint32 b) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2) return true;
+        }
+        return false;
+    };
+    size_t differ = 0;
+    for (size_t i = 0; i < pixelCount; ++i) differ += far(m_Partial[i], m_Whole[i]) ? 1 : 0;
+    return differ;
 }
 
 } // namespace
