@@ -4,7 +4,9 @@
 Start-up: from exec to the first frame on screen (the first time the new window holds a
 picture rather than a plain fill), runs of the two interleaved, medians and their ratio.
 Peak memory: the process's high-water resident set once its first screen has settled.
-Idle: CPU over 10 s of the home screen and of a level at rest, and the threads alive.
+Idle: the home screen, a level at rest and the peer left alone side by side for 60 s: the CPU
+each used, its main thread's wake-ups (from /proc/PID/schedstat: the times it was put on a
+core) and the threads alive. Target: at most one wake-up a second.
 
 Run it on a display of its own: bench/window.sh does that under Xvfb.
 """
@@ -175,19 +177,38 @@ def first_frame(display, cmd, env, settle=1.0, timeout=20.0):
         stop(proc)
 
 
-def idle(cmd, env, warmup=6.0, seconds=10.0):
-    """Share of one core used over `seconds` after `warmup`, and the threads alive then."""
-    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def proc_wakeups(pid):
+    """Times the process's main thread has been put on a core (the third field of schedstat)."""
+    with open(f"/proc/{pid}/schedstat") as f:
+        return int(f.read().split()[2])
+
+
+def idle(runs, env, warmup=6.0, seconds=60.0):
+    """Each (name, command) started at once and left alone: after `warmup`, over `seconds`, the
+    share of one core used, the main thread's wake-ups and the threads alive then."""
+    procs = [(name, subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+             for name, cmd in runs]
     try:
         time.sleep(warmup)
-        if proc.poll() is not None:
-            return None, None
-        cpu0, t0 = proc_cpu_seconds(proc.pid), time.perf_counter()
+        start = {}
+        for name, proc in procs:
+            if proc.poll() is None:
+                start[name] = (proc_cpu_seconds(proc.pid), proc_wakeups(proc.pid))
+        t0 = time.perf_counter()
         time.sleep(seconds)
-        cpu1, t1 = proc_cpu_seconds(proc.pid), time.perf_counter()
-        return 100.0 * (cpu1 - cpu0) / (t1 - t0), proc_status(proc.pid, "Threads")
+        span = time.perf_counter() - t0
+        out = {}
+        for name, proc in procs:
+            if name not in start or proc.poll() is not None:
+                out[name] = None
+                continue
+            cpu0, wake0 = start[name]
+            out[name] = (100.0 * (proc_cpu_seconds(proc.pid) - cpu0) / span, proc_wakeups(proc.pid) - wake0,
+                         proc_status(proc.pid, "Threads"))
+        return out, span
     finally:
-        stop(proc)
+        for _, proc in procs:
+            stop(proc)
 
 
 # ---- the comparison -------------------------------------------------------------------------
@@ -199,6 +220,7 @@ def main():
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--peer", default=shutil.which("sgt-inertia") or "/usr/games/sgt-inertia")
     parser.add_argument("--size", default="540x960")
+    parser.add_argument("--idle-seconds", type=float, default=60.0)
     args = parser.parse_args()
 
     display = Display()
@@ -246,15 +268,27 @@ def main():
             print(f"first frame ratio game/peer: median {ratio:.2f} ({'faster' if ratio < 1 else 'SLOWER'})")
             print(f"peak memory ratio game/peer: {mem_ratio:.2f} ({'below' if mem_ratio < 1 else 'ABOVE'})")
 
+        # Side by side, each game on a copy of the player's data (one copy of the game per folder).
+        runs = []
         for name, extra in (("home screen", []), ("level at rest", ["--level", args.level])):
-            cpu, threads = idle(game + extra, env)
-            if cpu is None:
-                sys.exit(f"bench: the game ended during the idle run ({name})")
-            verdict = "below 2%" if cpu < 2.0 else "OVER 2%"
-            print(f"idle CPU, {name}: {cpu:.2f}% of one core over 10 s ({verdict}), {threads} threads")
+            data = os.path.join(work, "idle-" + name.split()[0])
+            shutil.copytree(os.path.join(work, "data"), data, ignore=shutil.ignore_patterns("sawdust.lock"))
+            runs.append((name, [args.game, "--data-dir", data, "--size", args.size] + extra))
         if have_peer:
-            cpu, threads = idle([args.peer], env)
-            print(f"idle CPU, peer: {cpu:.2f}% of one core, {threads} threads")
+            runs.append(("peer", [args.peer]))
+        figures, span = idle(runs, env, seconds=args.idle_seconds)
+        for name, _ in runs:
+            if figures[name] is None:
+                sys.exit(f"bench: {name} ended during the idle run")
+            cpu, wakeups, threads = figures[name]
+            rate = wakeups / span
+            if name == "peer":
+                print(f"idle, peer: {cpu:.2f}% of one core, {wakeups} wake-ups in {span:.0f} s, {threads} threads")
+                continue
+            verdict = "below 2%" if cpu < 2.0 else "OVER 2%"
+            wake_verdict = "at most 1/s" if rate <= 1.0 else "OVER 1/s"
+            print(f"idle, {name}: {cpu:.2f}% of one core over {span:.0f} s ({verdict}), {wakeups} wake-ups "
+                  f"({rate:.2f} a second, {wake_verdict}), {threads} threads")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -202,5 +202,21 @@ TEST(ScriptList, ScrollingToTheListsEndWorksAtEveryShape) {
     EXPECT_NE(error.find("level 59's cell stays covered at the end of the list"), std::string::npos) << error;
 }
 
+// At rest, on the home screen and in a level, the app asks for no frame before the next
+// second: a window showing it sleeps until input or the next due work.
+TEST(ScriptApp, AtRestNothingAsksForAFrameWithinASecond) {
+    LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
+    ASSERT_EQ(pack.error, "");
+    for (const char* script : {"wait 8", "tap list 3; wait 8"}) {
+        engine::MemoryPreferenceStore store;
+        store.SetInt(PrefKey::FirstOpen, 1);
+        sawdust::ScriptedApp app(pack.normal, pack.hard, &store, 540, 960);
+        ASSERT_EQ(app.StartError(), "");
+        std::string error;
+        ASSERT_EQ(app.Run(ParseScript(script).steps, error), 0) << script << "\n  " << error;
+        EXPECT_GE(app.World().SecondsUntilWork(), 1.0) << script;
+    }
+}
+
 } // namespace
 

@@ -39,9 +39,8 @@ const auto kLaunchTime = std::chrono::steady_clock::now();
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr float kMaxFrameSeconds = 0.1f; // a stall (drag, breakpoint) must not jump the game ahead
-// At rest the loop sleeps until input or the next due work, but wakes at least this often:
-// a component may count time in its Update without anything on the timeline.
-constexpr double kIdleWakeSeconds = 0.5;
+// At rest the loop sleeps until input or the next due work (a timer, or a component that
+// counts time in its Update and asked the world to wake it), however long that is.
 // Frames in a row that showed nothing new before the loop dares to sleep.
 constexpr int kStillFramesBeforeSleep = 3;
 
@@ -470,9 +469,8 @@ double DesktopWindow::IdleSeconds() const {
     if (m_Script && !m_Script->Done()) return 0.0;
     engine::Input& input = m_World->GetInput();
     if (m_MouseHeld || m_FingerDown || input.AnyHeld()) return 0.0; // a held key or finger paces itself
-    engine::Timeline& timeline = m_World->GetTimeline();
-    if (timeline.ChangesEveryFrame()) return 0.0;
-    return std::min(timeline.SecondsUntilDue(), kIdleWakeSeconds);
+    // SDL's wait takes whole milliseconds in an int: a day is as good as forever.
+    return std::min(m_World->SecondsUntilWork(), 86400.0);
 }
 
 
