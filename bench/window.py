@@ -7,10 +7,14 @@ Peak memory: the process's high-water resident set once its first screen has set
 Idle: the home screen, a level at rest and the peer left alone side by side for 60 s: the CPU
 each used, its main thread's wake-ups (from /proc/PID/schedstat: the times it was put on a
 core) and the threads alive. Target: at most one wake-up a second.
+Scrolling: the CPU the window uses while the level list is dragged up and down at 1080x1920 on
+the software renderer (target: at most 15% of a core), against copying the whole window once
+a frame (the same window's --bench-frames figure), measured in the same run.
 
 Run it on a display of its own: bench/window.sh does that under Xvfb.
 """
 import argparse
+import json
 import ctypes
 import ctypes.util
 import os
@@ -211,6 +215,41 @@ def idle(runs, env, warmup=6.0, seconds=60.0):
             stop(proc)
 
 
+def returning_player(game, data):
+    """A data folder of a player who has been through the welcome panel."""
+    subprocess.run([game, "--headless", "--data-dir", data, "--script",
+                    "tap pfb_TutorialPanel/button1; wait 5; tap pfb_TutorialPanel/btnSkip; tap pfb_Gameplay/btnHome; wait 2"],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    lock = os.path.join(data, "sawdust.lock")
+    if os.path.exists(lock):
+        os.remove(lock)
+
+
+def scrolling(game, data, env, size, warmup=4.0, seconds=8.0):
+    """Share of one core used while a script drags the list end to end, after `warmup`."""
+    script = "wait 3; " + "; ".join(["scroll list 59", "scroll list 0"] * 4)
+    proc = subprocess.Popen([game, "--data-dir", data, "--size", size, "--script", script], env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(warmup)
+        if proc.poll() is not None:
+            return None
+        cpu0, t0 = proc_cpu_seconds(proc.pid), time.perf_counter()
+        time.sleep(seconds)
+        cpu1, t1 = proc_cpu_seconds(proc.pid), time.perf_counter()
+        return 100.0 * (cpu1 - cpu0) / (t1 - t0)
+    finally:
+        stop(proc)
+
+
+def copy_ms(game, env, size):
+    """CPU of copying a whole window's picture once, as the window's --bench-frames run times it."""
+    out = subprocess.run([game, "--bench-frames", "5", "--size", size, "--data-dir", tempfile.mkdtemp(prefix="sawdust-copy-")],
+                         env=env, capture_output=True, text=True).stdout
+    line = next((l for l in out.splitlines() if l.startswith('{"bench":"window"')), None)
+    return json.loads(line)["copy_ms_median"] if line else None
+
+
 # ---- the comparison -------------------------------------------------------------------------
 
 def main():
@@ -221,6 +260,7 @@ def main():
     parser.add_argument("--peer", default=shutil.which("sgt-inertia") or "/usr/games/sgt-inertia")
     parser.add_argument("--size", default="540x960")
     parser.add_argument("--idle-seconds", type=float, default=60.0)
+    parser.add_argument("--scroll-size", default="1080x1920")
     args = parser.parse_args()
 
     display = Display()
@@ -289,6 +329,19 @@ def main():
             wake_verdict = "at most 1/s" if rate <= 1.0 else "OVER 1/s"
             print(f"idle, {name}: {cpu:.2f}% of one core over {span:.0f} s ({verdict}), {wakeups} wake-ups "
                   f"({rate:.2f} a second, {wake_verdict}), {threads} threads")
+
+        player = os.path.join(work, "player")
+        returning_player(args.game, player)
+        scroll = scrolling(args.game, player, env, args.scroll_size)
+        copy = copy_ms(args.game, env, args.scroll_size)
+        if scroll is None:
+            sys.exit("bench: the game ended during the scroll")
+        verdict = "at most 15%" if scroll <= 15.0 else "OVER 15%"
+        per_frame = scroll * 10.0 / 60.0  # ms of CPU a frame at 60 frames a second
+        line = f"scrolling the list at {args.scroll_size}: {scroll:.1f}% of one core ({verdict}), {per_frame:.2f} ms a frame"
+        if copy:
+            line += f"; a whole-window copy {copy:.2f} ms, ratio {per_frame / copy:.1f}"
+        print(line)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

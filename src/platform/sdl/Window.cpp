@@ -607,17 +607,31 @@ int DesktopWindow::RunBench() {
     differ += RedrawDiffers();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(m_Renderer, &w, &h);
+    // A baseline for the figures: copying a whole window's picture to it and presenting it.
+    std::vector<double> copy;
+    if (SDL_Texture* picture = SDL_CreateTexture(m_Renderer, SDL_GetWindowPixelFormat(m_Window),
+                                                 SDL_TEXTUREACCESS_STATIC, w, h)) {
+        SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+        SDL_RenderSetClipRect(m_Renderer, nullptr);
+        for (int i = 0; i < 30; ++i) {
+            const double cpuStart = ThreadCpuSeconds();
+            SDL_RenderCopy(m_Renderer, picture, nullptr, nullptr);
+            SDL_RenderPresent(m_Renderer);
+            copy.push_back((ThreadCpuSeconds() - cpuStart) * 1000.0);
+        }
+        SDL_DestroyTexture(picture);
+    }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(m_Renderer, &info);
     std::printf("{\"bench\":\"window\",\"renderer\":\"%s\",\"pixels\":\"%dx%d\",\"warmup_frames\":%d,\"frames\":%zu,"
                 "\"draw_items\":%zu,\"cpu_ms_median\":%.4f,\"cpu_ms_p99\":%.4f,\"wall_ms_median\":%.4f,"
                 "\"wall_ms_p90\":%.4f,\"wall_ms_p99\":%.4f,\"frames_over_16ms\":%zu,\"first_frame_ms\":%.2f,"
-                "\"rasterizations\":%d,\"redraw_differs\":%zu}\n",
+                "\"rasterizations\":%d,\"copy_ms_median\":%.4f,\"redraw_differs\":%zu}\n",
                 info.name, w, h, warmup, cpu.size(), m_World->BuildDrawList().items.size(), Percentile(cpu, 0.5),
                 Percentile(cpu, 0.99), Percentile(wall, 0.5), Percentile(wall, 0.9), Percentile(wall, 0.99),
                 static_cast<size_t>(std::count_if(wall.begin(), wall.end(), [](double ms) { return ms > 1000.0 / 60.0; })),
                 m_FirstPresentSeconds * 1000.0,
-                m_Art->Rasterizations(), differ);
+                m_Art->Rasterizations(), Percentile(copy, 0.5), differ);
     std::fflush(stdout);
     m_World->Quit();
     return 0;
