@@ -93,8 +93,8 @@ SDL_Texture* Painter::ScaledCopy(const ScaleKey& key) {
     SDL_Texture* target = nullptr;
     if (std::binary_search(m_SeenBefore.begin(), m_SeenBefore.end(), hash)) {
         // Drawn the frame before too: worth keeping.
-        target = SDL_CreateTexture(m_Renderer, key.replace ? m_WindowFormat : SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_TARGET, key.w, key.h);
+        const Uint32 format = key.replace ? m_WindowFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+        target = SDL_CreateTexture(m_Renderer, format, SDL_TEXTUREACCESS_TARGET, key.w, key.h);
         if (!target) return nullptr;
         if (auto it = m_ScaledIndex.find(hash); it != m_ScaledIndex.end()) { // another key, same hash
             m_ScaledBytes -= it->second->bytes;
