@@ -230,7 +230,8 @@ void World::Sweep() {
 }
 
 double World::SecondsUntilWork() const {
-    if (m_Timeline.ChangesEveryFrame()) return 0.0;
+    // A component made since the last frame starts in the next one, and may ask for more then.
+    if (!m_PendingStart.empty() || m_Timeline.ChangesEveryFrame()) return 0.0;
     return std::min(m_Timeline.SecondsUntilDue(), m_WakeWithin);
 }
 

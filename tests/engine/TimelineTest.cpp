@@ -362,6 +362,7 @@ TEST(Timeline, ATweenThatChangesNothingNeedsNoFrames) {
     };
     auto* c = n->AddComponent<Countdown>();
     c->ask = 0.7;
+    EXPECT_EQ(w.SecondsUntilWork(), 0.0) << "a new component starts in the next frame";
     w.DelayedCall(0.5f, [] {});
     w.Tick(0.0f);
     EXPECT_NEAR(w.SecondsUntilWork(), 0.5, 1e-6);
