@@ -4,9 +4,10 @@
 Start-up: from exec to the first frame on screen (the first time the new window holds a
 picture rather than a plain fill), runs of the two interleaved, medians and their ratio.
 Peak memory: the process's high-water resident set once its first screen has settled.
-Idle: the home screen, a level at rest and the peer left alone side by side for 60 s: the CPU
-each used, its main thread's wake-ups (from /proc/PID/schedstat: the times it was put on a
-core) and the threads alive. Target: at most one wake-up a second.
+Idle: the home screen, a level at rest and the peer left alone side by side for 60 s (the level
+50 s: a minute after it is made its hint button starts to pulse): the CPU each used, its main
+thread's wake-ups (from /proc/PID/schedstat: the times it was put on a core) and the threads
+alive. Target: at most one wake-up a second.
 Scrolling: the CPU the window uses while the level list is dragged up and down at 1080x1920 on
 the software renderer (target: at most 15% of a core), against copying the whole window once
 a frame (the same window's --bench-frames figure), measured in the same run.
@@ -187,31 +188,31 @@ def proc_wakeups(pid):
         return int(f.read().split()[2])
 
 
-def idle(runs, env, warmup=6.0, seconds=60.0):
-    """Each (name, command) started at once and left alone: after `warmup`, over `seconds`, the
-    share of one core used, the main thread's wake-ups and the threads alive then."""
-    procs = [(name, subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-             for name, cmd in runs]
+def idle(runs, env, warmup=6.0):
+    """Each (name, command, seconds) started at once and left alone: after `warmup`, over its
+    seconds, the share of one core used, the main thread's wake-ups and the threads alive then."""
+    procs = [(name, subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL), seconds)
+             for name, cmd, seconds in runs]
     try:
         time.sleep(warmup)
         start = {}
-        for name, proc in procs:
+        t0 = time.perf_counter()
+        for name, proc, _ in procs:
             if proc.poll() is None:
                 start[name] = (proc_cpu_seconds(proc.pid), proc_wakeups(proc.pid))
-        t0 = time.perf_counter()
-        time.sleep(seconds)
-        span = time.perf_counter() - t0
         out = {}
-        for name, proc in procs:
+        for name, proc, seconds in sorted(procs, key=lambda p: p[2]):
+            time.sleep(max(0.0, t0 + seconds - time.perf_counter()))
+            span = time.perf_counter() - t0
             if name not in start or proc.poll() is not None:
                 out[name] = None
                 continue
             cpu0, wake0 = start[name]
             out[name] = (100.0 * (proc_cpu_seconds(proc.pid) - cpu0) / span, proc_wakeups(proc.pid) - wake0,
-                         proc_status(proc.pid, "Threads"))
-        return out, span
+                         proc_status(proc.pid, "Threads"), span)
+        return out
     finally:
-        for _, proc in procs:
+        for _, proc, _ in procs:
             stop(proc)
 
 
@@ -247,7 +248,7 @@ def copy_ms(game, env, size):
     out = subprocess.run([game, "--bench-frames", "5", "--size", size, "--data-dir", tempfile.mkdtemp(prefix="sawdust-copy-")],
                          env=env, capture_output=True, text=True).stdout
     line = next((l for l in out.splitlines() if l.startswith('{"bench":"window"')), None)
-    return json.loads(line)["copy_ms_median"] if line else None
+    return json.loads(line).get("copy_ms_median") if line else None
 
 
 # ---- the comparison -------------------------------------------------------------------------
@@ -309,18 +310,21 @@ def main():
             print(f"peak memory ratio game/peer: {mem_ratio:.2f} ({'below' if mem_ratio < 1 else 'ABOVE'})")
 
         # Side by side, each game on a copy of the player's data (one copy of the game per folder).
+        # A level is measured until shortly before its hint button starts to pulse, a minute
+        # after the level is made (an animation, drawn every frame).
         runs = []
-        for name, extra in (("home screen", []), ("level at rest", ["--level", args.level])):
+        for name, extra, seconds in (("home screen", [], args.idle_seconds),
+                                     ("level at rest", ["--level", args.level], min(args.idle_seconds, 50.0))):
             data = os.path.join(work, "idle-" + name.split()[0])
             shutil.copytree(os.path.join(work, "data"), data, ignore=shutil.ignore_patterns("sawdust.lock"))
-            runs.append((name, [args.game, "--data-dir", data, "--size", args.size] + extra))
+            runs.append((name, [args.game, "--data-dir", data, "--size", args.size] + extra, seconds))
         if have_peer:
-            runs.append(("peer", [args.peer]))
-        figures, span = idle(runs, env, seconds=args.idle_seconds)
-        for name, _ in runs:
+            runs.append(("peer", [args.peer], args.idle_seconds))
+        figures = idle(runs, env)
+        for name, _, _ in runs:
             if figures[name] is None:
                 sys.exit(f"bench: {name} ended during the idle run")
-            cpu, wakeups, threads = figures[name]
+            cpu, wakeups, threads, span = figures[name]
             rate = wakeups / span
             if name == "peer":
                 print(f"idle, peer: {cpu:.2f}% of one core, {wakeups} wake-ups in {span:.0f} s, {threads} threads")
@@ -329,7 +333,6 @@ def main():
             wake_verdict = "at most 1/s" if rate <= 1.0 else "OVER 1/s"
             print(f"idle, {name}: {cpu:.2f}% of one core over {span:.0f} s ({verdict}), {wakeups} wake-ups "
                   f"({rate:.2f} a second, {wake_verdict}), {threads} threads")
-
         player = os.path.join(work, "player")
         returning_player(args.game, player)
         scroll = scrolling(args.game, player, env, args.scroll_size)

@@ -81,7 +81,7 @@ uint64_t Mix(uint64_t h, uint64_t v) {
 
 } // namespace
 
-SDL_Texture* Painter::ScaledCopy(const ScaleKey& key) {
+SDL_Texture* Painter::ScaledCopy(const ScaleKey& key, const SDL_Rect& to) {
     uint64_t hash = Mix(0, reinterpret_cast<uintptr_t>(key.source));
     for (const int v : {key.src.x, key.src.y, key.src.w, key.src.h, key.w, key.h, key.flip, key.replace ? 1 : 0}) {
         hash = Mix(hash, static_cast<uint32_t>(v));
@@ -115,6 +115,13 @@ SDL_Texture* Painter::ScaledCopy(const ScaleKey& key) {
         }
     } else {
         if (m_SeenNow.size() < m_SeenNow.capacity()) m_SeenNow.push_back(hash);
+        // Whole inside what may be drawn, SDL's own scaled copy samples it as the kept copy
+        // would: drawn straight, it needs no room of its own.
+        SDL_Rect clip{0, 0, m_Width, m_Height};
+        if (SDL_RenderIsClipEnabled(m_Renderer) == SDL_TRUE) SDL_RenderGetClipRect(m_Renderer, &clip);
+        if (to.x >= clip.x && to.y >= clip.y && to.x + to.w <= clip.x + clip.w && to.y + to.h <= clip.y + clip.h) {
+            return nullptr;
+        }
         if (key.w > m_ScratchW || key.h > m_ScratchH) {
             if (m_ScratchTexture) SDL_DestroyTexture(m_ScratchTexture);
             m_ScratchW = std::max(key.w, m_ScratchW);
@@ -138,8 +145,8 @@ SDL_Texture* Painter::ScaledCopy(const ScaleKey& key) {
     SDL_SetTextureBlendMode(key.source, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(key.source, 255, 255, 255);
     SDL_SetTextureAlphaMod(key.source, 255);
-    const SDL_Rect to{0, 0, key.w, key.h};
-    SDL_RenderCopyEx(m_Renderer, key.source, &key.src, &to, 0.0, nullptr, static_cast<SDL_RendererFlip>(key.flip));
+    const SDL_Rect room{0, 0, key.w, key.h};
+    SDL_RenderCopyEx(m_Renderer, key.source, &key.src, &room, 0.0, nullptr, static_cast<SDL_RendererFlip>(key.flip));
     SDL_SetTextureBlendMode(key.source, blend);
     SDL_SetRenderTarget(m_Renderer, nullptr);
     SDL_RenderSetClipRect(m_Renderer, clipped ? &clip : nullptr);
@@ -382,6 +389,12 @@ void Painter::Draw(const engine::DrawList& list, int pixelWidth, int pixelHeight
     }
     Flush();
     if (m_Clipping || m_PartialRedraw) SDL_RenderSetClipRect(m_Renderer, nullptr);
+    // Scratch room is wanted only now and then (a picture first drawn cut): not kept.
+    if (m_ScratchTexture) {
+        SDL_DestroyTexture(m_ScratchTexture);
+        m_ScratchTexture = nullptr;
+        m_ScratchW = m_ScratchH = 0;
+    }
 }
 
 bool Painter::CoversScreen(const DrawItem& item, const Affine& space) {
@@ -607,7 +620,7 @@ bool Painter::Copy(SDL_Texture* texture, const Vec2 c[4], const SDL_FPoint uv[4]
         key.h = to.h;
         key.flip = flip;
         key.replace = replace;
-        if (SDL_Texture* scaled = ScaledCopy(key)) {
+        if (SDL_Texture* scaled = ScaledCopy(key, to)) {
             SDL_BlendMode blend = SDL_BLENDMODE_NONE;
             if (!replace) SDL_GetTextureBlendMode(texture, &blend);
             SDL_SetTextureBlendMode(scaled, blend);

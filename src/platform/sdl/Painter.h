@@ -87,9 +87,10 @@ private:
                    replace == o.replace;
         }
     };
-    // A texture whose (0, 0, w, h) holds the picture scaled as `key` says; null when the
-    // renderer cannot make one.
-    SDL_Texture* ScaledCopy(const ScaleKey& key);
+    // A texture whose (0, 0, w, h) holds the picture scaled as `key` says, for a copy to `to`;
+    // null when the picture is best drawn straight (no copy kept, and `to` is not cut by the
+    // clip) or the renderer cannot make one.
+    SDL_Texture* ScaledCopy(const ScaleKey& key, const SDL_Rect& to);
     // Drops every scaled copy once a texture they were made from may be gone.
     void CheckScaledSources();
     void DropScaled();
@@ -117,8 +118,9 @@ private:
     // picture of their own, then copied from it pixel for pixel: SDL's scaler samples a picture
     // cut by the repainted area a little off from the same picture drawn whole, and scaling the
     // same pieces again every frame took most of a scroll's time. A scaled copy is kept once it
-    // has been drawn in two frames running (what grows or moves in size is scaled in scratch
-    // room each frame), up to kScaledBudgetBytes, dropping those used longest ago first.
+    // has been drawn in two frames running, up to kScaledBudgetBytes, dropping those used
+    // longest ago first; before that it is drawn straight, or scaled in scratch room for the
+    // frame when the clip cuts it.
     struct Scaled {
         ScaleKey key;
         uint64_t hash = 0;
