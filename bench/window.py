@@ -4,11 +4,18 @@
 Start-up: from exec to the first frame on screen (the first time the new window holds a
 picture rather than a plain fill), runs of the two interleaved, medians and their ratio.
 Peak memory: the process's high-water resident set once its first screen has settled.
-Idle: CPU over 10 s of the home screen and of a level at rest, and the threads alive.
+Idle: the home screen, a level at rest and the peer left alone side by side for 60 s (the level
+50 s: a minute after it is made its hint button starts to pulse): the CPU each used, its main
+thread's wake-ups (from /proc/PID/schedstat: the times it was put on a core) and the threads
+alive. Target: at most one wake-up a second.
+Scrolling: the CPU the window uses while the level list is dragged up and down at 1080x1920 on
+the software renderer (target: at most 15% of a core), against copying the whole window once
+a frame (the same window's --bench-frames figure), measured in the same run.
 
 Run it on a display of its own: bench/window.sh does that under Xvfb.
 """
 import argparse
+import json
 import ctypes
 import ctypes.util
 import os
@@ -175,19 +182,73 @@ def first_frame(display, cmd, env, settle=1.0, timeout=20.0):
         stop(proc)
 
 
-def idle(cmd, env, warmup=6.0, seconds=10.0):
-    """Share of one core used over `seconds` after `warmup`, and the threads alive then."""
-    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def proc_wakeups(pid):
+    """Times the process's main thread has been put on a core (the third field of schedstat)."""
+    with open(f"/proc/{pid}/schedstat") as f:
+        return int(f.read().split()[2])
+
+
+def idle(runs, env, warmup=6.0):
+    """Each (name, command, seconds) started at once and left alone: after `warmup`, over its
+    seconds, the share of one core used, the main thread's wake-ups and the threads alive then."""
+    procs = [(name, subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL), seconds)
+             for name, cmd, seconds in runs]
+    try:
+        time.sleep(warmup)
+        start = {}
+        t0 = time.perf_counter()
+        for name, proc, _ in procs:
+            if proc.poll() is None:
+                start[name] = (proc_cpu_seconds(proc.pid), proc_wakeups(proc.pid))
+        out = {}
+        for name, proc, seconds in sorted(procs, key=lambda p: p[2]):
+            time.sleep(max(0.0, t0 + seconds - time.perf_counter()))
+            span = time.perf_counter() - t0
+            if name not in start or proc.poll() is not None:
+                out[name] = None
+                continue
+            cpu0, wake0 = start[name]
+            out[name] = (100.0 * (proc_cpu_seconds(proc.pid) - cpu0) / span, proc_wakeups(proc.pid) - wake0,
+                         proc_status(proc.pid, "Threads"), span)
+        return out
+    finally:
+        for _, proc, _ in procs:
+            stop(proc)
+
+
+def returning_player(game, data):
+    """A data folder of a player who has been through the welcome panel."""
+    subprocess.run([game, "--headless", "--data-dir", data, "--script",
+                    "tap pfb_TutorialPanel/button1; wait 5; tap pfb_TutorialPanel/btnSkip; tap pfb_Gameplay/btnHome; wait 2"],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    lock = os.path.join(data, "sawdust.lock")
+    if os.path.exists(lock):
+        os.remove(lock)
+
+
+def scrolling(game, data, env, size, warmup=4.0, seconds=8.0):
+    """Share of one core used while a script drags the list end to end, after `warmup`."""
+    script = "wait 3; " + "; ".join(["scroll list 59", "scroll list 0"] * 4)
+    proc = subprocess.Popen([game, "--data-dir", data, "--size", size, "--script", script], env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         time.sleep(warmup)
         if proc.poll() is not None:
-            return None, None
+            return None
         cpu0, t0 = proc_cpu_seconds(proc.pid), time.perf_counter()
         time.sleep(seconds)
         cpu1, t1 = proc_cpu_seconds(proc.pid), time.perf_counter()
-        return 100.0 * (cpu1 - cpu0) / (t1 - t0), proc_status(proc.pid, "Threads")
+        return 100.0 * (cpu1 - cpu0) / (t1 - t0)
     finally:
         stop(proc)
+
+
+def copy_ms(game, env, size):
+    """CPU of copying a whole window's picture once, as the window's --bench-frames run times it."""
+    out = subprocess.run([game, "--bench-frames", "5", "--size", size, "--data-dir", tempfile.mkdtemp(prefix="sawdust-copy-")],
+                         env=env, capture_output=True, text=True).stdout
+    line = next((l for l in out.splitlines() if l.startswith('{"bench":"window"')), None)
+    return json.loads(line).get("copy_ms_median") if line else None
 
 
 # ---- the comparison -------------------------------------------------------------------------
@@ -199,6 +260,8 @@ def main():
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--peer", default=shutil.which("sgt-inertia") or "/usr/games/sgt-inertia")
     parser.add_argument("--size", default="540x960")
+    parser.add_argument("--idle-seconds", type=float, default=60.0)
+    parser.add_argument("--scroll-size", default="1080x1920")
     args = parser.parse_args()
 
     display = Display()
@@ -246,15 +309,42 @@ def main():
             print(f"first frame ratio game/peer: median {ratio:.2f} ({'faster' if ratio < 1 else 'SLOWER'})")
             print(f"peak memory ratio game/peer: {mem_ratio:.2f} ({'below' if mem_ratio < 1 else 'ABOVE'})")
 
-        for name, extra in (("home screen", []), ("level at rest", ["--level", args.level])):
-            cpu, threads = idle(game + extra, env)
-            if cpu is None:
-                sys.exit(f"bench: the game ended during the idle run ({name})")
-            verdict = "below 2%" if cpu < 2.0 else "OVER 2%"
-            print(f"idle CPU, {name}: {cpu:.2f}% of one core over 10 s ({verdict}), {threads} threads")
+        # Side by side, each game on a copy of the player's data (one copy of the game per folder).
+        # A level is measured until shortly before its hint button starts to pulse, a minute
+        # after the level is made (an animation, drawn every frame).
+        runs = []
+        for name, extra, seconds in (("home screen", [], args.idle_seconds),
+                                     ("level at rest", ["--level", args.level], min(args.idle_seconds, 50.0))):
+            data = os.path.join(work, "idle-" + name.split()[0])
+            shutil.copytree(os.path.join(work, "data"), data, ignore=shutil.ignore_patterns("sawdust.lock"))
+            runs.append((name, [args.game, "--data-dir", data, "--size", args.size] + extra, seconds))
         if have_peer:
-            cpu, threads = idle([args.peer], env)
-            print(f"idle CPU, peer: {cpu:.2f}% of one core, {threads} threads")
+            runs.append(("peer", [args.peer], args.idle_seconds))
+        figures = idle(runs, env)
+        for name, _, _ in runs:
+            if figures[name] is None:
+                sys.exit(f"bench: {name} ended during the idle run")
+            cpu, wakeups, threads, span = figures[name]
+            rate = wakeups / span
+            if name == "peer":
+                print(f"idle, peer: {cpu:.2f}% of one core, {wakeups} wake-ups in {span:.0f} s, {threads} threads")
+                continue
+            verdict = "below 2%" if cpu < 2.0 else "OVER 2%"
+            wake_verdict = "at most 1/s" if rate <= 1.0 else "OVER 1/s"
+            print(f"idle, {name}: {cpu:.2f}% of one core over {span:.0f} s ({verdict}), {wakeups} wake-ups "
+                  f"({rate:.2f} a second, {wake_verdict}), {threads} threads")
+        player = os.path.join(work, "player")
+        returning_player(args.game, player)
+        scroll = scrolling(args.game, player, env, args.scroll_size)
+        copy = copy_ms(args.game, env, args.scroll_size)
+        if scroll is None:
+            sys.exit("bench: the game ended during the scroll")
+        verdict = "at most 15%" if scroll <= 15.0 else "OVER 15%"
+        per_frame = scroll * 10.0 / 60.0  # ms of CPU a frame at 60 frames a second
+        line = f"scrolling the list at {args.scroll_size}: {scroll:.1f}% of one core ({verdict}), {per_frame:.2f} ms a frame"
+        if copy:
+            line += f"; a whole-window copy {copy:.2f} ms, ratio {per_frame / copy:.1f}"
+        print(line)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -206,6 +206,10 @@ void LineRenderer::Emit(DrawList& list) const {
 void TrailRenderer::Update() {
     const double now = GetWorld().Time();
     while (!m_Points.empty() && now - m_Points.front().time > time) m_Points.pop_front();
+    // A trail at rest still shortens as its oldest point expires.
+    if (m_Points.size() >= 2 && GetWorld().TimeScale() > 0.0f) {
+        GetWorld().WakeWithin((m_Points.front().time + time - now) / GetWorld().TimeScale());
+    }
     if (!emitting) return;
     const Vec2 p = GetNode().Position().XY();
     if (m_Points.empty() || Distance(m_Points.back().position, p) >= minVertexDistance) {

@@ -468,7 +468,8 @@ bool Timeline::ChangesEveryFrame() const {
     if (!m_FrameWaiters.empty()) return true;
     for (uint32_t slot : m_ActiveTweens) {
         const TweenData& t = *m_Tweens[slot];
-        if (t.alive && t.body && !t.offScreen) return true; // a delayed call has no body to apply
+        // A delayed call has no body to apply.
+        if (t.alive && t.body && !t.offScreen && !(t.begun && t.body->Still())) return true;
     }
     return false;
 }
@@ -488,7 +489,7 @@ double Timeline::SecondsUntilDue() const {
     }
     for (uint32_t slot : m_ActiveTweens) {
         const TweenData& t = *m_Tweens[slot];
-        if (t.alive && t.body && t.offScreen) return std::min(best, kOffScreenStep);
+        if (t.alive && t.body && t.offScreen && !(t.begun && t.body->Still())) return std::min(best, kOffScreenStep);
     }
     return best;
 }

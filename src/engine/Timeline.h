@@ -30,6 +30,9 @@ public:
     virtual ~TweenBody() = default;
     virtual void Begin() {}
     virtual void Apply(float progress) = 0;
+    // True once begun when applying it changes nothing (it starts where it ends): an idle
+    // loop need not wake for it.
+    virtual bool Still() const { return false; }
 };
 // Room for every body, the largest being a vtable pointer and two std::function (32 bytes each
 // in libstdc++, 48 in libc++).
@@ -194,7 +197,7 @@ public:
     // For a caller that would rather sleep than tick an idle frame: true while something may
     // change every frame (a tween applying values, a routine waiting on frames or a condition).
     // Tweens set off screen do not count; while one runs, SecondsUntilDue is at most
-    // kOffScreenStep.
+    // kOffScreenStep. A tween whose body stands still (see TweenBody::Still) counts for neither.
     bool ChangesEveryFrame() const;
     static constexpr double kOffScreenStep = 0.05;
     // Real seconds until the earliest due work (a delayed call, a tween's end, a routine's

@@ -57,6 +57,7 @@ private:
         ValueBody(Get get, Set set, T to) : m_Get(std::move(get)), m_Set(std::move(set)), m_To(to) {}
         void Begin() override { m_From = m_Get(); }
         void Apply(float e) override { m_Set(Lerp(m_From, m_To, e)); }
+        bool Still() const override { return m_From == m_To; }
 
     private:
         Get m_Get;

@@ -1,6 +1,7 @@
 #include "engine/World.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/Log.h"
 #include "engine/ui/UiSystem.h"
@@ -228,8 +229,15 @@ void World::Sweep() {
     m_DeadNodes.clear();
 }
 
+double World::SecondsUntilWork() const {
+    // A component made since the last frame starts in the next one, and may ask for more then.
+    if (!m_PendingStart.empty() || m_Timeline.ChangesEveryFrame()) return 0.0;
+    return std::min(m_Timeline.SecondsUntilDue(), m_WakeWithin);
+}
+
 void World::Tick(float dt) {
     ++m_Frame;
+    m_WakeWithin = std::numeric_limits<double>::infinity();
     m_Timeline.Advance(dt);
     m_Audio.Advance(m_Timeline.DeltaTime(TimeKind::Unscaled));
 

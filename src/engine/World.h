@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,6 +66,15 @@ public:
     double UnscaledTime() const { return m_Timeline.Now(TimeKind::Unscaled); }
     float TimeScale() const { return m_Timeline.TimeScale(); }
     void SetTimeScale(float scale) { m_Timeline.SetTimeScale(scale); }
+
+    // For a loop that would rather sleep than tick an idle frame: real seconds until a frame
+    // could show or sound different from the last (0: any frame may; infinite: nothing will
+    // before input). Due work counts, and what components asked for in the last frame.
+    double SecondsUntilWork() const;
+    // A component that counts time in its Update (a countdown on screen, a service's answer
+    // that falls due) asks to be updated again within `seconds` real seconds. An ask lasts one
+    // frame: it is made again each Update for as long as it holds.
+    void WakeWithin(double seconds) { m_WakeWithin = std::min(m_WakeWithin, std::max(0.0, seconds)); }
 
     Timeline& GetTimeline() { return m_Timeline; }
     Tweens& GetTweens() { return m_Tweens; }
@@ -155,6 +166,7 @@ private:
     bool m_CollidersDirty = false;
     bool m_QuitRequested = false;
     uint64_t m_Frame = 0;
+    double m_WakeWithin = std::numeric_limits<double>::infinity(); // asked in the last frame
     World* m_Previous = nullptr;
     std::unique_ptr<UiSystem> m_Ui;
 };

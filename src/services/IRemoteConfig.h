@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     virtual std::optional<int64_t> GetLong(const std::string& key) const = 0;
     // Runs the completions that are due, on the calling (main) thread.
     virtual void Poll() {}
+    // Seconds on the service's clock until Poll may have something to hand out: 0 while an
+    // answer may come at any moment, infinite while none is owed.
+    virtual double SecondsUntilAnswer() const { return std::numeric_limits<double>::infinity(); }
 };
 
 // Stands in while no service is installed: notes each request and answers only when a test

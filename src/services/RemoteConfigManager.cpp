@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/Log.h"
+#include "engine/World.h"
 #include "services/Constant.h"
 #include "services/Services.h"
 
@@ -62,7 +63,10 @@ void RemoteConfigManager::Update() {
         SetEnabled(false);
         return;
     }
-    if (remoteConfigInstance) remoteConfigInstance->Poll();
+    if (!remoteConfigInstance) return;
+    remoteConfigInstance->Poll();
+    // A window at rest sleeps; it wakes for the service's next answer.
+    GetWorld().WakeWithin(remoteConfigInstance->SecondsUntilAnswer());
 }
 
 void RemoteConfigManager::FetchDataAsync() {

@@ -1,5 +1,7 @@
 #include "services/SoundManager.h"
 
+#include <algorithm>
+
 #include "engine/World.h"
 #include "progress/PlayerData.h"
 #include "services/Services.h"
@@ -32,10 +34,11 @@ void SoundManager::Awake() {
     Services::Install(static_cast<ISound*>(this));
 }
 
-void SoundManager::Start() { StartRoutine(CheckIfMusicEnded()); }
+void SoundManager::Start() { WatchMusic(); }
 
 void SoundManager::OnDestroy() {
     fading.Kill();
+    watching.Kill();
     // Closing mid-sound: nothing keeps playing for a manager that is gone.
     StopSound();
 }
@@ -87,8 +90,11 @@ void SoundManager::PlayMusic(const AudioClip*) {
     backgroundMusicSource->clip = musics[static_cast<size_t>(musicNumber)];
     backgroundMusicSource->SetVolume(0.0f);
     backgroundMusicSource->Play();
-    FadeIn();
     isMusicPaused = false;
+    // A track that plays nothing (no sound device, a file that cannot be read) gets no fade:
+    // a volume on a silent source is heard by no one and would only keep the window awake.
+    if (backgroundMusicSource->IsPlaying()) FadeIn();
+    ArmWatch();
 }
 
 void SoundManager::RestartPlaylist() {
@@ -118,6 +124,7 @@ void SoundManager::ResumeMusic() {
     backgroundMusicSource->SetVolume(0.0f);
     backgroundMusicSource->UnPause();
     FadeIn();
+    ArmWatch();
 }
 
 void SoundManager::StopSound() {
@@ -172,9 +179,27 @@ void SoundManager::OnApplicationFocus(bool focused) {
     }
 }
 
-Routine SoundManager::CheckIfMusicEnded() {
-    for (;;) {
-        if (backgroundMusicSource && !backgroundMusicSource->IsPlaying() && !isMusicPaused) PlayMusic();
-        co_await WaitRealtime(kWatchInterval);
+void SoundManager::WatchMusic() {
+    if (backgroundMusicSource && !backgroundMusicSource->IsPlaying() && !isMusicPaused) PlayMusic();
+    ArmWatch();
+}
+
+void SoundManager::ArmWatch() {
+    watching.Kill();
+    const AudioSource* music = backgroundMusicSource;
+    if (!music) return;
+    double delay = kWatchInterval;
+    if (music->IsPlaying() && music->clip) {
+        delay = std::max(static_cast<double>(music->clip->length) - music->Time(), 0.0) + kWatchMargin;
+    } else if (isMusicPaused || !AnyMusicPlayable()) {
+        return; // ResumeMusic or PlayMusic sets the next look
     }
+    watching = GetWorld().DelayedCall(static_cast<float>(delay), [this] { WatchMusic(); }, TimeKind::Unscaled).SetLink(this);
+}
+
+bool SoundManager::AnyMusicPlayable() const {
+    for (const AudioClip* clip : musics) {
+        if (clip && clip->loaded && clip->length > 0.0f) return true;
+    }
+    return false;
 }

@@ -16,14 +16,18 @@ inline constexpr const char* eating[] = {"eating_0", "eating_1", "eating_2", "ea
 inline constexpr const char* music[] = {"music_0", "music_1"};
 } // namespace SoundFile
 
-// The one owner of all audio: a playlist on its own source, watched once a second so the next
-// track starts when one ends, and a small pool of sources shared by every sound effect.
+// The one owner of all audio: a playlist on its own source, looked at as each track ends so the
+// next one starts, and a small pool of sources shared by every sound effect.
 class SoundManager : public MonoSingleton<SoundManager>, public ISound {
 public:
     // Stacking the same clip on itself plays the newer one this much quieter.
     static constexpr float kStackFactor = 0.4f;
     static constexpr float kFadeTime = 3.0f;
+    // While nothing plays that could (after StopSound, or a track that would not start), the
+    // playlist is looked at this often; never while nothing can play at all (no sound device).
     static constexpr float kWatchInterval = 1.0f;
+    // A track's end is looked at this long after it should have come.
+    static constexpr float kWatchMargin = 0.05f;
     static constexpr int kPoolSize = 6;
 
     // Makes the manager on its own node with the game's clips, a pool of kPoolSize sources and
@@ -44,6 +48,7 @@ public:
     const engine::AudioClip* yes = nullptr;
 
     engine::TweenHandle fading;
+    engine::TweenHandle watching; // the next look at the playlist
     int musicNumber = 0;
     bool isMusicPaused = false;
     int currentSource = 0;
@@ -75,7 +80,10 @@ protected:
     void OnDestroy() override;
 
 private:
-    engine::Routine CheckIfMusicEnded();
+    // Starts the next track if the music has ended, then sets the next look.
+    void WatchMusic();
+    void ArmWatch();
+    bool AnyMusicPlayable() const;
     float SfxVolume() const;
     float MusicVolume() const;
     void FadeIn();

@@ -39,7 +39,10 @@ void pfb_AdInter::Open() {
 
 void pfb_AdInter::Update() {
     if (!IsVisible() || !sdk) return;
-    const int left = Ceil(sdk->CloseRemaining());
+    const float remaining = sdk->CloseRemaining();
+    const int left = Ceil(remaining);
+    // The count shows whole seconds: the next frame to draw is when it goes down by one.
+    if (left > 0) GetWorld().WakeWithin(remaining - static_cast<float>(left - 1));
     if (left == m_Shown) return;
     m_Shown = left;
     btnClose->GetNode().SetActive(left <= 0);
@@ -78,6 +81,7 @@ void pfb_AdReward::Update() {
     const float left = sdk->RewardRemaining();
     const float played = std::clamp(1.0f - left / duration, 0.0f, 1.0f);
     // The bar and the worm move every frame the video plays; the text only once a second.
+    if (left > 0.0f) GetWorld().WakeWithin(0.0);
     progress->SetLocalScale({played, 1.0f, 1.0f});
     if (RectTransform* rect = worm->GetComponent<RectTransform>()) {
         rect->anchoredPosition = {m_WormStart.x - 360.0f * played, m_WormStart.y};

@@ -329,6 +329,7 @@ void ScriptRunner::Next() {
     m_LastSize = {-1.0f, -1.0f};
     m_Still = 0;
     m_Drags = 0;
+    m_Pulling = false;
     m_Dragging = false;
 }
 
@@ -515,6 +516,8 @@ void ScriptRunner::FeedTapList(engine::World& world, const ScriptStep& step) {
         return;
     }
     float shift = 0.0f; // how far the finger should move the content, in pixels up
+    const bool wasPulling = m_Pulling;
+    m_Pulling = false;
     if (probe.cell) {
         const PixelRect cell = PixelsOf(ui, *probe.cell);
         const engine::Node& cellNode = probe.cell->GetNode();
@@ -526,6 +529,16 @@ void ScriptRunner::FeedTapList(engine::World& world, const ScriptStep& step) {
             const bool elsewhere = covered && !Covers(ui, cell.Centre(), *probe.scroller) &&
                                    OpenCellHeight(ui, view, cell, *probe.scroller, open, slack) &&
                                    std::fabs(open - cell.Centre().y) > 1.0f;
+            // The list rests where the last pull started: it is at its end and the cell can come
+            // no further out. In view is all a scroll asks; a tap cannot reach the cell.
+            const bool stuck = elsewhere && wasPulling && contentAt == m_PulledFrom;
+            if (stuck && step.kind == ScriptStep::Kind::ScrollList) return Next();
+            if (stuck) {
+                return Fail(1, "level " + std::to_string(step.level) +
+                                   "'s cell stays covered at the end of the list: nothing can bring it out to tap");
+            }
+            m_Pulling = elsewhere;
+            m_PulledFrom = contentAt;
             if (!elsewhere) {
                 if (!m_App.CanTap(cellNode) || covered) {
                     Waited(world, "the level's cell to be interactable and uncovered");

@@ -155,6 +155,9 @@ private:
     int m_Still = 0;
     engine::Vec2 m_From, m_To;
     int m_Drags = 0;
+    // The last drag was to pull a cell in view out from under a panel, from this list position.
+    bool m_Pulling = false;
+    engine::Vec2 m_PulledFrom{0.0f, 0.0f};
     bool m_Dragging = false;
     int m_DragStill = 1; // still frames before this drag lets go
 };

@@ -168,6 +168,10 @@ void UiTrail::Update() {
         m_First = (m_First + 1) % kMaxPoints;
         --m_Count;
     }
+    // A trail at rest still shortens as its oldest point expires.
+    if (m_Count >= 2 && GetWorld().TimeScale() > 0.0f) {
+        GetWorld().WakeWithin((m_Points[m_First].time + time - now) / GetWorld().TimeScale());
+    }
     const Rect r = rect->GetRect();
     const Vec2 at = rect->LocalToCanvas({r.x + r.w * 0.5f, r.y + r.h * 0.5f});
     if (m_Count > 0) {

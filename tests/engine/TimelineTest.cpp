@@ -396,4 +396,41 @@ TEST(Timeline, SaysWhenItNextNeedsAFrame) {
     EXPECT_FALSE(t.ChangesEveryFrame());
 }
 
+// A tween that starts where it ends (a fade to the volume it is already at) changes nothing,
+// on screen or off: a loop at rest sleeps through it and wakes only for its end. A component
+// that counts time in its Update asks for its next frame; the ask lasts the frame it was made.
+TEST(Timeline, ATweenThatChangesNothingNeedsNoFrames) {
+    World w;
+    float volume = 0.4f;
+    int ended = 0;
+    w.GetTweens().Float([&] { return volume; }, [&](float v) { volume = v; }, 0.4f, 3.0f).SetOffScreen().OnComplete([&] { ++ended; });
+    Node* n = w.CreateNode("n");
+    w.GetTweens().Move(n, {0, 0, 0}, 2.0f); // already there
+    w.Tick(0.0f);
+    EXPECT_FALSE(w.GetTimeline().ChangesEveryFrame());
+    EXPECT_NEAR(w.SecondsUntilWork(), 2.0, 1e-6) << "the move's end, not an off-screen step";
+    RunFor(w, 3.1, 1.0);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(w.SecondsUntilWork(), std::numeric_limits<double>::infinity());
+
+    struct Countdown : Component {
+        double ask = -1.0;
+        void Update() override {
+            if (ask >= 0.0) GetWorld().WakeWithin(ask);
+        }
+    };
+    auto* c = n->AddComponent<Countdown>();
+    c->ask = 0.7;
+    EXPECT_EQ(w.SecondsUntilWork(), 0.0) << "a new component starts in the next frame";
+    w.DelayedCall(0.5f, [] {});
+    w.Tick(0.0f);
+    EXPECT_NEAR(w.SecondsUntilWork(), 0.5, 1e-6);
+    c->ask = 0.25;
+    w.Tick(0.0f);
+    EXPECT_NEAR(w.SecondsUntilWork(), 0.25, 1e-6);
+    c->ask = -1.0;
+    w.Tick(0.0f);
+    EXPECT_NEAR(w.SecondsUntilWork(), 0.5, 1e-6) << "last frame's ask is gone";
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,7 @@ TEST_F(SoundManagerTest, ThePlaylistStartsAtOnceWithElementOneAndMovesOnWithinAS
     world.Tick(kFrame);
     ASSERT_EQ(MusicPlays(), std::vector<std::string>{"music_1"});
     EXPECT_NEAR(device.Plays().front().time, kFrame, 1e-6) << "first check as the manager starts";
-    Run(3.0 + 2.5 + 4.0 + 3.0 + 4.0);
+    Run(3.0 + 2.5 + 4.0 + 3.0 + 1.0);
     EXPECT_EQ(MusicPlays(), (std::vector<std::string>{"music_1", "music_extra", "music_0", "music_1", "music_extra"}));
     std::vector<double> starts;
     for (const auto& e : device.Plays()) starts.push_back(e.time);
@@ -132,6 +133,30 @@ TEST_F(SoundManagerTest, ThePlaylistStartsAtOnceWithElementOneAndMovesOnWithinAS
         EXPECT_GE(gap, -1e-6);
         EXPECT_LE(gap, 1.0 + kFrame);
     }
+}
+
+// At rest the music asks the world for no frame but the one at the end of its track: not one
+// a second to look, and none at all without a sound device, where no track plays and so none
+// fades in (a fade of a silent source had the window up 20 times a second).
+TEST_F(SoundManagerTest, AtRestTheMusicWakesTheWorldOnlyAtTheEndOfATrack) {
+    Build({40.0f, 30.0f});
+    world.Tick(kFrame);
+    ASSERT_EQ(MusicPlays(), std::vector<std::string>{"music_1"});
+    Run(3.5); // the fade is over
+    EXPECT_NEAR(world.SecondsUntilWork(), 30.0 - 3.5 - kFrame + SoundManager::kWatchMargin, 0.05);
+    Run(30.0 - 3.5 + 0.1);
+    EXPECT_EQ(MusicPlays(), (std::vector<std::string>{"music_1", "music_0"}));
+    EXPECT_NEAR(device.Plays().back().time, 30.0 + kFrame + SoundManager::kWatchMargin, 2 * kFrame);
+}
+
+TEST_F(SoundManagerTest, WithoutASoundDeviceNothingWakesTheWorld) {
+    world.Audio().SetDevice(nullptr);
+    Build({40.0f, 30.0f});
+    world.Tick(kFrame);
+    Run(5.0);
+    EXPECT_FALSE(sound->backgroundMusicSource->IsPlaying());
+    EXPECT_FALSE(sound->fading.IsActive());
+    EXPECT_EQ(world.SecondsUntilWork(), std::numeric_limits<double>::infinity());
 }
 
 TEST_F(SoundManagerTest, MusicFadesInOverThreeSecondsAndAVolumeChangeEndsTheFadeAtOnce) {
@@ -151,6 +176,7 @@ TEST_F(SoundManagerTest, MusicFadesInOverThreeSecondsAndAVolumeChangeEndsTheFade
 
     // A new track, and the slider moves during its fade-in.
     music->Stop();
+    sound->PlayMusic();
     Run(1.0);
     ASSERT_EQ(MusicPlays().size(), 2u);
     data->SetMusicVolume(0.8f);

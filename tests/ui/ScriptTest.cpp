@@ -173,5 +173,51 @@ TEST(ScriptList, TapListReachesTheLevelFromStartUpAndAroundTheWelcomePanel) {
     }
 }
 
+// The list's end at every window shape the tour takes: the last cell comes into view for a
+// returning player and for a new one, for whom the welcome panel covers the bottom of the list
+// and the list's end cannot pull the last cell out from under it (a scroll is done once the
+// cell is in view; a tap says it cannot reach the cell instead of dragging until it gives up).
+TEST(ScriptList, ScrollingToTheListsEndWorksAtEveryShape) {
+    LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
+    ASSERT_EQ(pack.error, "");
+    ASSERT_EQ(pack.normal.size(), 60u);
+    const std::pair<int, int> shapes[] = {{360, 640}, {360, 780}, {540, 960}, {1080, 1920},
+                                          {1080, 2340}, {900, 500}, {800, 600}, {1280, 720}};
+    for (const auto& [width, height] : shapes) {
+        for (const bool returning : {true, false}) {
+            const std::string label = std::string(returning ? "returning" : "new") + " player, " +
+                                      std::to_string(width) + "x" + std::to_string(height);
+            engine::MemoryPreferenceStore store;
+            if (returning) store.SetInt(PrefKey::FirstOpen, 1);
+            sawdust::ScriptedApp app(pack.normal, pack.hard, &store, width, height);
+            ASSERT_EQ(app.StartError(), "");
+            std::string error;
+            EXPECT_EQ(app.Run(ParseScript("scroll list 59; wait 1").steps, error), 0) << label << "\n  " << error;
+        }
+    }
+    engine::MemoryPreferenceStore store;
+    sawdust::ScriptedApp app(pack.normal, pack.hard, &store, 540, 960);
+    ASSERT_EQ(app.StartError(), "");
+    std::string error;
+    EXPECT_EQ(app.Run(ParseScript("tap list 59").steps, error), 1) << error;
+    EXPECT_NE(error.find("level 59's cell stays covered at the end of the list"), std::string::npos) << error;
+}
+
+// At rest, on the home screen and in a level, the app asks for no frame before the next
+// second: a window showing it sleeps until input or the next due work.
+TEST(ScriptApp, AtRestNothingAsksForAFrameWithinASecond) {
+    LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
+    ASSERT_EQ(pack.error, "");
+    for (const char* script : {"wait 8", "tap list 3; wait 8"}) {
+        engine::MemoryPreferenceStore store;
+        store.SetInt(PrefKey::FirstOpen, 1);
+        sawdust::ScriptedApp app(pack.normal, pack.hard, &store, 540, 960);
+        ASSERT_EQ(app.StartError(), "");
+        std::string error;
+        ASSERT_EQ(app.Run(ParseScript(script).steps, error), 0) << script << "\n  " << error;
+        EXPECT_GE(app.World().SecondsUntilWork(), 1.0) << script;
+    }
+}
+
 } // namespace
 

@@ -205,6 +205,15 @@ void LocalRemoteConfig::Poll() {
     }
 }
 
+double LocalRemoteConfig::SecondsUntilAnswer() const {
+    if (m_Running) return 0.0;
+    double best = std::numeric_limits<double>::infinity();
+    if (m_Answers.empty()) return best;
+    const double now = m_Now();
+    for (const Answer& a : m_Answers) best = std::min(best, std::max(0.0, a.due - now));
+    return best;
+}
+
 void LocalRemoteConfig::WaitForFetch() {
     if (m_Running && m_Fetcher) m_Fetcher->Wait(m_Options.timeoutSeconds + 1.0);
 }

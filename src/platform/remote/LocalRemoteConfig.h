@@ -43,6 +43,8 @@ public:
     void ActivateAsync(std::function<void(bool)> done) override;
     std::optional<int64_t> GetLong(const std::string& key) const override;
     void Poll() override;
+    // 0 while a read runs on its thread, else until the first refused fetch's answer is due.
+    double SecondsUntilAnswer() const override;
 
     bool FetchRunning() const { return m_Running; }
     // Blocks until the running read is done (at most the read's timeout and a little), so the

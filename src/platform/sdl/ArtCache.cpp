@@ -149,6 +149,7 @@ void ArtCache::SetViewScale(float pixelsPerUnit) {
 
 void ArtCache::Clear() {
     for (Entry& e : m_Lru) SDL_DestroyTexture(e.art.texture);
+    ++m_Releases;
     m_Lru.clear();
     m_Index.clear();
     m_Crops.clear();
@@ -417,6 +418,7 @@ void ArtCache::Drop(Lru::iterator it) {
     }
     m_Bytes -= it->bytes;
     SDL_DestroyTexture(it->art.texture);
+    ++m_Releases;
     m_Lru.erase(it);
 }
 

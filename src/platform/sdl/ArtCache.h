@@ -58,6 +58,9 @@ public:
     static constexpr uintmax_t kDiskBudgetBytes = 96u << 20;
     size_t CachedBytes() const { return m_Bytes; }
     int Rasterizations() const { return m_Rasterizations; }
+    // Counts the textures given back so far: a texture handed out before a change of count
+    // may be gone, and its address may belong to another picture now.
+    uint64_t Releases() const { return m_Releases; }
 
     static int BucketFor(float pixels);
 
@@ -114,6 +117,7 @@ private:
     Lru m_Lru;
     size_t m_Bytes = 0;
     int m_Rasterizations = 0;
+    uint64_t m_Releases = 0;
     float m_ViewScale = 0.0f;
     ArtTexture m_Placeholder;
     std::vector<uint32_t> m_Pixels; // reused by every rasterization

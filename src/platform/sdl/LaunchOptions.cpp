@@ -48,7 +48,7 @@ const char* LaunchUsage() {
            "              [--no-analytics]\n"
            "       sawdust --screenshot FILE.png [--after SECONDS] [--level PATH] [--moves UDLRZ...]\n"
            "       sawdust --script \"STEP; STEP; ...\" [--screenshot FILE.png [--after SECONDS]]\n"
-           "       sawdust --bench-frames N [--level PATH] [--moves UDLRZ... | --script \"STEP; ...\"]\n"
+           "       sawdust --bench-frames N [--check-redraw] [--level PATH] [--moves UDLRZ... | --script \"STEP; ...\"]\n"
            "       sawdust --headless ...\n"
            "       sawdust --version | --help\n"
            "  --data-dir DIR      where progress and settings are kept\n"
@@ -63,6 +63,8 @@ const char* LaunchUsage() {
            "                      from the script's end (0 unless given)\n"
            "  --bench-frames N    time N frames (1 to 100000) without vsync and print the figures as JSON\n"
            "                      (after a script's end, if one is given)\n"
+           "  --check-redraw      with --bench-frames: compare every frame drawn, the script's too, with the\n"
+           "                      same frame repainted whole (redraw_differs counts the pixels over all)\n"
            "  --size WxH          window size in points (540x960; each side 64 to 8192)\n"
            "  --remote-config ADDRESS  read the pacing values from this JSON document: a PATH, file:PATH,\n"
            "                      https://HOST/PATH or http://HOST/PATH (else DIR/remote_config.json's\n"
@@ -98,6 +100,10 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
         }
         if (arg == "--no-analytics") {
             options.analytics = false;
+            continue;
+        }
+        if (arg == "--check-redraw") {
+            options.checkRedraw = true;
             continue;
         }
         const bool takesValue = arg == "--data-dir" || arg == "--screenshot" || arg == "--after" ||
@@ -148,6 +154,7 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
     }
     if (options.screenshotPath.empty() && afterGiven) return fail("--after goes with --screenshot");
     if (options.TakesScreenshot() && options.Benchmarks()) return fail("--screenshot and --bench-frames do not mix");
+    if (options.checkRedraw && !options.Benchmarks()) return fail("--check-redraw goes with --bench-frames");
     if (!options.script.empty() && !options.moves.empty())
         return fail("--script and --moves do not mix (a script plays moves with a step: moves UDLRZ)");
     // With a script the screenshot waits for its end; --after is the time after that.

@@ -20,6 +20,7 @@ struct LaunchOptions {
     std::string moves;           // --moves: U, D, L, R (Z undoes), one each time the scene rests
     std::string script;          // --script: steps of scripted input, checked when parsed
     int benchFrames = 0;         // --bench-frames: time this many frames and print them as JSON
+    bool checkRedraw = false;    // --check-redraw: with --bench-frames, every frame against a whole repaint
     std::string remoteConfig;    // --remote-config: where the remote configuration is read (empty: the
                                  // data folder's remote_config.json, if any)
     bool analytics = true;       // --no-analytics: no event log in the data folder

@@ -40,6 +40,117 @@ Painter::Painter(SDL_Renderer* renderer, ArtCache& art, TextCache& text)
     SDL_RendererInfo info{};
     m_CopyUpright = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     m_PartialRedraw = m_CopyUpright;
+    if (SDL_Window* window = SDL_RenderGetWindow(renderer)) {
+        const Uint32 format = SDL_GetWindowPixelFormat(window);
+        if (format != SDL_PIXELFORMAT_UNKNOWN) m_WindowFormat = format;
+    }
+    m_ArtReleases = m_Art.Releases();
+    m_TextReleases = m_Text.Releases();
+    m_SeenNow.reserve(1024);
+    m_SeenBefore.reserve(1024);
+}
+
+Painter::~Painter() {
+    DropScaled();
+    if (m_ScratchTexture) SDL_DestroyTexture(m_ScratchTexture);
+}
+
+void Painter::DropScaled() {
+    for (const Scaled& s : m_ScaledLru) SDL_DestroyTexture(s.texture);
+    m_ScaledLru.clear();
+    m_ScaledIndex.clear();
+    m_ScaledBytes = 0;
+    m_SeenNow.clear();
+    m_SeenBefore.clear();
+}
+
+void Painter::CheckScaledSources() {
+    // A picture the art or text cache has let go of may have left its address to another.
+    if (m_Art.Releases() == m_ArtReleases && m_Text.Releases() == m_TextReleases) return;
+    DropScaled();
+    m_ArtReleases = m_Art.Releases();
+    m_TextReleases = m_Text.Releases();
+}
+
+namespace {
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+} // namespace
+
+SDL_Texture* Painter::ScaledCopy(const ScaleKey& key, const SDL_Rect& to) {
+    uint64_t hash = Mix(0, reinterpret_cast<uintptr_t>(key.source));
+    for (const int v : {key.src.x, key.src.y, key.src.w, key.src.h, key.w, key.h, key.flip, key.replace ? 1 : 0}) {
+        hash = Mix(hash, static_cast<uint32_t>(v));
+    }
+    if (auto it = m_ScaledIndex.find(hash); it != m_ScaledIndex.end() && it->second->key == key) {
+        m_ScaledLru.splice(m_ScaledLru.begin(), m_ScaledLru, it->second);
+        return it->second->texture;
+    }
+    SDL_Texture* target = nullptr;
+    if (std::binary_search(m_SeenBefore.begin(), m_SeenBefore.end(), hash)) {
+        // Drawn the frame before too: worth keeping.
+        const Uint32 format = key.replace ? m_WindowFormat : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+        target = SDL_CreateTexture(m_Renderer, format, SDL_TEXTUREACCESS_TARGET, key.w, key.h);
+        if (!target) return nullptr;
+        if (auto it = m_ScaledIndex.find(hash); it != m_ScaledIndex.end()) { // another key, same hash
+            m_ScaledBytes -= it->second->bytes;
+            SDL_DestroyTexture(it->second->texture);
+            m_ScaledLru.erase(it->second);
+            m_ScaledIndex.erase(it);
+        }
+        const size_t bytes = static_cast<size_t>(key.w) * static_cast<size_t>(key.h) * 4;
+        m_ScaledLru.push_front({key, hash, target, bytes});
+        m_ScaledIndex[hash] = m_ScaledLru.begin();
+        m_ScaledBytes += bytes;
+        while (m_ScaledBytes > kScaledBudgetBytes && m_ScaledLru.size() > 1) {
+            const Scaled& last = m_ScaledLru.back();
+            m_ScaledBytes -= last.bytes;
+            SDL_DestroyTexture(last.texture);
+            m_ScaledIndex.erase(last.hash);
+            m_ScaledLru.pop_back();
+        }
+    } else {
+        if (m_SeenNow.size() < m_SeenNow.capacity()) m_SeenNow.push_back(hash);
+        // Whole inside what may be drawn, SDL's own scaled copy samples it as the kept copy
+        // would: drawn straight, it needs no room of its own.
+        SDL_Rect clip{0, 0, m_Width, m_Height};
+        if (SDL_RenderIsClipEnabled(m_Renderer) == SDL_TRUE) SDL_RenderGetClipRect(m_Renderer, &clip);
+        if (to.x >= clip.x && to.y >= clip.y && to.x + to.w <= clip.x + clip.w && to.y + to.h <= clip.y + clip.h) {
+            return nullptr;
+        }
+        if (key.w > m_ScratchW || key.h > m_ScratchH) {
+            if (m_ScratchTexture) SDL_DestroyTexture(m_ScratchTexture);
+            m_ScratchW = std::max(key.w, m_ScratchW);
+            m_ScratchH = std::max(key.h, m_ScratchH);
+            m_ScratchTexture =
+                SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, m_ScratchW, m_ScratchH);
+            if (!m_ScratchTexture) {
+                m_ScratchW = m_ScratchH = 0;
+                return nullptr;
+            }
+        }
+        target = m_ScratchTexture;
+    }
+    SDL_Rect clip{0, 0, 0, 0};
+    const bool clipped = SDL_RenderIsClipEnabled(m_Renderer) == SDL_TRUE;
+    SDL_RenderGetClipRect(m_Renderer, &clip);
+    if (SDL_SetRenderTarget(m_Renderer, target) != 0) return nullptr;
+    SDL_RenderSetClipRect(m_Renderer, nullptr);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(key.source, &blend);
+    SDL_SetTextureBlendMode(key.source, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(key.source, 255, 255, 255);
+    SDL_SetTextureAlphaMod(key.source, 255);
+    const SDL_Rect room{0, 0, key.w, key.h};
+    SDL_RenderCopyEx(m_Renderer, key.source, &key.src, &room, 0.0, nullptr, static_cast<SDL_RendererFlip>(key.flip));
+    SDL_SetTextureBlendMode(key.source, blend);
+    SDL_SetRenderTarget(m_Renderer, nullptr);
+    SDL_RenderSetClipRect(m_Renderer, clipped ? &clip : nullptr);
+    return target;
 }
 
 namespace {
@@ -170,6 +281,12 @@ void Painter::Invalidate() { m_Valid = false; }
 void Painter::Draw(const engine::DrawList& list, int pixelWidth, int pixelHeight) {
     m_Width = pixelWidth;
     m_Height = pixelHeight;
+    if (m_PartialRedraw) {
+        CheckScaledSources();
+        m_SeenBefore.swap(m_SeenNow);
+        m_SeenNow.clear();
+        std::sort(m_SeenBefore.begin(), m_SeenBefore.end());
+    }
     const Spaces spaces = SpacesFor(list, pixelWidth, pixelHeight);
     const View& view = spaces.view;
     m_Art.SetViewScale(view.worldScale);
@@ -249,6 +366,7 @@ void Painter::Draw(const engine::DrawList& list, int pixelWidth, int pixelHeight
     }
     SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
     m_Clipping = false;
+    m_FillBase.valid = false;
 
     for (uint32_t i = first; i < list.items.size(); ++i) {
         const DrawItem& item = list.items[i];
@@ -271,6 +389,12 @@ void Painter::Draw(const engine::DrawList& list, int pixelWidth, int pixelHeight
     }
     Flush();
     if (m_Clipping || m_PartialRedraw) SDL_RenderSetClipRect(m_Renderer, nullptr);
+    // Scratch room is wanted only now and then (a picture first drawn cut): not kept.
+    if (m_ScratchTexture) {
+        SDL_DestroyTexture(m_ScratchTexture);
+        m_ScratchTexture = nullptr;
+        m_ScratchW = m_ScratchH = 0;
+    }
 }
 
 bool Painter::CoversScreen(const DrawItem& item, const Affine& space) {
@@ -307,6 +431,7 @@ void Painter::Clip(const DrawItem& item, const Affine& space) {
             Flush();
             SDL_RenderSetClipRect(m_Renderer, m_PartialRedraw ? &m_Area : nullptr);
             m_Clipping = false;
+            m_FillBase.valid = false;
         }
         return;
     }
@@ -318,6 +443,7 @@ void Painter::Clip(const DrawItem& item, const Affine& space) {
     }
     Flush();
     SDL_RenderSetClipRect(m_Renderer, &rect);
+    m_FillBase.valid = false;
     m_ClipRect = rect;
     m_Clipping = true;
 }
@@ -371,8 +497,18 @@ void Painter::Begin(SDL_Texture* texture) {
     }
 }
 
+void Painter::Touched(const SDL_Rect& r) {
+    if (!m_FillBase.valid) return;
+    if (r.w <= 0 || r.h <= 0 || m_FillTouched.size() >= kMaxFillTouched) {
+        m_FillBase.valid = false;
+        return;
+    }
+    if (SDL_HasIntersection(&r, &m_FillBase.rect)) m_FillTouched.push_back(r);
+}
+
 void Painter::Flush() {
     if (!m_Indices.empty()) {
+        m_FillBase.valid = false; // triangles: wherever they went
         SDL_RenderGeometry(m_Renderer, m_BatchTexture, m_Vertices.data(), static_cast<int>(m_Vertices.size()),
                            m_Indices.data(), static_cast<int>(m_Indices.size()));
     }
@@ -409,10 +545,38 @@ bool Painter::Copy(SDL_Texture* texture, const Vec2 c[4], const SDL_FPoint uv[4]
     if (!texture && !upright) return false;
     Flush();
     if (!texture) {
-        SDL_SetRenderDrawColor(m_Renderer, color.r, color.g, color.b, color.a);
+        const SDL_Rect r{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                         static_cast<int>(dst.h)};
+        SDL_Color c = color;
+        if (color.a == 255) {
+            m_FillBase = {true, r, color};
+            m_FillTouched.clear();
+        } else if (m_FillBase.valid && SDL_RectEquals(&m_FillBase.rect, &r) == SDL_FALSE && color.a > 0 &&
+                   r.x >= m_FillBase.rect.x && r.y >= m_FillBase.rect.y &&
+                   r.x + r.w <= m_FillBase.rect.x + m_FillBase.rect.w &&
+                   r.y + r.h <= m_FillBase.rect.y + m_FillBase.rect.h &&
+                   std::none_of(m_FillTouched.begin(), m_FillTouched.end(),
+                                [&r](const SDL_Rect& t) { return SDL_HasIntersection(&t, &r) == SDL_TRUE; })) {
+            // What SDL's blend of this colour over the base gives, channel by channel.
+            const unsigned a = color.a, keep = 255u - a;
+            auto over = [&](Uint8 top, Uint8 under) {
+                return static_cast<Uint8>(keep * under / 255u + top * a / 255u);
+            };
+            c = {over(color.r, m_FillBase.color.r), over(color.g, m_FillBase.color.g), over(color.b, m_FillBase.color.b),
+                 255};
+            Touched(r);
+        } else if (color.a > 0) {
+            Touched(r);
+        }
+        // Opaque, it replaces what is under it: SDL blends even a colour at full strength.
+        if (c.a == 255) SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_Renderer, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(m_Renderer, &dst);
+        if (c.a == 255) SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
         return true;
     }
+    Touched(SDL_Rect{static_cast<int>(std::floor(dst.x)), static_cast<int>(std::floor(dst.y)),
+                     static_cast<int>(std::ceil(dst.w)) + 1, static_cast<int>(std::ceil(dst.h)) + 1});
     // The texture coordinates at the left, right, top and bottom edges.
     const float uL = leftIs0 ? uv[0].x : uv[1].x, uR = leftIs0 ? uv[1].x : uv[0].x;
     const float vT = topIs0 ? uv[0].y : uv[3].y, vB = topIs0 ? uv[3].y : uv[0].y;
@@ -442,12 +606,34 @@ bool Painter::Copy(SDL_Texture* texture, const Vec2 c[4], const SDL_FPoint uv[4]
                        std::max(1, static_cast<int>(std::lround(sx1 - sx0))),
                        std::max(1, static_cast<int>(std::lround(sy1 - sy0)))};
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(texture, color.a);
     // An opaque picture drawn at full strength replaces what is under it: copied, not blended,
     // which also spares a scaled copy the window-sized scratch picture blending needs.
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     const bool replace = opaque && color.a == 255 && angle == 0.0f;
+    if (m_PartialRedraw && angle == 0.0f && (std::lround(d.w) != src.w || std::lround(d.h) != src.h)) {
+        const SDL_Rect to{static_cast<int>(std::lround(d.x)), static_cast<int>(std::lround(d.y)),
+                          static_cast<int>(std::lround(d.w)), static_cast<int>(std::lround(d.h))};
+        if (to.w <= 0 || to.h <= 0) return true;
+        ScaleKey key;
+        key.source = texture;
+        key.src = src;
+        key.w = to.w;
+        key.h = to.h;
+        key.flip = flip;
+        key.replace = replace;
+        if (SDL_Texture* scaled = ScaledCopy(key, to)) {
+            SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+            if (!replace) SDL_GetTextureBlendMode(texture, &blend);
+            SDL_SetTextureBlendMode(scaled, blend);
+            SDL_SetTextureColorMod(scaled, color.r, color.g, color.b);
+            SDL_SetTextureAlphaMod(scaled, color.a);
+            const SDL_Rect from{0, 0, to.w, to.h};
+            SDL_RenderCopy(m_Renderer, scaled, &from, &to);
+            return true;
+        }
+    }
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     if (replace) {
         SDL_GetTextureBlendMode(texture, &blend);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);

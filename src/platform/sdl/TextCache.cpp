@@ -124,6 +124,7 @@ TextTexture TextCache::Get(const std::string& text, int pixelSize, bool bold) {
     m_Index[key] = m_Lru.begin();
     while (m_Lru.size() > kMaxEntries) {
         if (m_Lru.back().text.texture) SDL_DestroyTexture(m_Lru.back().text.texture);
+        ++m_Releases;
         m_Index.erase(m_Lru.back().key);
         m_Lru.pop_back();
     }

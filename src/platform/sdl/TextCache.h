@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <list>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,8 @@ public:
     TextTexture Get(const std::string& text, int pixelSize, bool bold);
 
     size_t Size() const { return m_Lru.size(); }
+    // Counts the textures given back so far (see ArtCache::Releases).
+    uint64_t Releases() const { return m_Releases; }
 
     // Measured at one reference size and scaled: glyph advances grow in proportion.
     float Width(std::string_view utf8, float fontSize, bool bold) const override;
@@ -50,6 +53,7 @@ private:
     static std::string Key(const std::string& text, int pixelSize, bool bold);
 
     SDL_Renderer* m_Renderer;
+    uint64_t m_Releases = 0;
     std::string m_FontPaths[2];
     // Resizing a font empties its glyph cache, so measuring has fonts of its own at one size
     // and the drawing fonts are resized only when the size drawn changes.

@@ -39,9 +39,8 @@ const auto kLaunchTime = std::chrono::steady_clock::now();
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr float kMaxFrameSeconds = 0.1f; // a stall (drag, breakpoint) must not jump the game ahead
-// At rest the loop sleeps until input or the next due work, but wakes at least this often:
-// a component may count time in its Update without anything on the timeline.
-constexpr double kIdleWakeSeconds = 0.5;
+// At rest the loop sleeps until input or the next due work (a timer, or a component that
+// counts time in its Update and asked the world to wake it), however long that is.
 // Frames in a row that showed nothing new before the loop dares to sleep.
 constexpr int kStillFramesBeforeSleep = 3;
 
@@ -167,6 +166,10 @@ public:
     int RunBench();
 
 private:
+    // Pixels of the picture on screen, drawn piece by piece, that a whole repaint of the same
+    // frame draws otherwise; the screen holds the whole repaint after.
+    size_t RedrawDiffers();
+    std::vector<Uint32> m_Partial, m_Whole;
     void HandleEvents(bool acceptInput);
     void Step(float dt);
     void HandleEvent(const SDL_Event& event);
@@ -460,9 +463,8 @@ double DesktopWindow::IdleSeconds() const {
     if (m_Script && !m_Script->Done()) return 0.0;
     engine::Input& input = m_World->GetInput();
     if (m_MouseHeld || m_FingerDown || input.AnyHeld()) return 0.0; // a held key or finger paces itself
-    engine::Timeline& timeline = m_World->GetTimeline();
-    if (timeline.ChangesEveryFrame()) return 0.0;
-    return std::min(timeline.SecondsUntilDue(), kIdleWakeSeconds);
+    // SDL's wait takes whole milliseconds in an int: a day is as good as forever.
+    return std::min(m_World->SecondsUntilWork(), 86400.0);
 }
 
 
@@ -561,10 +563,12 @@ int DesktopWindow::RunBench() {
     // A script plays out drawn frame by frame (each step has its own patience, so this ends);
     // then, within reason, until the scene has settled (boards carried in, art rasterized).
     int warmup = 0;
+    size_t differ = 0;
     while (m_Script && !m_Script->Done() && m_Running && !m_World->QuitRequested()) {
         HandleEvents(false);
         Step(static_cast<float>(kFrameSeconds));
         Render();
+        if (m_Options.checkRedraw) differ += RedrawDiffers();
         Present();
         ++warmup;
     }
@@ -577,6 +581,7 @@ int DesktopWindow::RunBench() {
         HandleEvents(false);
         Step(static_cast<float>(kFrameSeconds));
         Render();
+        if (m_Options.checkRedraw) differ += RedrawDiffers();
         Present();
         ++warmup;
     }
@@ -589,17 +594,53 @@ int DesktopWindow::RunBench() {
         Present();
         cpu.push_back((ThreadCpuSeconds() - cpuStart) * 1000.0);
         wall.push_back(SecondsSince(wallStart) * 1000.0);
+        if (m_Options.checkRedraw) differ += RedrawDiffers(); // after the frame's figures
     }
     // The last frame as drawn piece by piece against the same frame drawn whole: a renderer
     // that redraws only what changed must end on the same picture.
+    differ += RedrawDiffers();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_Renderer, &w, &h);
+    // A baseline for the figures: copying a whole window's picture to it and presenting it.
+    std::vector<double> copy;
+    if (SDL_Texture* picture = SDL_CreateTexture(m_Renderer, SDL_GetWindowPixelFormat(m_Window),
+                                                 SDL_TEXTUREACCESS_STATIC, w, h)) {
+        SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+        SDL_RenderSetClipRect(m_Renderer, nullptr);
+        for (int i = 0; i < 30; ++i) {
+            const double cpuStart = ThreadCpuSeconds();
+            SDL_RenderCopy(m_Renderer, picture, nullptr, nullptr);
+            SDL_RenderPresent(m_Renderer);
+            copy.push_back((ThreadCpuSeconds() - cpuStart) * 1000.0);
+        }
+        SDL_DestroyTexture(picture);
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(m_Renderer, &info);
+    std::printf("{\"bench\":\"window\",\"renderer\":\"%s\",\"pixels\":\"%dx%d\",\"warmup_frames\":%d,\"frames\":%zu,"
+                "\"draw_items\":%zu,\"cpu_ms_median\":%.4f,\"cpu_ms_p99\":%.4f,\"wall_ms_median\":%.4f,"
+                "\"wall_ms_p90\":%.4f,\"wall_ms_p99\":%.4f,\"frames_over_16ms\":%zu,\"first_frame_ms\":%.2f,"
+                "\"rasterizations\":%d,\"copy_ms_median\":%.4f,\"redraw_differs\":%zu}\n",
+                info.name, w, h, warmup, cpu.size(), m_World->BuildDrawList().items.size(), Percentile(cpu, 0.5),
+                Percentile(cpu, 0.99), Percentile(wall, 0.5), Percentile(wall, 0.9), Percentile(wall, 0.99),
+                static_cast<size_t>(std::count_if(wall.begin(), wall.end(), [](double ms) { return ms > 1000.0 / 60.0; })),
+                m_FirstPresentSeconds * 1000.0,
+                m_Art->Rasterizations(), Percentile(copy, 0.5), differ);
+    std::fflush(stdout);
+    m_World->Quit();
+    return 0;
+}
+
+size_t DesktopWindow::RedrawDiffers() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(m_Renderer, &w, &h);
     const size_t pixelCount = static_cast<size_t>(w) * static_cast<size_t>(h);
-    std::vector<Uint32> partial(pixelCount), whole(pixelCount);
-    SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, partial.data(), w * 4);
+    m_Partial.resize(pixelCount);
+    m_Whole.resize(pixelCount);
+    SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, m_Partial.data(), w * 4);
     m_Painter->Invalidate();
     Paint();
-    SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, whole.data(), w * 4);
+    SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, m_Whole.data(), w * 4);
     // Blending a piece rounds a level differently now and then; a wrong piece is far off.
     auto far = [](Uint32 a, Uint32 b) {
         for (int shift = 0; shift < 24; shift += 8) {
@@ -608,21 +649,8 @@ int DesktopWindow::RunBench() {
         return false;
     };
     size_t differ = 0;
-    for (size_t i = 0; i < pixelCount; ++i) differ += far(partial[i], whole[i]) ? 1 : 0;
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(m_Renderer, &info);
-    std::printf("{\"bench\":\"window\",\"renderer\":\"%s\",\"pixels\":\"%dx%d\",\"warmup_frames\":%d,\"frames\":%zu,"
-                "\"draw_items\":%zu,\"cpu_ms_median\":%.4f,\"cpu_ms_p99\":%.4f,\"wall_ms_median\":%.4f,"
-                "\"wall_ms_p90\":%.4f,\"wall_ms_p99\":%.4f,\"frames_over_16ms\":%zu,\"first_frame_ms\":%.2f,"
-                "\"rasterizations\":%d,\"redraw_differs\":%zu}\n",
-                info.name, w, h, warmup, cpu.size(), m_World->BuildDrawList().items.size(), Percentile(cpu, 0.5),
-                Percentile(cpu, 0.99), Percentile(wall, 0.5), Percentile(wall, 0.9), Percentile(wall, 0.99),
-                static_cast<size_t>(std::count_if(wall.begin(), wall.end(), [](double ms) { return ms > 1000.0 / 60.0; })),
-                m_FirstPresentSeconds * 1000.0,
-                m_Art->Rasterizations(), differ);
-    std::fflush(stdout);
-    m_World->Quit();
-    return 0;
+    for (size_t i = 0; i < pixelCount; ++i) differ += far(m_Partial[i], m_Whole[i]) ? 1 : 0;
+    return differ;
 }
 
 } // namespace

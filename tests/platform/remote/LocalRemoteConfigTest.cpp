@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -417,8 +418,12 @@ TEST_F(RemoteTest, ThrottledFetchesAreAnsweredWhenTheThrottleEndsAndTheIntervalG
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].second.FailureReason, FetchFailureReason::Error);
 
+    EXPECT_EQ(config.SecondsUntilAnswer(), std::numeric_limits<double>::infinity()) << "nothing owed";
+
     now = 0.5;
     fetch();
+    // A caller that sleeps between polls sleeps until the throttle ends.
+    EXPECT_NEAR(config.SecondsUntilAnswer(), 1.5, 1e-9);
     now = 1.99;
     poll();
     EXPECT_EQ(answers.size(), 1u) << "a throttled fetch is answered when its throttle ends";

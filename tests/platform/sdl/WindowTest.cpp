@@ -452,6 +452,18 @@ TEST_F(WindowTest, PartialRepaintsEndOnTheWholePictureAndTheEnvironmentPicksTheR
         EXPECT_NE(run.output.find(c.renderer), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("\"redraw_differs\":0}"), std::string::npos) << run.output;
     }
+    // Every frame of a scroll down the whole list, each against the same frame drawn whole: the
+    // backdrop behind the cells is a big scaled picture cut by the repainted area every frame.
+    // A returning player's, so nothing but the list moves.
+    const std::string player = (m_Dir / "player").string();
+    const Outcome made = RunGame({"--headless", "--data-dir", player, "--script",
+                                  "tap pfb_TutorialPanel/button1; wait 5; tap pfb_TutorialPanel/btnSkip; "
+                                  "tap pfb_Gameplay/btnHome; wait 2"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const Outcome scrolled = RunGame({"--bench-frames", "10", "--check-redraw", "--size", "360x640", "--data-dir",
+                                      player, "--script", "wait 1; scroll list 59"});
+    ASSERT_EQ(scrolled.exitCode, 0) << scrolled.output;
+    EXPECT_NE(scrolled.output.find("\"redraw_differs\":0}"), std::string::npos) << scrolled.output;
 }
 
 // The home screen's backdrop covers the level behind it: the wall there is neither drawn nor
@@ -644,6 +656,7 @@ TEST(WindowCommandLine, WrongArgumentsExitWithTwoAndSayWhy) {
         {{"--data-dir", ""}, "--data-dir needs a value, not an empty one"},
         {{"--after", "1"}, "--after goes with --screenshot"},
         {{"--bench-frames", "0"}, "--bench-frames wants a count from 1 to 100000"},
+        {{"--check-redraw"}, "--check-redraw goes with --bench-frames"},
         {{"--size", "540by960"}, "--size wants WIDTHxHEIGHT, each from 64 to 8192"},
         {{"--moves", "RRX"}, "--moves takes the letters U, D, L, R and Z, not 'X'"},
     };
