@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "engine/ui/Image.h"
 #include "flow/Facade.h"
 #include "progress/PlayerData.h"
 #include "services/Services.h"
@@ -130,3 +131,16 @@ void pfb_RateGame::OnRate() {
 
 void pfb_RateGame::OnLater() { Answer({RateAnswer::Kind::Later, Services::Clock().NowSeconds()}); }
 void pfb_RateGame::OnNever() { Answer({RateAnswer::Kind::Never, 0}); }
+
+void Logo_RateGame::Start() {
+    image = GetComponent<Image>();
+    StartRoutine(Animate());
+}
+
+Routine Logo_RateGame::Animate() {
+    for (;;) {
+        if (image) image->sprite = sprites[number];
+        number = number == 0 ? 1 : 0;
+        co_await Wait(kFrameTime);
+    }
+}

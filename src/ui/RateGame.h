@@ -3,10 +3,31 @@
 #include <string>
 
 #include "engine/Math.h"
+#include "engine/Timeline.h"
 #include "services/IRatePrompt.h"
 #include "ui/UIBehavior.h"
 
 class ButtonEffect;
+namespace engine {
+class Image;
+struct Sprite;
+}
+
+// The rate dialog's logo: two pictures taking turns every 0.3 s, the first one first.
+class Logo_RateGame : public engine::Component {
+public:
+    static constexpr float kFrameTime = 0.3f;
+
+    const engine::Sprite* sprites[2] = {nullptr, nullptr};
+    engine::Image* image = nullptr;
+    int32_t number = 0; // the picture shown next
+
+protected:
+    void Start() override;
+
+private:
+    engine::Routine Animate();
+};
 
 // What the player answered the rate prompt, as kept in the preferences ("RateGame"):
 // "" never asked (or not answered), "later SECONDS" (when Later was pressed, by the wall
