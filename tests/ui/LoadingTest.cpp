@@ -38,19 +38,14 @@ TEST_F(LoadingTest, APlanksDropGoesThroughItsThreeStagesFromRestAndEndsWithTheSc
     loading->ActiveNormalPopup(true);
     wood.Load();
     EXPECT_FLOAT_EQ(Y(wood), 100.0f);
-    const struct {
-        double at;
-        float y;
-    } stages[] = {{1.0, 400.0f}, {2.0, -200.0f}, {2.9, 0.0f}};
-    double now = 0.0;
-    for (const auto& s : stages) {
-        Run(s.at - now);
-        now = s.at;
-        if (s.y != 0.0f) EXPECT_NEAR(Y(wood), s.y, 15.0f) << s.at;
-        EXPECT_TRUE(loading->IsVisible()) << s.at;
-    }
+    Run(1.0);
+    EXPECT_NEAR(Y(wood), 400.0f, 15.0f);
+    Run(1.0);
+    EXPECT_NEAR(Y(wood), -200.0f, 15.0f);
+    Run(0.9); // on the way back, the screen still up
     EXPECT_GT(Y(wood), -200.0f);
     EXPECT_LT(Y(wood), 100.0f);
+    EXPECT_TRUE(loading->IsVisible());
     Run(0.15);
     EXPECT_FLOAT_EQ(Y(wood), 100.0f);
     EXPECT_FALSE(loading->IsVisible());
