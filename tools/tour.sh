@@ -5,7 +5,8 @@
 # before and mid-bite, result, loading half-way, settings, the reset and quit questions, shop,
 # each tutorial step, its
 # picture book mid-flip and read through, a rewarded ad mid-countdown, the reward popup, an
-# interstitial before and after its close button comes; the banner shows on home and gameplay)
+# interstitial before and after its close button comes, the rate dialog with each of its logo's
+# two pictures; the banner shows on home and gameplay)
 # for phone, tablet and desktop shapes. It runs on a
 # virtual display of its own, large enough for every shape. SAWDUST_TOUR_JOBS (4) copies run
 # at once; SAWDUST_TOUR_SHAPES and SAWDUST_TOUR_SHOTS pick a subset (space-separated).
@@ -60,6 +61,7 @@ shots=(
     "ad-inter|keen|wait 2; tap list 0; moves RRR; wait 4; tap pfb_Result/btnNext; wait 4; tap pfb_Gameplay/btnReset; wait 1.2"
     "ad-inter-close|keen|wait 2; tap list 0; moves RRR; wait 4; tap pfb_Result/btnNext; wait 4; tap pfb_Gameplay/btnReset; wait 3.5"
     "rate|veteran|wait 2; tap list 0; moves RRR; tap pfb_Result/btnNext; wait 2.5"
+    "rate-logo|veteran|wait 2; tap list 0; moves RRR; tap pfb_Result/btnNext; wait 2.8"
 )
 if [ -n "${SAWDUST_TOUR_SHOTS:-}" ]; then
     picked=()

@@ -1,6 +1,7 @@
 #include "flow/Facade.h"
 
 #include "engine/World.h"
+#include "flow/AssetsManager.h"
 #include "progress/PlayerData.h"
 #include "services/Services.h"
 
@@ -23,4 +24,18 @@ void Facade::Start() {
     if (InitializeScreens) StartError = InitializeScreens();
     // Everything lives in one scene, so the game manager needs nothing to outlive a scene change.
     GetWorld().DelayedCall(kBannerDelay, [] { Services::Ads().ShowBanner(); }).SetLink(this);
+}
+
+void Facade::Vibrate() {
+    if (PlayerData && PlayerData->Vibration() == 1) Services::Haptics().PlayDefault();
+}
+
+void Facade::RateApp() {
+    Facade* facade = Instance();
+    if (!facade) return;
+    facade->GetWorld().DelayedCall(kRateAppDelay, [] { Services::RatePrompt().Show(); }).SetLink(facade);
+}
+
+const engine::Sprite* Facade::GetSpriteUI(const std::string& key) const {
+    return AssetsManager ? AssetsManager->GetSpriteUI(key) : nullptr;
 }

@@ -4,8 +4,14 @@
 
 #include "infra/MonoSingleton.h"
 
+namespace engine {
+struct Sprite;
+}
 class PlayerData;
 class GameManager;
+class ConfigController;
+class TutorialController;
+class AssetsManager;
 
 // The bootstrap of the game and the holder of the one PlayerData of the run: everything that
 // reads or writes progress and settings reaches it as Facade::Instance()->PlayerData.
@@ -15,6 +21,20 @@ public:
     ::PlayerData* PlayerData = nullptr;
     // Scene reference.
     ::GameManager* GameManager = nullptr;
+    ::ConfigController* ConfigController = nullptr;
+    ::TutorialController* TutorialController = nullptr;
+    ::AssetsManager* AssetsManager = nullptr;
+
+    // Seconds from RateApp to the rate prompt.
+    static constexpr float kRateAppDelay = 3.0f;
+
+    // The device's default vibration, when the player has vibration on (the setting exactly 1).
+    void Vibrate();
+    // Asks the rate prompt to show itself, 3 s from now; the prompt keeps its own rules about
+    // whether it really appears. Without a facade there is no clock to wait on: nothing happens.
+    static void RateApp();
+    // The UI picture named `key` from the assets manager's atlas, or null.
+    const engine::Sprite* GetSpriteUI(const std::string& key) const;
 
     // The player data of the run: the facade's, found or made through Instance(). Null only
     // outside a world.

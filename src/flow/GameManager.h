@@ -15,6 +15,10 @@ class WormController;
 class RawBlockManager;
 class BluePrintManager;
 class AnimController;
+class HandGrab;
+namespace engine {
+struct Camera;
+}
 template <class T>
 class StateMachine;
 
@@ -41,6 +45,9 @@ public:
     enum class WinStage { None, Glossing, Sliding, Result, Revealed };
 
     bool levelStarted = false;
+    // The camera the screens' canvases, the loading screen's too, are drawn with: the world
+    // has one, and the canvases draw in screen space over what it shows.
+    engine::Camera* cameraUI = nullptr;
     ::WormController* WormController = nullptr;
     ::RawBlockManager* RawBlockManager = nullptr;
     ::BluePrintManager* BluePrintManager = nullptr;
@@ -48,6 +55,12 @@ public:
     bool hinted = false;
     bool win = false;
     bool hard = false;
+    // The wood's carrying hand; the level flow plays it through animController.
+    HandGrab* handGrab = nullptr;
+    // Where the level files live, for the authoring tools; play reads the lists below.
+    std::string folderPath = "assets/levels";
+    // A list for authoring tools; empty in play.
+    std::vector<LevelConfig> ListLevelConfig;
     std::vector<LevelConfig> ListLevel;
     std::vector<LevelConfig> ListLevelHard;
     AnimController* animController = nullptr;

@@ -12,9 +12,12 @@
 #include "board/RawBlockManager.h"
 #include "engine/Animator.h"
 #include "engine/Physics.h"
+#include "flow/AssetsManager.h"
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
 #include "flow/HandGrab.h"
+#include "flow/TutorialController.h"
+#include "progress/ConfigController.h"
 #include "flow/HintManager.h"
 #include "progress/LevelManager.h"
 #include "progress/PlayerData.h"
@@ -445,6 +448,10 @@ LevelScene BuildLevelScene(World& world, std::vector<LevelConfig> normal, std::v
     scene.game->ListLevel = std::move(normal);
     scene.game->ListLevelHard = std::move(hard);
     facade->GameManager = scene.game;
+    facade->ConfigController = world.FindObjectOfType<ConfigController>();
+    if (!facade->ConfigController) facade->ConfigController = world.CreateNode("ConfigController")->AddComponent<ConfigController>();
+    facade->TutorialController = world.CreateNode("TutorialController")->AddComponent<TutorialController>();
+    facade->AssetsManager = world.CreateNode("AssetsManager")->AddComponent<AssetsManager>();
     scene.game->RawBlockManager = scene.wood;
     scene.game->BluePrintManager = scene.blueprint;
     scene.hints = world.CreateNode("HintManager")->AddComponent<HintManager>();
@@ -499,6 +506,8 @@ LevelScene BuildLevelScene(World& world, std::vector<LevelConfig> normal, std::v
     auto* hands = gameNode->AddComponent<AnimController>();
     hands->handGrabs = {woodCarrier.node->GetComponent<HandGrab>(), blueprintCarrier.node->GetComponent<HandGrab>()};
     scene.game->animController = hands;
+    scene.game->handGrab = hands->handGrabs.front();
+    scene.game->cameraUI = &world.GetCamera();
 
     scene.worm = AddWorm(world, scene.wood, groundMask, woodMask);
     scene.game->WormController = scene.worm;

@@ -38,6 +38,8 @@ class IHaptics {
 public:
     virtual ~IHaptics() = default;
     virtual void PlayVibrationByType(VIBRATION_TYPE type) = 0;
+    // The device's own default buzz, whatever the setting: the caller has asked it.
+    virtual void PlayDefault() = 0;
 };
 
 // Notes each request, e.g. "PlayVibrationByType" "SUCCESS".
@@ -45,6 +47,7 @@ class RecordingHaptics : public IHaptics {
 public:
     explicit RecordingHaptics(CallLog& log) : m_Log(&log) {}
     void PlayVibrationByType(VIBRATION_TYPE type) override { m_Log->Note("PlayVibrationByType", VibrationName(type)); }
+    void PlayDefault() override { m_Log->Note("PlayDefaultVibration"); }
 
 private:
     CallLog* m_Log;

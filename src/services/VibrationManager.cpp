@@ -76,6 +76,10 @@ void VibrationManager::PlayVibrationByType(VIBRATION_TYPE _type) {
     if (entry->Clip) PlayClip(*entry->Clip);
 }
 
+void VibrationManager::PlayDefault() {
+    if (device) device->Rumble(kDefaultPulse.strength, kDefaultPulse.seconds);
+}
+
 void VibrationManager::PlayClip(const HapticClip& clip) {
     if (!device) return;
     // Each pulse in turn, on real time; a manager that goes away takes its pending pulses along.

@@ -62,6 +62,9 @@ public:
     std::vector<VibrationData> ListDatas;
 
     void PlayVibrationByType(VIBRATION_TYPE _type) override;
+    // A phone's default vibration: one firm buzz of 0.4 s.
+    static constexpr HapticPulse kDefaultPulse{0.8f, 0.4f, 0.0f};
+    void PlayDefault() override;
 
 protected:
     void Awake() override;

@@ -9,7 +9,7 @@
 #include "services/LocalMediation.h"
 #include "ui/AdManager.h"
 #include "ui/AdOverlay.h"
-#include "ui/CurveConfig.h"
+#include "progress/ConfigController.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Gameplay.h"
 #include "ui/Home.h"
@@ -23,7 +23,6 @@ using namespace engine;
 App BuildApp(World& world, std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, const AppOptions& options) {
     RegisterGameComponents();
     App app;
-    world.CreateNode("ConfigController")->AddComponent<ConfigController>();
     app.scene = BuildLevelScene(world, std::move(normal), std::move(hard));
     app.facade = Facade::Instance();
     auto loader = std::make_shared<TemplateLoader>(options.screensDir, options.readFile);

@@ -5,7 +5,7 @@
 #include "engine/ui/Event.h"
 #include "engine/ui/PointerEvents.h"
 #include "infra/InterfaceRef.h"
-#include "ui/CurveConfig.h"
+#include "progress/ConfigController.h"
 
 namespace engine {
 class Image;

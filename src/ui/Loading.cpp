@@ -17,14 +17,64 @@ void pfb_Loading::Bind(pfb_Loading& s, TemplateFields& f) {
     s.openTime = f.Float("openTime", s.openTime);
 }
 
+void Loading_Wood::Awake() {
+    rectTransform = GetComponent<RectTransform>();
+    m_Screen = GetNode().GetComponentInParent<pfb_Loading>();
+}
+
+void Loading_Wood::A() {
+    if (rectTransform) firstPosY = rectTransform->anchoredPosition.y;
+}
+void Loading_Wood::B() {
+    if (rectTransform) secondPosY = rectTransform->anchoredPosition.y;
+}
+void Loading_Wood::C() {
+    if (rectTransform) thirdPosY = rectTransform->anchoredPosition.y;
+}
+
+void Loading_Wood::Stage(float to, float duration, std::function<void()> then) {
+    RectTransform* rect = rectTransform;
+    GetWorld()
+        .GetTweens()
+        .Float([rect] { return rect->anchoredPosition.y; }, [rect](float y) { rect->anchoredPosition.y = y; }, to,
+               duration, &rect->GetNode(), rect)
+        .OnComplete(std::move(then));
+}
+
+void Loading_Wood::Load() {
+    if (!rectTransform) return;
+    GetWorld().GetTweens().Kill(&rectTransform->GetNode());
+    rectTransform->anchoredPosition.y = thirdPosY; // from rest, whatever a cut-off run left
+    Stage(firstPosY, duration_1, [this] {
+        Stage(secondPosY, duration_2, [this] {
+            Stage(thirdPosY, duration_3, [this] {
+                if (m_Screen) m_Screen->ActiveNormalPopup(false);
+            });
+        });
+    });
+}
+
 void pfb_Loading::Awake() {
     UIBehavior::Awake();
     animator = GetComponent<Animator>();
     if (!animator) animator = GetNode().AddComponent<Animator>();
     if (planks) {
+        const int n = planks->ChildCount();
         for (Node* plank : planks->Children()) {
             RectTransform* rect = plank->GetComponent<RectTransform>();
             m_Closed.push_back(rect ? rect->anchoredPosition : Vec2{});
+            // Each plank's drop spans the whole animation, so it ends as Done does: in over
+            // the slide in, settling through the hold, back to rest as the planks open.
+            if (Loading_Wood* wood = plank->GetComponent<Loading_Wood>(); wood && rect) {
+                const float in = stagger * static_cast<float>(woods.size());
+                wood->thirdPosY = rect->anchoredPosition.y;
+                wood->firstPosY = wood->thirdPosY + kLift;
+                wood->secondPosY = wood->thirdPosY - kSink;
+                wood->duration_1 = in + closeTime;
+                wood->duration_2 = stagger * static_cast<float>(n) + holdTime;
+                wood->duration_3 = openTime + stagger * static_cast<float>(n) - in;
+                woods.push_back(wood);
+            }
         }
     }
     AddClips();
@@ -67,9 +117,13 @@ void pfb_Loading::AddClips() {
             const Vec2 open{closed.x + OffScreen(i), closed.y};
             tweens.Kill(rect);
             rect->anchoredPosition = open;
+            // Across by the animation, up and down by the plank's own drop.
+            if (Loading_Wood* wood = plank->GetComponent<Loading_Wood>()) wood->Load();
             const float in = stagger * static_cast<float>(i);
-            tweens.AnchorMove(rect, closed, closeTime).SetDelay(in).SetTarget(a.TweenTarget());
-            tweens.AnchorMove(rect, open, openTime)
+            auto getX = [rect] { return rect->anchoredPosition.x; };
+            auto setX = [rect](float x) { rect->anchoredPosition.x = x; };
+            tweens.Float(getX, setX, closed.x, closeTime, nullptr, rect).SetDelay(in).SetTarget(a.TweenTarget());
+            tweens.Float(getX, setX, open.x, openTime, nullptr, rect)
                 .SetDelay(closeTime + stagger * static_cast<float>(n) + holdTime + in)
                 .SetEase(Ease::InQuad)
                 .SetTarget(a.TweenTarget());

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/Math.h"
@@ -6,7 +7,36 @@
 
 namespace engine {
 class Animator;
+class RectTransform;
 }
+class pfb_Loading;
+
+// A plank that drops in three stages by itself: from its rest to firstPosY, then secondPosY,
+// then back to thirdPosY (its rest), over duration_1..3 s, and hides the loading screen at
+// the end. Every run starts from rest, wherever an earlier one left it.
+class Loading_Wood : public engine::Component {
+public:
+    engine::RectTransform* rectTransform = nullptr;
+    float firstPosY = 0.0f;
+    float secondPosY = 0.0f;
+    float thirdPosY = 0.0f;
+    float duration_1 = 1.0f;
+    float duration_2 = 1.0f;
+    float duration_3 = 1.0f;
+
+    void Load();
+    // Record where the plank is now as the first, second or third stage (for authoring).
+    void A();
+    void B();
+    void C();
+
+protected:
+    void Awake() override;
+
+private:
+    void Stage(float to, float duration, std::function<void()> then);
+    pfb_Loading* m_Screen = nullptr;
+};
 
 // The transition between the home screen and a level: planks close over the screen with a
 // puff of sawdust, the callers swap the screens behind them 0.5 s in, the planks open again
@@ -15,6 +45,11 @@ class pfb_Loading : public UIBehavior {
 public:
     engine::Animator* animator = nullptr;
     engine::Node* planks = nullptr; // its children are the planks, at their closed places
+    // The planks' own drop: the "Loading" animation runs each one's Load, fitted to its timing,
+    // so a plank comes in a little high and settles into its place while the screens change.
+    std::vector<Loading_Wood*> woods;
+    static constexpr float kLift = 48.0f;  // above its place as it arrives (planks overlap by 20)
+    static constexpr float kSink = 12.0f;  // below it as the planks open
     engine::Node* smoke = nullptr;
     float closeTime = 0.36f;   // the planks cover the screen by 0.45 s at the latest
     float stagger = 0.012f;    // per plank, top to bottom

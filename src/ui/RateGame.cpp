@@ -1,9 +1,12 @@
 #include "ui/RateGame.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "flow/Facade.h"
 #include "progress/PlayerData.h"
 #include "services/Services.h"
@@ -130,3 +133,25 @@ void pfb_RateGame::OnRate() {
 
 void pfb_RateGame::OnLater() { Answer({RateAnswer::Kind::Later, Services::Clock().NowSeconds()}); }
 void pfb_RateGame::OnNever() { Answer({RateAnswer::Kind::Never, 0}); }
+
+void Logo_RateGame::Start() {
+    image = GetComponent<Image>();
+    m_Begin = GetWorld().Time();
+    Show(0);
+}
+
+void Logo_RateGame::Update() {
+    World& world = GetWorld();
+    const double since = world.Time() - m_Begin;
+    const auto step = static_cast<int64_t>(std::floor(since / kFrameTime + 1e-6));
+    if (step != m_Step) Show(step);
+    if (CanvasGroup::AlphaAt(GetNode()) <= 0.0f || world.TimeScale() <= 0.0f) return;
+    const double next = static_cast<double>(step + 1) * kFrameTime - since;
+    world.WakeWithin(next / world.TimeScale());
+}
+
+void Logo_RateGame::Show(int64_t step) {
+    m_Step = step;
+    if (image) image->sprite = sprites[step % 2];
+    number = static_cast<int32_t>((step + 1) % 2);
+}

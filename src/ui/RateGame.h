@@ -3,10 +3,37 @@
 #include <string>
 
 #include "engine/Math.h"
+#include "engine/Timeline.h"
 #include "services/IRatePrompt.h"
 #include "ui/UIBehavior.h"
 
 class ButtonEffect;
+namespace engine {
+class Image;
+struct Sprite;
+}
+
+// The rate dialog's logo: two pictures taking turns every 0.3 s, the first one first.
+class Logo_RateGame : public engine::Component {
+public:
+    static constexpr float kFrameTime = 0.3f;
+
+    const engine::Sprite* sprites[2] = {nullptr, nullptr};
+    engine::Image* image = nullptr;
+    int32_t number = 0; // the picture shown next
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    // Picture k shows from k * kFrameTime after the start, for ever. Counted from the clock
+    // rather than waited for, so a logo nobody can see (its dialog faded out) does not wake
+    // an idle window: it catches up on the next frame that is drawn anyway.
+    void Show(int64_t step);
+    double m_Begin = 0.0;
+    int64_t m_Step = -1;
+};
 
 // What the player answered the rate prompt, as kept in the preferences ("RateGame"):
 // "" never asked (or not answered), "later SECONDS" (when Later was pressed, by the wall

@@ -64,6 +64,15 @@ void RegisterGameComponents() {
         ComponentRegistry::Register<pfb_Home>("pfb_Home", &pfb_Home::Bind);
         ComponentRegistry::Register<pfb_Result>("pfb_Result", &pfb_Result::Bind);
         ComponentRegistry::Register<pfb_Loading>("pfb_Loading", &pfb_Loading::Bind);
+        // The loading screen fits its planks' stages to its own timing when it wakes.
+        ComponentRegistry::Register<Loading_Wood>("Loading_Wood");
+        ComponentRegistry::Register<Logo_RateGame>("Logo_RateGame", [](Logo_RateGame& l, TemplateFields& f) {
+            for (int i = 0; i < 2; ++i) {
+                const std::string key = "sprite" + std::to_string(i);
+                UIBehavior::RequireField(f, key);
+                l.sprites[i] = f.SpriteRef(key, nullptr);
+            }
+        });
         ComponentRegistry::Register<pfb_Settings>("pfb_Settings", &pfb_Settings::Bind);
         ComponentRegistry::Register<pfb_Shop>("pfb_Shop", &pfb_Shop::Bind);
         ComponentRegistry::Register<pfb_Popup>("pfb_Popup", &pfb_Popup::Bind);

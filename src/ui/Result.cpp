@@ -1,6 +1,7 @@
 #include "ui/Result.h"
 
 #include "engine/World.h"
+#include "engine/ui/Canvas.h"
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
 #include "progress/PlayerData.h"
@@ -19,6 +20,8 @@ void pfb_Result::Bind(pfb_Result& s, TemplateFields& f) {
 
 void pfb_Result::Awake() {
     UIBehavior::Awake();
+    // The screen has no camera of its own to pick: gathering its canvases is all there is.
+    canvas = GetNode().GetComponentsInChildren<Canvas>(true);
     Screens::Install(static_cast<IResultScreen*>(this));
 }
 

@@ -17,6 +17,7 @@ public:
     void PlayEatSound() override { heard.push_back("eat"); }
     void UpdateVolume() override { heard.push_back("volume"); }
     void PlayVibrationByType(VIBRATION_TYPE type) override { heard.push_back(VibrationName(type)); }
+    void PlayDefault() override { heard.push_back("default"); }
     void ShowInter() override { heard.push_back("inter"); }
     void ShowBanner() override { heard.push_back("banner"); }
     void HideBanner() override { heard.push_back("hide banner"); }

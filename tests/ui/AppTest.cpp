@@ -90,6 +90,16 @@ TEST_F(AppTest, StartUpMakesEachScreenOnceAndShowsHomeWithTheTutorialOnlyOnTheFi
     }
 }
 
+// The result screen's canvases are the ones it is made of: one root canvas.
+TEST_F(AppTest, TheResultScreenGathersItsCanvasesWhenItIsMade) {
+    prefs.SetInt(PrefKey::FirstOpen, 1);
+    Build(3, 1);
+    const pfb_Result& result = *app.ui->pfb_Result;
+    ASSERT_EQ(result.canvas.size(), 1u);
+    EXPECT_EQ(result.canvas[0], result.GetComponent<engine::Canvas>());
+    EXPECT_TRUE(result.canvas[0]->IsRoot());
+}
+
 TEST_F(AppTest, TheListPoolsRowsAndTheBannerIsAskedForFiveSecondsAfterStart) {
     Build();
     Run(1.5);

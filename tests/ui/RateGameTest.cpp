@@ -1,6 +1,7 @@
 #include "ui/AppFixture.h"
 
 #include "engine/Log.h"
+#include "engine/ui/Image.h"
 #include "flow/Facade.h"
 #include "progress/PlayerData.h"
 #include "ui/Gameplay.h"
@@ -166,6 +167,45 @@ TEST_F(RateGameTest, NextAsksTwoSecondsLaterOnlyPastTwentyWonLevels) {
         EXPECT_EQ(dialog->IsVisible(), passed > pfb_Result::kRatePromptAfter);
         EXPECT_TRUE(app.ui->pfb_Gameplay->IsVisible());
     }
+}
+
+// The dialog's logo, as shipped: its two pictures take turns every 0.3 s from the first one,
+// whether or not the dialog is up.
+TEST_F(RateGameTest, TheLogosTwoPicturesTakeTurnsEveryThreeTenthsFromTheFirst) {
+    Start();
+    engine::Node* logoNode = dialog->GetNode().Find("Holder/Panel/Logo");
+    ASSERT_NE(logoNode, nullptr);
+    auto* logo = logoNode->GetComponent<Logo_RateGame>();
+    ASSERT_NE(logo, nullptr);
+    ASSERT_NE(logo->sprites[0], nullptr);
+    ASSERT_NE(logo->sprites[1], nullptr);
+    ASSERT_NE(logo->sprites[0], logo->sprites[1]);
+    ASSERT_EQ(logo->image, logoNode->GetComponent<engine::Image>());
+
+    // A logo made now starts on the first picture, whatever the other one last showed.
+    engine::Node* fresh = world->CreateNode("Logo");
+    auto* image = fresh->AddComponent<engine::Image>();
+    image->sprite = logo->sprites[1];
+    auto* made = fresh->AddComponent<Logo_RateGame>();
+    made->sprites[0] = logo->sprites[0];
+    made->sprites[1] = logo->sprites[1];
+    world->Tick(0.0f);
+    ASSERT_EQ(made->image, image);
+    const double start = world->Time();
+    std::vector<std::pair<double, const engine::Sprite*>> changes{{0.0, image->sprite}};
+    while (world->Time() - start < 1.95) {
+        world->Tick(1.0f / 120.0f);
+        if (image->sprite != changes.back().second) changes.emplace_back(world->Time() - start, image->sprite);
+    }
+    ASSERT_EQ(changes.size(), 7u); // at 0, 0.3, ... 1.8
+    for (size_t i = 0; i < changes.size(); ++i) {
+        EXPECT_NEAR(changes[i].first, 0.3 * static_cast<double>(i), 1.0 / 120.0 + 1e-6) << i;
+        EXPECT_EQ(changes[i].second, logo->sprites[i % 2]) << i;
+    }
+    // The shipped one runs the same way.
+    const engine::Sprite* before = logo->image->sprite;
+    Run(Logo_RateGame::kFrameTime);
+    EXPECT_NE(logo->image->sprite, before);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "ui/CurveConfig.h"
+#include "progress/ConfigController.h"
 
 const engine::Curve* CurveConfig::GetCurveByType(CurveType type) const {
     for (const CurveItemConfig& item : ListCurves) {
@@ -24,4 +24,10 @@ CurveConfig CurveConfig::Default() {
                     {CurveType::MEDIUM_BOUNCE, Spring(0.18f)},
                     {CurveType::HEAVY_BOUNCE, Spring(0.26f)}};
     return c;
+}
+
+void ConfigController::RemoveAllData() {
+    engine::IPreferenceStore& store = GetWorld().Prefs();
+    engine::PreferenceGroup group(store);
+    store.DeleteAll();
 }

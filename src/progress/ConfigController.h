@@ -13,6 +13,12 @@ struct CurveItemConfig {
     engine::Curve Curve;
 };
 
+// A curve of a kind as a plain record, for tools that list or author the curves.
+struct CurveData {
+    CurveType curveType = CurveType::SOFT_BOUNCE;
+    engine::Curve curve;
+};
+
 struct CurveConfig {
     std::vector<CurveItemConfig> ListCurves;
 
@@ -23,8 +29,13 @@ struct CurveConfig {
     static CurveConfig Default();
 };
 
-// Holds the application's curve configuration.
+// Holds the application's curve configuration, and can wipe the player's stored data.
 class ConfigController : public MonoSingleton<ConfigController> {
 public:
     CurveConfig curveConfig = CurveConfig::Default();
+
+    // Deletes every key of the world's preference store, in one transaction: a crash keeps
+    // all of them or none. Values already read into memory (PlayerData's) stay as they were
+    // until they are read again.
+    void RemoveAllData();
 };
