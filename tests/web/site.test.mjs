@@ -90,7 +90,9 @@ test('a first visit downloads each file once; a later start comes from the phone
 
 test('a new build is fetched in the background, announced, and runs from the next start', async () => {
   const dir = join(copies, 'site');
-  cpSync(site, dir, { recursive: true });
+  // remote.test.mjs, running beside this file, writes and removes documents of its own in the
+  // site folder meanwhile: they are no part of the build, so the copy leaves them out.
+  cpSync(site, dir, { recursive: true, filter: (from) => !/[\\/]remote-test-[^\\/]*$/.test(from) });
   const net = await server(dir);
   const profile = join(profiles, 'update');
   let phone = await openPhone(profile, net.origin + '/index.html');
