@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "board/Grid.h"
+#include "services/Constant.h"
 #include "engine/Physics.h"
 #include "engine/Render.h"
 #include "engine/Scene.h"

@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "engine/Math.h"
-#include "services/Constant.h"
 
 // A cell of the one grid shared by the wood, the blueprint and the worm. x grows to the right,
 // y grows upward; row 1 stands on the floor.

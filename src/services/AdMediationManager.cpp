@@ -6,7 +6,7 @@
 #include "engine/World.h"
 #include "infra/EventHandler.h"
 #include "infra/EventID.h"
-#include "services/Constant.h"
+#include "services/InterPacing.h"
 #include "services/Analytics.h"
 #include "services/AnalyticsManager.h"
 
@@ -148,7 +148,7 @@ void AdMediationManager::CountBlockTime() {
     // One countdown: a new start replaces a running one, from the value configured now.
     m_BlockTime.Kill();
     m_BlockTime = GetWorld()
-                      .DelayedCall(Constant::gapTimeInter, [this] { isBlockInter = false; }, TimeKind::Unscaled)
+                      .DelayedCall(InterPacing::TimeGateSeconds(), [this] { isBlockInter = false; }, TimeKind::Unscaled)
                       .SetLink(this);
 }
 

@@ -4,18 +4,10 @@
 
 #include "engine/Log.h"
 #include "engine/World.h"
-#include "services/Constant.h"
+#include "services/InterPacing.h"
 #include "services/Services.h"
 
 using engine::Log;
-
-namespace {
-
-void KeepBuiltIn(const char* key, const std::string& builtIn) {
-    Log::Info(std::string("Remote config: no whole number for \"") + key + "\"; keeping " + builtIn);
-}
-
-} // namespace
 
 bool IsRemoteConfigLine(const std::string& m) {
     static constexpr const char* kExact[] = {"Fetching data...", "Fetch canceled.", "Fetch encountered an error.",
@@ -37,10 +29,7 @@ RemoteConfigManager* RemoteConfigManager::Create(engine::World& world) {
     return world.CreateNode("RemoteConfigManager")->AddComponent<RemoteConfigManager>();
 }
 
-void RemoteConfigManager::ResetPacing() {
-    Constant::gapTimeInter = Constant::kBuiltInGapTimeInter;
-    Constant::levelPassedToShowInter = Constant::kBuiltInLevelPassedToShowInter;
-}
+void RemoteConfigManager::ResetPacing() { InterPacing::Reset(); }
 
 void RemoteConfigManager::Awake() {
     static const bool registered = [] {
@@ -114,17 +103,5 @@ void RemoteConfigManager::Apply(const ConfigInfo& info) {
     if (m_Applied) return;
     m_Applied = true;
     Log::Info("Remote data loaded and ready (last fetch time " + FormatServiceTime(info.FetchTime) + ").");
-    // No range check: the service's values are taken as they come.
-    if (const std::optional<int64_t> gap = remoteConfigInstance->GetLong(kInterTimeKey)) {
-        Constant::gapTimeInter = static_cast<float>(*gap);
-        Log::Info("Remote config: gapTimeInter = " + std::to_string(*gap));
-    } else {
-        KeepBuiltIn(kInterTimeKey, std::to_string(static_cast<int>(Constant::gapTimeInter)));
-    }
-    if (const std::optional<int64_t> passed = remoteConfigInstance->GetLong(kLevelPassedKey)) {
-        Constant::levelPassedToShowInter = static_cast<int32_t>(*passed);
-        Log::Info("Remote config: levelPassedToShowInter = " + std::to_string(Constant::levelPassedToShowInter));
-    } else {
-        KeepBuiltIn(kLevelPassedKey, std::to_string(Constant::levelPassedToShowInter));
-    }
+    InterPacing::ApplyRemote(*remoteConfigInstance);
 }

@@ -4,15 +4,12 @@
 #include "infra/MonoSingleton.h"
 #include "services/IRemoteConfig.h"
 
-// Fetches the two interstitial pacing values once per run and writes them into Constant. It
+// Fetches the two interstitial pacing values once per run and hands them to InterPacing. It
 // starts fetching as soon as it starts and tries again at once after every failed or pending
 // fetch; the service's throttling sets the pace. The values are written on the main thread,
 // once the fetched values have been activated; nothing is kept for the next run.
 class RemoteConfigManager : public MonoSingleton<RemoteConfigManager> {
 public:
-    static constexpr const char* kInterTimeKey = "Inter_Time";
-    static constexpr const char* kLevelPassedKey = "LevelPassedToShowInter";
-
     // Makes the manager on its own node; it takes the installed service when it starts.
     static RemoteConfigManager* Create(engine::World& world);
 
@@ -23,7 +20,7 @@ public:
     void FetchDataAsync();
     void FetchComplete(TaskOutcome fetchTask);
 
-    // The values have been written into Constant.
+    // The values have been handed to InterPacing.
     bool Applied() const { return m_Applied; }
 
     // Back to the built-in pacing values (every run starts with them).

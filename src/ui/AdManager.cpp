@@ -5,7 +5,7 @@
 #include "flow/IScreens.h"
 #include "progress/PlayerData.h"
 #include "services/AdMediationManager.h"
-#include "services/Constant.h"
+#include "services/InterPacing.h"
 #include "services/Services.h"
 #include "ui/Panels.h"
 #include "ui/UIManager.h"
@@ -21,7 +21,7 @@ void AdManager::ShowInter() {
     const ::PlayerData* data = Facade::Data();
     if (!ads || !game || !data) return;
     if (!game->levelStarted) return;
-    if (data->LevelPassed() <= Constant::levelPassedToShowInter) return;
+    if (!InterPacing::LevelGateOpen(data->LevelPassed())) return;
     ads->ShowInterstitial();
 }
 

@@ -110,7 +110,9 @@ void pfb_AdBanner::Show(bool shown, float height, Color background) {
 // ---- the overlays -----------------------------------------------------------------------------
 
 const std::vector<std::string>& AdOverlays::ScreenNames() {
-    static const std::vector<std::string> names = {"pfb_AdBanner", "pfb_AdInter", "pfb_AdReward"};
+#define SAWDUST_SCREEN_NAME(TYPE) #TYPE,
+    static const std::vector<std::string> names = {SAWDUST_SCREENS_OF(AdOverlays, SAWDUST_SCREEN_NAME)};
+#undef SAWDUST_SCREEN_NAME
     return names;
 }
 
@@ -138,15 +140,15 @@ std::string AdOverlays::Initialize(TemplateLoader& loader, LocalMediation& sdk) 
         out->ActiveNormalPopup(false);
         m_Screens.push_back(out);
     };
-    make("pfb_AdBanner", pfb_AdBanner);
-    make("pfb_AdInter", pfb_AdInter);
-    make("pfb_AdReward", pfb_AdReward);
+#define SAWDUST_SCREEN_MAKE(TYPE) make(#TYPE, TYPE);
+    SAWDUST_SCREENS_OF(AdOverlays, SAWDUST_SCREEN_MAKE)
+#undef SAWDUST_SCREEN_MAKE
     if (!error.empty()) {
         for (UIBehavior* screen : m_Screens) GetWorld().Destroy(&screen->GetNode());
         m_Screens.clear();
-        pfb_AdBanner = nullptr;
-        pfb_AdInter = nullptr;
-        pfb_AdReward = nullptr;
+#define SAWDUST_SCREEN_FORGET(TYPE) TYPE = nullptr;
+        SAWDUST_SCREENS_OF(AdOverlays, SAWDUST_SCREEN_FORGET)
+#undef SAWDUST_SCREEN_FORGET
         return error;
     }
     pfb_AdInter->sdk = &sdk;

@@ -6,6 +6,7 @@
 
 #include "infra/MonoSingleton.h"
 #include "services/LocalMediation.h"
+#include "ui/ScreenTable.h"
 #include "ui/UIBehavior.h"
 
 class ButtonEffect;
@@ -74,9 +75,10 @@ public:
 // mediation's feet.
 class AdOverlays : public MonoSingleton<AdOverlays>, public IAdPresenter {
 public:
-    ::pfb_AdInter* pfb_AdInter = nullptr;
-    ::pfb_AdReward* pfb_AdReward = nullptr;
-    ::pfb_AdBanner* pfb_AdBanner = nullptr;
+    // One field an overlay of the table (ui/ScreenTable.h), named as its type.
+#define SAWDUST_SCREEN_FIELD(TYPE) ::TYPE* TYPE = nullptr;
+    SAWDUST_SCREENS_OF(AdOverlays, SAWDUST_SCREEN_FIELD)
+#undef SAWDUST_SCREEN_FIELD
 
     static const std::vector<std::string>& ScreenNames();
 

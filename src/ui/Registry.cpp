@@ -15,6 +15,7 @@
 #include "ui/Panels.h"
 #include "ui/RateGame.h"
 #include "ui/Result.h"
+#include "ui/ScreenTable.h"
 #include "ui/Tutorial.h"
 #include "ui/UIManager.h"
 
@@ -60,10 +61,11 @@ void RegisterGameComponents() {
         });
         if (!ComponentRegistry::Global().Has("Animator")) ComponentRegistry::Register<engine::Animator>("Animator");
 
-        ComponentRegistry::Register<pfb_Gameplay>("pfb_Gameplay", &pfb_Gameplay::Bind);
-        ComponentRegistry::Register<pfb_Home>("pfb_Home", &pfb_Home::Bind);
-        ComponentRegistry::Register<pfb_Result>("pfb_Result", &pfb_Result::Bind);
-        ComponentRegistry::Register<pfb_Loading>("pfb_Loading", &pfb_Loading::Bind);
+        // Every screen's root component, from the screen table.
+#define SAWDUST_SCREEN_REGISTER(TYPE, OWNER, ...) ComponentRegistry::Register<TYPE>(#TYPE, &TYPE::Bind);
+        SAWDUST_SCREENS(SAWDUST_SCREEN_REGISTER, )
+#undef SAWDUST_SCREEN_REGISTER
+
         // The loading screen fits its planks' stages to its own timing when it wakes.
         ComponentRegistry::Register<Loading_Wood>("Loading_Wood");
         ComponentRegistry::Register<Logo_RateGame>("Logo_RateGame", [](Logo_RateGame& l, TemplateFields& f) {
@@ -73,12 +75,6 @@ void RegisterGameComponents() {
                 l.sprites[i] = f.SpriteRef(key, nullptr);
             }
         });
-        ComponentRegistry::Register<pfb_Settings>("pfb_Settings", &pfb_Settings::Bind);
-        ComponentRegistry::Register<pfb_Shop>("pfb_Shop", &pfb_Shop::Bind);
-        ComponentRegistry::Register<pfb_Popup>("pfb_Popup", &pfb_Popup::Bind);
-        ComponentRegistry::Register<pfb_TutorialPanel>("pfb_TutorialPanel", &pfb_TutorialPanel::Bind);
-        ComponentRegistry::Register<pfb_RateGame>("pfb_RateGame", &pfb_RateGame::Bind);
-        ComponentRegistry::Register<pfb_Confirm>("pfb_Confirm", &pfb_Confirm::Bind);
         ComponentRegistry::Register<TutorialGamePlay>("TutorialGamePlay", &TutorialGamePlay::Bind);
         ComponentRegistry::Register<ArrowTutorial>("ArrowTutorial", &ArrowTutorial::Bind);
         ComponentRegistry::Register<UiTrail>("UiTrail", [](UiTrail& t, TemplateFields& f) {
@@ -89,9 +85,6 @@ void RegisterGameComponents() {
             t.endWidth = f.Float("endWidth", t.endWidth);
             t.minVertexDistance = f.Float("minVertexDistance", t.minVertexDistance);
         });
-        ComponentRegistry::Register<pfb_AdInter>("pfb_AdInter", &pfb_AdInter::Bind);
-        ComponentRegistry::Register<pfb_AdReward>("pfb_AdReward", &pfb_AdReward::Bind);
-        ComponentRegistry::Register<pfb_AdBanner>("pfb_AdBanner", &pfb_AdBanner::Bind);
         ComponentRegistry::Register<BannerRoom>("BannerRoom");
         ComponentRegistry::Register<MenuZone>("MenuZone", &MenuZone::Bind);
         ComponentRegistry::Register<Menu_HorItem>("Menu_HorItem", &Menu_HorItem::Bind);

@@ -14,9 +14,9 @@
 #include "ui/Tutorial.h"
 
 const std::vector<std::string>& UIManager::ScreenNames() {
-    static const std::vector<std::string> names = {"pfb_TutorialPanel", "pfb_Loading", "pfb_Gameplay", "pfb_Home",
-                                                   "pfb_Result",        "pfb_Settings", "pfb_Shop",    "pfb_Popup",
-                                                   "pfb_RateGame",      "pfb_Confirm"};
+#define SAWDUST_SCREEN_NAME(TYPE) #TYPE,
+    static const std::vector<std::string> names = {SAWDUST_SCREENS_OF(UIManager, SAWDUST_SCREEN_NAME)};
+#undef SAWDUST_SCREEN_NAME
     return names;
 }
 
@@ -56,43 +56,25 @@ std::string UIManager::Initialize() {
     if (auto failure = m_Loader->Load(kRowTemplate)) return failure->ToString();
 
     std::string error;
-    pfb_TutorialPanel = InstantiateAndSetExistUIByName<::pfb_TutorialPanel>("pfb_TutorialPanel", error);
-    pfb_Loading = InstantiateAndSetExistUIByName<::pfb_Loading>("pfb_Loading", error);
-    pfb_Gameplay = InstantiateAndSetExistUIByName<::pfb_Gameplay>("pfb_Gameplay", error);
-    pfb_Home = InstantiateAndSetExistUIByName<::pfb_Home>("pfb_Home", error);
-    pfb_Result = InstantiateAndSetExistUIByName<::pfb_Result>("pfb_Result", error);
-    pfb_Settings = InstantiateAndSetExistUIByName<::pfb_Settings>("pfb_Settings", error);
-    pfb_Shop = InstantiateAndSetExistUIByName<::pfb_Shop>("pfb_Shop", error);
-    pfb_Popup = InstantiateAndSetExistUIByName<::pfb_Popup>("pfb_Popup", error);
-    pfb_RateGame = InstantiateAndSetExistUIByName<::pfb_RateGame>("pfb_RateGame", error);
-    pfb_Confirm = InstantiateAndSetExistUIByName<::pfb_Confirm>("pfb_Confirm", error);
+#define SAWDUST_SCREEN_MAKE(TYPE) TYPE = InstantiateAndSetExistUIByName<::TYPE>(#TYPE, error);
+    SAWDUST_SCREENS_OF(UIManager, SAWDUST_SCREEN_MAKE)
+#undef SAWDUST_SCREEN_MAKE
     if (!error.empty()) {
         for (UIBehavior* screen : listPopup) GetWorld().Destroy(&screen->GetNode());
         listPopup.clear();
-        pfb_TutorialPanel = nullptr;
-        pfb_Loading = nullptr;
-        pfb_Gameplay = nullptr;
-        pfb_Home = nullptr;
-        pfb_Result = nullptr;
-        pfb_Settings = nullptr;
-        pfb_Shop = nullptr;
-        pfb_Popup = nullptr;
-        pfb_RateGame = nullptr;
-        pfb_Confirm = nullptr;
+#define SAWDUST_SCREEN_FORGET(TYPE) TYPE = nullptr;
+        SAWDUST_SCREENS_OF(UIManager, SAWDUST_SCREEN_FORGET)
+#undef SAWDUST_SCREEN_FORGET
         return error;
     }
 
     ::PlayerData* data = Facade::Data();
-    if (data && data->FirstOpen() != 0) pfb_TutorialPanel->ActiveNormalPopup(false);
-    pfb_Gameplay->ActiveNormalPopup(false);
-    pfb_Home->ActiveNormalPopup(true);
-    pfb_Result->ActiveNormalPopup(false);
-    pfb_Settings->ActiveNormalPopup(false);
-    pfb_Loading->ActiveNormalPopup(false);
-    pfb_Shop->ActiveNormalPopup(false);
-    pfb_Popup->ActiveNormalPopup(false);
-    pfb_RateGame->ActiveNormalPopup(false);
-    pfb_Confirm->ActiveNormalPopup(false);
+    // Home shown, the rest hidden; the first run's walk through keeps the visibility its
+    // template gives it.
+    for (UIBehavior* screen : listPopup) {
+        if (screen == pfb_TutorialPanel && !(data && data->FirstOpen() != 0)) continue;
+        screen->ActiveNormalPopup(screen == pfb_Home);
+    }
     return {};
 }
 

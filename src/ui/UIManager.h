@@ -6,36 +6,24 @@
 
 #include "flow/IScreens.h"
 #include "infra/MonoSingleton.h"
+#include "ui/ScreenTable.h"
 
 namespace engine {
 class TemplateLoader;
 }
 class UIBehavior;
-class pfb_Gameplay;
-class pfb_Home;
-class pfb_Result;
-class pfb_Settings;
-class pfb_Loading;
-class pfb_Shop;
-class pfb_Popup;
-class pfb_TutorialPanel;
-class pfb_RateGame;
-class pfb_Confirm;
+#define SAWDUST_SCREEN_CLASS(TYPE) class TYPE;
+SAWDUST_SCREENS_OF(UIManager, SAWDUST_SCREEN_CLASS)
+#undef SAWDUST_SCREEN_CLASS
 
 // Owns every screen: creates each once from its template, gives it its first visibility,
 // and hides them all on request. No screen is created or destroyed after that.
 class UIManager : public MonoSingleton<UIManager>, public IScreenManager {
 public:
-    ::pfb_Gameplay* pfb_Gameplay = nullptr;
-    ::pfb_Home* pfb_Home = nullptr;
-    ::pfb_Result* pfb_Result = nullptr;
-    ::pfb_Settings* pfb_Settings = nullptr;
-    ::pfb_Loading* pfb_Loading = nullptr;
-    ::pfb_Shop* pfb_Shop = nullptr;
-    ::pfb_Popup* pfb_Popup = nullptr;
-    ::pfb_TutorialPanel* pfb_TutorialPanel = nullptr;
-    ::pfb_RateGame* pfb_RateGame = nullptr;
-    ::pfb_Confirm* pfb_Confirm = nullptr;
+    // One field a screen of the table (ui/ScreenTable.h), named as its type: pfb_Home, ...
+#define SAWDUST_SCREEN_FIELD(TYPE) ::TYPE* TYPE = nullptr;
+    SAWDUST_SCREENS_OF(UIManager, SAWDUST_SCREEN_FIELD)
+#undef SAWDUST_SCREEN_FIELD
     bool isHome = true;
     std::vector<UIBehavior*> listPopup;
 

@@ -7,7 +7,7 @@
 #include "flow/GameManager.h"
 #include "progress/PlayerData.h"
 #include "services/AdMediationManager.h"
-#include "services/Constant.h"
+#include "services/InterPacing.h"
 #include "services/LocalMediation.h"
 #include "ui/AdManager.h"
 #include "ui/AdOverlay.h"
@@ -73,7 +73,7 @@ TEST_F(Ads, InterstitialsComeOnlyAfterTheNextButtonAndMoreThanFivePassedLevelsTh
         ASSERT_TRUE(app.ads->IsInterstitialReady());
         Tap(Ui().pfb_Gameplay->Control("btnReset"));
         EXPECT_FALSE(app.adSdk->AdOnScreen()) << "a second interstitial inside the gap";
-        Run(Constant::gapTimeInter);
+        Run(InterPacing::gapTimeInter);
         Tap(Ui().pfb_Gameplay->Control("btnReset"));
         EXPECT_TRUE(app.adSdk->AdOnScreen());
     }

@@ -34,18 +34,25 @@ target_include_directories(sawdust_web_assets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
 target_link_libraries(sawdust_web_assets PUBLIC sawdust_game sawdust_files)
 target_compile_definitions(sawdust_web_assets PRIVATE SAWDUST_BUILD_ASSET_DIR="/assets" SAWDUST_BIN_TO_ASSETS="")
 
-file(GLOB SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/*.cpp)
-# The desktop's own entry point, librsvg pictures and controller rumble stay on the desktop.
-list(REMOVE_ITEM SDL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/main.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/SvgPictureRsvg.cpp ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/Rumble.cpp)
-file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${web_dir}/*.cpp)
+# Every source the page builds, named: a file added to platform/sdl stays on the desktop until
+# it is listed here. From platform/sdl, the window, input, renderer, text and sounds; the
+# desktop's own entry point, librsvg pictures and controller rumble stay on the desktop.
+set(WEB_SOURCES)
+foreach(f ArtCache ArtCrop Audio BuiltinLevels GameScene LaunchOptions Painter TextCache Window)
+  list(APPEND WEB_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/${f}.cpp)
+endforeach()
+# The page's own: its entry point, the player's folder, the preferences in IndexedDB, the
+# canvas's SVG rasterizer, vibration and the remote configuration through fetch().
+foreach(f main DataFolder IndexedDbPreferenceStore RemoteFetcher SvgPictureCanvas Vibration)
+  list(APPEND WEB_SOURCES ${web_dir}/${f}.cpp)
+endforeach()
 # The remote configuration, read through the page's fetch() (RemoteFetcher.cpp) in place of
 # the desktop's worker thread and sockets.
 foreach(f LocalRemoteConfig RemoteAddress RemoteConfigService)
   list(APPEND WEB_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/remote/${f}.cpp)
 endforeach()
 
-add_executable(sawdust_web ${SDL_SOURCES} ${WEB_SOURCES})
+add_executable(sawdust_web ${WEB_SOURCES})
 set_target_properties(sawdust_web PROPERTIES OUTPUT_NAME sawdust SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${SAWDUST_WEB_SITE})
 target_link_libraries(sawdust_web PRIVATE sawdust_game sawdust_web_assets
