@@ -419,7 +419,12 @@ void WormController::Restore(const std::vector<CacheBlockUndo>& records, const C
     if (tailWorm) tailWorm->Change(worm.direction.x);
     direction = worm.direction;
     AnimChange(direction);
-    if (bodyWorm) bodyWorm->Change(direction.x, direction.y, XY(Head->Position()), XY(Body->Position()), XY(Tail->Position()));
+    if (bodyWorm) {
+        // The worm is put down at once: a shake or pulse of the state before must not run on
+        // (a shake ends on the scale it started from, which may be a pulse's).
+        GetWorld().GetTweens().Kill(&bodyWorm->GetNode());
+        bodyWorm->Change(direction.x, direction.y, XY(Head->Position()), XY(Body->Position()), XY(Tail->Position()));
+    }
 }
 
 void WormController::Refresh() {
