@@ -88,8 +88,6 @@ Palette Count(const Picture& p, int fromRow, int toRow, int fromColumn = 0, int 
     return c;
 }
 
-Palette Count(const Picture& p) { return Count(p, 0, p.height); }
-
 // Pixels that differ by more than a rounding step in some channel: art rasterized at another
 // size and scaled can land a unit off here and there.
 int DifferentPixels(const Picture& a, const Picture& b, int fromRow = 0, int toRow = 1 << 30) {
