@@ -146,4 +146,19 @@ TEST(Redo, KeepsOnlyWhatEachUndoneStepChanged) {
     EXPECT_EQ(history.RedoBytes(), 0u);
 }
 
+// An undo while wood still falls keeps the board mid-chain for its redo; taken again once the
+// chain has ended, no wood may be left hanging.
+TEST(Redo, AnUndoneStepTakenWhileWoodFellComesBackOnBoardThatRests) {
+    GameReplay game(Unwinnable(2, 5));
+    Remove(game, {{2, 1}, {2, 2}, {2, 3}, {1, 3}, {1, 4}, {1, 5}});
+    game.Scene().wood->ProcessCheckAllListAndMove();
+    game.Scene().worm->Move(MOVE_DIRECTION::UP);
+    RunFor(game, 0.1);
+    ASSERT_TRUE(game.Scene().wood->IsFalling());
+    game.Scene().worm->UndoMovement();
+    ASSERT_TRUE(game.WaitForRest());
+    game.Scene().worm->RedoMovement();
+    ASSERT_TRUE(game.WaitForRest());
+    EXPECT_EQ(Str(game.Cells()), "(1,1)(1,2)(2,1)(2,2)");
+}
 } // namespace
