@@ -155,7 +155,13 @@ bool ReadRecord(const json& doc, LevelConfig& out, Fault& fault) {
         }
     }
     if (auto len = doc.find("SolutionLength"); len != doc.end()) {
-        if (!ReadInt(*len, "SolutionLength", fault)) return false;
+        const auto n = ReadInt(*len, "SolutionLength", fault);
+        if (!n) return false;
+        if (*n < 0) {
+            fault.message = "SolutionLength: must not be negative, found " + std::to_string(*n);
+            return false;
+        }
+        out.SolutionLength = *n;
     }
     if (auto name = doc.find("Name"); name != doc.end()) {
         if (!name->is_string()) {

@@ -27,6 +27,7 @@ struct LevelConfig {
     std::string Name;            // optional, for people reading the pack
     std::vector<bool> HintMask;  // one entry per wood cell in build order; empty when absent
     std::string Solution;        // stored shortest solution (U, D, L, R); empty when absent
+    int32_t SolutionLength = -1; // the best known number of commands; -1 when absent
 };
 
 struct LevelLoad {

@@ -3,6 +3,7 @@
 
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
@@ -20,6 +21,7 @@
 #include "ui/Loading.h"
 #include "ui/Panels.h"
 #include "ui/UIManager.h"
+#include "worm/UndoManager.h"
 #include "worm/WormController.h"
 
 using namespace engine;
@@ -30,6 +32,7 @@ void pfb_Gameplay::Bind(pfb_Gameplay& s, TemplateFields& f) {
     s.BindControl(f, "btnUp", s.btnUp);
     s.BindControl(f, "btnDown", s.btnDown);
     s.BindControl(f, "btnUndo", s.btnUndo);
+    s.BindControl(f, "btnRedo", s.btnRedo);
     s.BindControl(f, "btnReset", s.btnReset);
     s.BindControl(f, "btnHint", s.btnHint);
     s.BindControl(f, "btnSettings", s.btnSettings);
@@ -38,6 +41,8 @@ void pfb_Gameplay::Bind(pfb_Gameplay& s, TemplateFields& f) {
     s.BindControl(f, "hintCountText", s.hintCountText);
     s.BindControl(f, "levelText", s.levelText);
     s.BindControl(f, "hardText", s.hardText);
+    s.BindControl(f, "movesText", s.movesText);
+    s.BindControl(f, "bestText", s.bestText);
     if (f.Has("levelPanel")) s.BindNode(f, "levelPanel", &s.levelPanel);
     if (f.Has("hardPanel")) s.BindNode(f, "hardPanel", &s.hardPanel);
 }
@@ -50,7 +55,10 @@ void pfb_Gameplay::Awake() {
     if (!hardPanel && hardText) hardPanel = &hardText->GetNode();
     if (levelPanel) levelPanel->SetActive(false);
     if (hardPanel) hardPanel->SetActive(false);
-    GetNode().AddComponent<PlayRoom>()->screen = this;
+    PlayRoom* room = GetNode().AddComponent<PlayRoom>();
+    room->screen = this;
+    // The counter is no control, but it must not cover the level either.
+    room->keepClear = {&movesText->GetNode(), &bestText->GetNode()};
 }
 
 void pfb_Gameplay::Start() {
@@ -59,6 +67,7 @@ void pfb_Gameplay::Start() {
     btnUp->Callback.AddListener([this] { OnUp(); });
     btnDown->Callback.AddListener([this] { OnDown(); });
     btnUndo->Callback.AddListener([this] { OnUndo(); });
+    btnRedo->Callback.AddListener([this] { OnRedo(); });
     btnReset->Callback.AddListener([this] { OnReset(); });
     btnHint->Callback.AddListener([this] { OnHint(); });
     btnSettings->Callback.AddListener([this] { OnSettings(); });
@@ -87,6 +96,46 @@ void pfb_Gameplay::OnUndo() {
     beingUndo = true;
     worm->UndoMovement();
     GetWorld().DelayedCall(kUndoGap, [this] { beingUndo = false; }).SetLink(this);
+}
+
+void pfb_Gameplay::OnRedo() {
+    WormController* worm = WormController::Instance();
+    GameManager* game = GameManager::Instance();
+    // Gated as the undo: not while the worm moves or falls, nor on a won board.
+    if (!worm || !worm->CanMove || (game && game->win)) return;
+    worm->RedoMovement();
+    RefreshHistory();
+}
+
+void pfb_Gameplay::RefreshHistory() {
+    const UndoManager* history = UndoManager::HasInstance() ? UndoManager::Instance() : nullptr;
+    const GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
+    const int64_t moves = history ? static_cast<int64_t>(history->movementDatas.size()) : 0;
+    const int64_t best = game && game->CurrentLevelConfig ? game->CurrentLevelConfig->SolutionLength : -1;
+    if (moves != m_ShownMoves && movesText) movesText->text = MovesCaption(static_cast<size_t>(moves));
+    m_ShownMoves = moves;
+    if (best != m_ShownBest && bestText) {
+        bestText->GetNode().SetActive(best >= 0);
+        if (best >= 0) bestText->text = BestCaption(static_cast<int32_t>(best));
+    }
+    m_ShownBest = best;
+    // Dimmed as the game shows a button that cannot be used; Undo keeps its own press.
+    const int canUndo = moves > 0 ? 1 : 0;
+    if (canUndo != m_ShownUndo && btnUndo) {
+        if (Image* image = btnUndo->GetComponent<Image>()) {
+            image->color = canUndo ? Color::White() : (btnRedo ? btnRedo->disabledColor : Color::White());
+        }
+    }
+    m_ShownUndo = canUndo;
+    const int canRedo = !m_Locked && history && history->RedoCount() > 0 ? 1 : 0;
+    if (canRedo != m_ShownRedo && btnRedo) {
+        if (canRedo) {
+            btnRedo->Interactable();
+        } else {
+            btnRedo->Uninteractable();
+        }
+    }
+    m_ShownRedo = canRedo;
 }
 
 void pfb_Gameplay::OnReset() {
@@ -212,11 +261,17 @@ void pfb_Gameplay::HintEffect() {
 
 void pfb_Gameplay::UninteractableAllButton() {
     btnUndo->interactable = false;
+    m_Locked = true;
+    m_ShownRedo = -2;
+    RefreshHistory();
     for (ButtonEffect* b : {btnReset, btnSettings, btnHome, btnShop, btnHint}) b->Uninteractable();
 }
 
 void pfb_Gameplay::InteractableAllButton() {
     btnUndo->interactable = true;
+    m_Locked = false;
+    m_ShownRedo = -2;
+    RefreshHistory();
     for (ButtonEffect* b : {btnReset, btnSettings, btnHome, btnShop, btnHint}) b->Interactable();
 }
 

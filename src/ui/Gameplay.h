@@ -13,8 +13,9 @@ namespace engine {
 class Text;
 }
 
-// The screen of a level being played: the direction pad, undo, reset, hint, settings, home
-// and shop, the hint count, the level caption and the hard marker. Its keys are KeyControl's.
+// The screen of a level being played: the direction pad, undo, redo, reset, hint, settings,
+// home and shop, the hint count, the move counter beside the level's best known length, the
+// level caption and the hard marker. Its keys are KeyControl's.
 class pfb_Gameplay : public UIBehavior, public IGameplayScreen, public ILevelCaption {
 public:
     static constexpr float kCaptionTime = 3.0f;
@@ -35,6 +36,7 @@ public:
     Gameplay_Button* btnUp = nullptr;
     Gameplay_Button* btnDown = nullptr;
     Gameplay_Button* btnUndo = nullptr;
+    ButtonEffect* btnRedo = nullptr;
     ButtonEffect* btnReset = nullptr;
     ButtonEffect* btnHint = nullptr;
     ButtonEffect* btnSettings = nullptr;
@@ -44,6 +46,10 @@ public:
     engine::Text* hintCountText = nullptr;
     engine::Text* levelText = nullptr;
     engine::Text* hardText = nullptr;
+    // "Moves 7": the commands in the history; "Best 5": the level's SolutionLength, hidden
+    // when its file has none.
+    engine::Text* movesText = nullptr;
+    engine::Text* bestText = nullptr;
     // What is shown and hidden with the caption and the marker (their own nodes unless the
     // template names a panel around them).
     engine::Node* levelPanel = nullptr;
@@ -55,6 +61,7 @@ public:
     void OnLeft();
     void OnRight();
     void OnUndo();
+    void OnRedo();
     void OnReset();
     void OnHint();
     void OnSettings();
@@ -75,12 +82,25 @@ public:
     // ILevelCaption.
     void SetLevelCaption(const std::string& text) override;
 
+    // The counter's texts and the dimming of Undo and Redo, brought up to the history's state
+    // (texts are rewritten only when a number changes).
+    void RefreshHistory();
+    static std::string MovesCaption(size_t moves) { return "Moves " + std::to_string(moves); }
+    static std::string BestCaption(int32_t best) { return "Best " + std::to_string(best); }
+
     static void Bind(pfb_Gameplay& screen, engine::TemplateFields& fields);
 
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override { RefreshHistory(); }
 
 private:
     engine::TweenHandle m_HideCaption;
+    bool m_Locked = false; // UninteractableAllButton's lock, which the redo's dimming leaves alone
+    // What the counter and the dimming show now; -2 before the first refresh.
+    int64_t m_ShownMoves = -2;
+    int64_t m_ShownBest = -2;
+    int m_ShownUndo = -2;
+    int m_ShownRedo = -2;
 };

@@ -1,5 +1,7 @@
 #include "ui/Keyboard.h"
 
+#include <span>
+
 #include "engine/World.h"
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
@@ -40,13 +42,13 @@ bool TutorialStepShown(const pfb_TutorialPanel* tutorial) {
     return false;
 }
 
-bool AnyHeld(const Input& input, std::initializer_list<Key> keys) {
+bool AnyHeld(const Input& input, std::span<const Key> keys) {
     for (Key k : keys) {
         if (input.GetKey(k)) return true;
     }
     return false;
 }
-bool AnyDown(const Input& input, std::initializer_list<Key> keys) {
+bool AnyDown(const Input& input, std::span<const Key> keys) {
     for (Key k : keys) {
         if (input.GetKeyDown(k)) return true;
     }
@@ -131,7 +133,8 @@ void KeyControl::Gameplay(const Input& input) {
     // The result screen's Next has Enter and Space once it shows.
     pfb_Result* result = ui->pfb_Result;
     if (result && result->IsVisible()) {
-        if (AnyDown(input, {Key::Enter, Key::Space})) Press(*result, result->btnNext);
+        static constexpr Key kNext[] = {Key::Enter, Key::Space};
+        if (AnyDown(input, kNext)) Press(*result, result->btnNext);
         m_Last.fill(kWaitForPress);
         return;
     }
@@ -142,17 +145,27 @@ void KeyControl::Gameplay(const Input& input) {
     struct Binding {
         Held held;
         Gameplay_Button* button;
-        std::initializer_list<Key> keys;
+        std::span<const Key> keys;
     };
+    // Ctrl+Shift+Z is a redo, so Z undoes only without that pair (Ctrl+Z alone still undoes).
+    const bool ctrlShift = input.GetKey(Key::Ctrl) && input.GetKey(Key::Shift);
+    static constexpr Key kDownKeys[] = {Key::Down, Key::S}, kUpKeys[] = {Key::Up, Key::W},
+                         kRightKeys[] = {Key::Right, Key::D}, kLeftKeys[] = {Key::Left, Key::A},
+                         kUndoKeys[] = {Key::Z, Key::Backspace, Key::Space};
     const Binding bindings[] = {
-        {kDown, screen->btnDown, {Key::Down, Key::S}},
-        {kUp, screen->btnUp, {Key::Up, Key::W}},
-        {kRight, screen->btnRight, {Key::Right, Key::D}},
-        {kLeft, screen->btnLeft, {Key::Left, Key::A}},
-        {kUndo, screen->btnUndo, {Key::Z, Key::Backspace, Key::Space}},
+        {kDown, screen->btnDown, kDownKeys},
+        {kUp, screen->btnUp, kUpKeys},
+        {kRight, screen->btnRight, kRightKeys},
+        {kLeft, screen->btnLeft, kLeftKeys},
+        {kUndo, screen->btnUndo, kUndoKeys},
     };
     for (const Binding& b : bindings) {
         double& last = m_Last[b.held];
+        if (b.held == kUndo && ctrlShift && input.GetKey(Key::Z)) {
+            // The redo's Z: no undo now, nor when Ctrl or Shift is let go before it.
+            last = kWaitForPress;
+            continue;
+        }
         // A press and its release can both fall between two frames (a quick tap, or a
         // browser that delivers keydown and keyup together): the press still counts.
         const bool down = AnyDown(input, b.keys);
@@ -178,6 +191,8 @@ void KeyControl::Gameplay(const Input& input) {
         }
         if (b.button && b.button->interactable && screen->IsVisible() && screen->IsInteractable()) b.button->Callback.Invoke();
     }
+    // Redo once a press: Y (with Ctrl or not) or Ctrl+Shift+Z.
+    if (input.GetKeyDown(Key::Y) || (ctrlShift && input.GetKeyDown(Key::Z))) Press(*screen, screen->btnRedo);
     if (input.GetKeyDown(Key::R)) Press(*screen, screen->btnReset);
     if (input.GetKeyDown(Key::H)) Press(*screen, screen->btnHint);
 }

@@ -14,8 +14,9 @@ bool BoardInputBlocked(const UIManager& ui);
 
 // The desktop's keys, as the buttons they stand for: each acts only when its button would
 // take a press. Escape backs out of whatever is on top; arrows and WASD move, once a press;
-// Z, Backspace and Space held undo in every frame, which the undo's own 0.1 s gap paces; R
-// resets, H takes a hint, and Enter or Space press the result screen's Next. With the
+// Z, Backspace and Space held undo in every frame, which the undo's own 0.1 s gap paces; Y,
+// Ctrl+Y and Ctrl+Shift+Z redo once a press; R resets, H takes a hint, and Enter or Space
+// press the result screen's Next. With the
 // "Repeat held keys" setting a held direction key repeats as the held pad does.
 class KeyControl : public engine::Component {
 public:

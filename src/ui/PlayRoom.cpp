@@ -100,6 +100,7 @@ size_t PlayRoom::Measure(std::array<Rect, kMaxObstacles>& out) const {
     for (const auto& [name, node] : screen->Controls()) {
         if (node && IsInteractiveControl(*node)) add(node);
     }
+    for (const engine::Node* node : keepClear) add(node);
     // The first run's skip button stands over the level while the walk through lasts.
     if (UIManager::HasInstance()) {
         const pfb_TutorialPanel* tutorial = UIManager::Instance()->pfb_TutorialPanel;

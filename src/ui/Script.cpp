@@ -132,17 +132,17 @@ std::string ParseStep(std::string_view text, ScriptStep& step) {
         step.kind = ScriptStep::Kind::Key;
         step.key = KeyByName(arg);
         if (step.key == engine::Key::Unknown)
-            return "key wants a key name (Left, Right, Up, Down, Space, Enter, Escape, Backspace, Tab, A to Z, 0 to 9, "
-                   "F1 to F12), not " + Quoted(arg);
+            return "key wants a key name (Left, Right, Up, Down, Space, Enter, Escape, Backspace, Tab, Shift, Ctrl, A to Z, "
+                   "0 to 9, F1 to F12), not " + Quoted(arg);
         return {};
     }
     if (verb == "moves") {
         step.kind = ScriptStep::Kind::Moves;
         step.moves = std::string(arg);
-        const size_t bad = arg.find_first_not_of("UDLRZ");
-        if (arg.empty()) return "moves wants the letters U, D, L, R and Z";
+        const size_t bad = arg.find_first_not_of("UDLRZY");
+        if (arg.empty()) return "moves wants the letters U, D, L, R, Z and Y";
         if (bad != std::string_view::npos)
-            return "moves takes the letters U, D, L, R and Z, not " +
+            return "moves takes the letters U, D, L, R, Z and Y, not " +
                    Quoted(arg.substr(bad, engine::Utf8Length(arg, bad)));
         return {};
     }
@@ -159,7 +159,7 @@ std::string ParseStep(std::string_view text, ScriptStep& step) {
 
 engine::Key KeyByName(std::string_view name) {
     using engine::Key;
-    static const std::array<std::pair<const char*, Key>, 9> kNamed{{
+    static const std::array<std::pair<const char*, Key>, 11> kNamed{{
         {"Left", Key::Left},
         {"Right", Key::Right},
         {"Up", Key::Up},
@@ -169,6 +169,8 @@ engine::Key KeyByName(std::string_view name) {
         {"Escape", Key::Escape},
         {"Backspace", Key::Backspace},
         {"Tab", Key::Tab},
+        {"Shift", Key::Shift},
+        {"Ctrl", Key::Ctrl},
     }};
     for (const auto& k : kNamed) {
         if (SameLetters(name, k.first)) return k.second;
@@ -660,6 +662,7 @@ void AppScript::Command(char letter) {
     case 'L': screen->OnLeft(); break;
     case 'R': screen->OnRight(); break;
     case 'Z': screen->OnUndo(); break;
+    case 'Y': screen->OnRedo(); break;
     default: break;
     }
 }

@@ -67,7 +67,7 @@ public:
     virtual bool PlayBusy() const = 0;
     // A level is being played (the gameplay screen is up).
     virtual bool Playing() const = 0;
-    // One command through the gameplay screen's handlers: U, D, L, R, or Z to undo.
+    // One command through the gameplay screen's handlers: U, D, L, R, Z to undo or Y to redo.
     virtual void Command(char letter) = 0;
 
     // The level list as it stands: whether it is shown, how many levels it has, the cell of

@@ -55,23 +55,38 @@ public:
     const MovementData* Newest() const { return movementDatas.empty() ? nullptr : &movementDatas.back(); }
     const std::vector<CacheBlockUndo>& NewestCells() const { return m_Newest; }
     void RemoveNewest();
+    // Empties the history and what can be redone.
     void Clear();
+
+    // Redo. Before an undo puts the newest entry back, KeepForRedo takes the worm given and the
+    // board put in NextCells (the state the undo leaves) as what the undo's redo returns to; it
+    // keeps only the cells that differ from the newest entry's, the board the undo restores.
+    // A redo first pushes the board as it stands (the entry the undo removed, restored exactly
+    // as it was) and then TakeRedo gives the worm and the whole board to put back (nullptr when
+    // there is nothing to redo). The board is the manager's, valid until its next call.
+    void KeepForRedo(const CacheWormPieceUndo& worm);
+    const std::vector<CacheBlockUndo>* TakeRedo(CacheWormPieceUndo& worm);
+    size_t RedoCount() const { return m_Redo.size(); }
+    size_t RedoBytes() const { return m_Redo.size() * sizeof(MovementData) + m_RedoChanges.size(); }
+    void ClearRedo();
 
     // Bytes the entries and their changes take (the copy of the newest board and the room kept
     // for growth not counted: they do not grow with the steps).
     size_t HistoryBytes() const { return movementDatas.size() * sizeof(MovementData) + m_Changes.size(); }
     // Every byte the history holds, room for growth included.
     size_t HeldBytes() const {
-        return movementDatas.capacity() * sizeof(MovementData) + m_Changes.capacity() +
-               (m_Newest.capacity() + m_Next.capacity()) * sizeof(CacheBlockUndo);
+        return (movementDatas.capacity() + m_Redo.capacity()) * sizeof(MovementData) + m_Changes.capacity() +
+               m_RedoChanges.capacity() + (m_Newest.capacity() + m_Next.capacity()) * sizeof(CacheBlockUndo);
     }
 
 private:
     static_assert(kMaxBoardSide * kMaxBoardSide <= 0xffff, "a board's cell count must fit its entry");
-    void Put(uint32_t value, int bytes);
-    void Describe(size_t first, size_t count, const CacheBlockUndo& was, const CacheBlockUndo* now);
 
     std::vector<uint8_t> m_Changes; // older entries' changes, oldest entry first
     std::vector<CacheBlockUndo> m_Newest;
     std::vector<CacheBlockUndo> m_Next;
+    // What can be redone, the next redo last: each entry's worm and the cells by which its board
+    // differs from the board its undo left, in the change list's encoding.
+    std::vector<MovementData> m_Redo;
+    std::vector<uint8_t> m_RedoChanges;
 };

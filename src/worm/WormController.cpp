@@ -106,17 +106,18 @@ bool WormController::Occupies(GridPos cell) const {
     return false;
 }
 
-void WormController::Record() const {
-    UndoManager& history = History();
-    std::vector<CacheBlockUndo>& cells = history.NextCells();
+CacheWormPieceUndo WormController::Snapshot() const {
+    std::vector<CacheBlockUndo>& cells = History().NextCells();
     if (rawBlockManager) {
         for (const RawBlock* cell : rawBlockManager->ListRaw) {
             cells.push_back({cell->CanEat, cell->Position, cell->IsAvailable, cell->Checked});
         }
     }
-    history.Push({WP_Head->PosInMap, WP_Body->PosInMap, WP_Tail->PosInMap, direction, XY(Head->Position()),
-                  XY(Body->Position()), XY(Tail->Position())});
+    return {WP_Head->PosInMap, WP_Body->PosInMap, WP_Tail->PosInMap, direction, XY(Head->Position()),
+            XY(Body->Position()), XY(Tail->Position())};
 }
+
+void WormController::Record() const { History().Push(Snapshot()); }
 
 void WormController::Move(MOVE_DIRECTION _Direction) {
     Capture();
@@ -146,6 +147,7 @@ void WormController::Move(MOVE_DIRECTION _Direction) {
     const Vec2 facing{static_cast<float>(turned.x), static_cast<float>(turned.y)};
     switch (rules::Classify(Cells(), command)) {
     case rules::Start::Turn:
+        History().ClearRedo();
         direction = facing;
         Flip();
         return; // the entry stays: undo turns the worm back
@@ -175,6 +177,7 @@ void WormController::Move(MOVE_DIRECTION _Direction) {
         return;
     }
 
+    History().ClearRedo(); // a new step: what was undone cannot come back after it
     AnimChange(direction);
     const Vec3 headTarget = Flat(target);
     const Vec3 bodyTarget = Flat(headAt);
@@ -368,11 +371,30 @@ void WormController::UndoMovement() {
     if (waitingToMove) return;
     const MovementData* last = GetLastMove();
     if (!last) return;
+    // The state the undo leaves is what its redo comes back to.
+    History().KeepForRedo(Snapshot());
     const MovementData& entry = *last; // removed from the history only once it has been applied
+    Restore(History().NewestCells(), entry.wormCache);
+    History().RemoveNewest();
+    Refresh();
+}
 
+bool WormController::CanRedo() const { return History().RedoCount() > 0; }
+
+void WormController::RedoMovement() {
+    if (waitingToMove || !CanRedo()) return;
+    // The board as it stands is the entry the undo took off, to the bit: it goes back first.
+    Record();
+    CacheWormPieceUndo worm;
+    const std::vector<CacheBlockUndo>* cells = History().TakeRedo(worm);
+    if (!cells) return;
+    Restore(*cells, worm);
+    Refresh();
+}
+
+void WormController::Restore(const std::vector<CacheBlockUndo>& records, const CacheWormPieceUndo& worm) {
     if (rawBlockManager) {
         const auto& cells = rawBlockManager->ListRaw;
-        const std::vector<CacheBlockUndo>& records = History().NewestCells();
         for (size_t i = 0; i < records.size() && i < cells.size(); ++i) {
             RawBlock* cell = cells[i];
             const CacheBlockUndo& record = records[i];
@@ -382,12 +404,11 @@ void WormController::UndoMovement() {
             cell->Checked = record.isChecked;
             // Drawn at the centre of the restored cell, even if the snapshot caught it mid-fall.
             cell->SnapToCell();
-            if (cell->IsAvailable) cell->GetNode().SetActive(true);
+            cell->GetNode().SetActive(cell->IsAvailable);
         }
         rawBlockManager->RebuildIndex();
     }
 
-    const CacheWormPieceUndo& worm = entry.wormCache;
     WP_Head->PosInMap = worm.headPosInMap;
     WP_Body->PosInMap = worm.bodyPosInMap;
     WP_Tail->PosInMap = worm.tailPosInMap;
@@ -398,10 +419,15 @@ void WormController::UndoMovement() {
     if (tailWorm) tailWorm->Change(worm.direction.x);
     direction = worm.direction;
     AnimChange(direction);
-    if (bodyWorm) bodyWorm->Change(direction.x, direction.y, XY(Head->Position()), XY(Body->Position()), XY(Tail->Position()));
+    if (bodyWorm) {
+        // The worm is put down at once: a shake or pulse of the state before must not run on
+        // (a shake ends on the scale it started from, which may be a pulse's).
+        GetWorld().GetTweens().Kill(&bodyWorm->GetNode());
+        bodyWorm->Change(direction.x, direction.y, XY(Head->Position()), XY(Body->Position()), XY(Tail->Position()));
+    }
+}
 
-    History().RemoveNewest();
-
+void WormController::Refresh() {
     if (rawBlockManager) rawBlockManager->ChangeSpriteState();
     if (bluePrintManager) bluePrintManager->ChangeSpriteState();
 }

@@ -23,6 +23,8 @@ class HeadWorm;
 class LineBody;
 class HandGrabWormIn;
 struct MovementData;
+struct CacheWormPieceUndo;
+struct CacheBlockUndo;
 
 enum class MOVE_DIRECTION : int32_t { UP = 1, DOWN = 2, LEFT = 3, RIGHT = 4 };
 GridPos StepOf(MOVE_DIRECTION direction);
@@ -102,6 +104,11 @@ public:
 
     const MovementData* GetLastMove() const;
     void UndoMovement();
+    // Takes the last undone step again: the board, worm and history as they were before that
+    // undo. Refused while the worm is away, as an undo is; a new step or a new level forgets
+    // what can be redone.
+    void RedoMovement();
+    bool CanRedo() const;
 
     // The presentation's reaction to a new facing (head turn and mirror, strips).
     void AnimChange(engine::Vec2 direct);
@@ -134,6 +141,10 @@ private:
     void ShowAfter(float seconds);
     // A new history entry: the worm and the board as they are.
     void Record() const;
+    // The board as it is into the history's NextCells; the worm as it is.
+    CacheWormPieceUndo Snapshot() const;
+    void Restore(const std::vector<CacheBlockUndo>& cells, const CacheWormPieceUndo& worm);
+    void Refresh();
 
     void SetCreating(bool value) const;
 

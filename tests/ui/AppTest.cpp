@@ -341,7 +341,16 @@ TEST_F(AppTest, TheGameplayButtonsStayOutOfTheBoardsAreaAtEveryWindowShape) {
                                free.y + free.h <= r.y + 0.5f;
             EXPECT_TRUE(apart) << field << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h;
         }
-        EXPECT_EQ(buttons, 10);
+        EXPECT_EQ(buttons, 11);
+        // The move counter is no button, but it must not cover the level either.
+        ASSERT_TRUE(gameplay.movesText->GetNode().ActiveInHierarchy());
+        for (const engine::Text* text : {gameplay.movesText, gameplay.bestText}) {
+            if (!text->GetNode().ActiveInHierarchy()) continue; // no best known
+            const engine::Rect r = WindowRectAtRest(*text->GetNode().GetComponent<engine::RectTransform>(), h);
+            const bool apart = r.x + r.w <= free.x + 0.5f || free.x + free.w <= r.x + 0.5f || r.y + r.h <= free.y + 0.5f ||
+                               free.y + free.h <= r.y + 0.5f;
+            EXPECT_TRUE(apart) << text->text << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include "ui/Result.h"
 #include "ui/UIManager.h"
 #include "worm/UndoManager.h"
+#include "worm/WormController.h"
 
 using namespace apptest;
 using engine::Key;
@@ -59,14 +60,14 @@ protected:
             b->Callback.AddListener([this, i] { ++presses[static_cast<size_t>(i)]; });
             ++i;
         }
-        for (ButtonEffect* b : {g.btnReset, g.btnHint}) {
+        for (ButtonEffect* b : {g.btnRedo, g.btnReset, g.btnHint}) {
             b->Callback.AddListener([this, i] { ++presses[static_cast<size_t>(i)]; });
             ++i;
         }
     }
-    // The presses as "U D L R Z r h" letters, in that order, each once per press.
+    // The presses as "U D L R Z Y r h" letters (Y the redo), in that order, each once per press.
     std::string Pressed() const {
-        static const char names[] = "UDLRZrh";
+        static const char names[] = "UDLRZYrh";
         std::string out;
         for (size_t i = 0; i < presses.size(); ++i) out += std::string(static_cast<size_t>(presses[i]), names[i]);
         return out;
@@ -80,7 +81,26 @@ protected:
     size_t History() const { return UndoManager::Instance()->movementDatas.size(); }
     UIManager& Ui() { return *app.ui; }
 
-    std::array<int, 7> presses{};
+    // A step taken and undone by the worm itself: there is something to redo, no press counted.
+    void StepAndUndo() {
+        app.scene.worm->Move(MOVE_DIRECTION::RIGHT);
+        Run(1.0);
+        app.scene.worm->UndoMovement();
+        Run(0.2);
+        ASSERT_EQ(UndoManager::Instance()->RedoCount(), 1u);
+    }
+    // Presses `key` with Ctrl and Shift held as given.
+    void PressWith(Key key, bool ctrl, bool shift) {
+        engine::Input& input = world->GetInput();
+        input.SetKey(Key::Ctrl, ctrl);
+        input.SetKey(Key::Shift, shift);
+        Press(key);
+        input.SetKey(Key::Ctrl, false);
+        input.SetKey(Key::Shift, false);
+        world->Tick(1.0f / 60.0f);
+    }
+
+    std::array<int, 8> presses{};
 };
 
 TEST_F(Keys, EachKeyPressesTheButtonItStandsForAndNothingWhenThatButtonIsLocked) {
@@ -95,6 +115,24 @@ TEST_F(Keys, EachKeyPressesTheButtonItStandsForAndNothingWhenThatButtonIsLocked)
         Relaunch();
         Play();
         Press(c.key);
+        EXPECT_EQ(Pressed(), c.pressed);
+    }
+
+    // With something to redo: Y, Ctrl+Y and Ctrl+Shift+Z redo; Z undoes with Ctrl or Shift
+    // alone, and Ctrl+Shift+Z does not undo.
+    const struct {
+        Key key;
+        bool ctrl, shift;
+        const char* pressed;
+    } chords[] = {{Key::Y, false, false, "Y"}, {Key::Y, true, false, "Y"}, {Key::Z, true, true, "Y"},
+                  {Key::Z, true, false, "Z"},  {Key::Z, false, true, "Z"}, {Key::Z, false, false, "Z"}};
+    for (const auto& c : chords) {
+        SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(c.key) << " ctrl " << c.ctrl << " shift " << c.shift);
+        Relaunch();
+        Play();
+        ASSERT_NO_FATAL_FAILURE(StepAndUndo());
+        presses = {};
+        PressWith(c.key, c.ctrl, c.shift);
         EXPECT_EQ(Pressed(), c.pressed);
     }
 
@@ -124,6 +162,16 @@ TEST_F(Keys, KeysReallyMoveUndoAndReset) {
     Run(1.0);
     EXPECT_EQ(History(), start + 1);
     Press(Key::Right);
+    Run(1.0);
+    EXPECT_EQ(History(), start + 2);
+    Press(Key::Z);
+    Run(1.0);
+    EXPECT_EQ(History(), start + 1);
+    PressWith(Key::Z, true, true); // the redo
+    Run(1.0);
+    EXPECT_EQ(History(), start + 2);
+    EXPECT_EQ(UndoManager::Instance()->RedoCount(), 0u);
+    Press(Key::Y); // nothing more to redo
     Run(1.0);
     EXPECT_EQ(History(), start + 2);
     Press(Key::Z);

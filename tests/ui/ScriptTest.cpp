@@ -57,7 +57,7 @@ TEST(ScriptParse, NamesTheFirstBadStepAndItsPlace) {
         {"swipe sideways", "step 1 'swipe sideways': swipe wants left, right, up or down"},
         {"key Meta", "step 1 'key Meta': key wants a key name"},
         {"key F13", "step 1 'key F13': key wants a key name"},
-        {"moves RRx", "step 1 'moves RRx': moves takes the letters U, D, L, R and Z, not 'x'"},
+        {"moves RRx", "step 1 'moves RRx': moves takes the letters U, D, L, R, Z and Y, not 'x'"},
         {"moves", "step 1 'moves': moves wants the letters"},
         {"wait -1", "step 1 'wait -1': wait wants seconds"},
         {"wait 1e3", "step 1 'wait 1e3': wait wants seconds"},

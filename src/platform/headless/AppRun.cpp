@@ -99,9 +99,11 @@ int ScriptedApp::Run(std::vector<ScriptStep> steps, std::string& error) {
 
 namespace {
 
+// Each edge rounded on its own, so that rectangles which only touch are reported touching: a
+// rounded width put a box's right edge a point past a neighbour that bounds it.
 std::string RectJson(float left, float top, float right, float bottom) {
-    auto num = [](float v) { return std::to_string(static_cast<long>(std::lround(v))); };
-    return "[" + num(left) + "," + num(top) + "," + num(right - left) + "," + num(bottom - top) + "]";
+    const long l = std::lround(left), t = std::lround(top), r = std::lround(right), b = std::lround(bottom);
+    return "[" + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r - l) + "," + std::to_string(b - t) + "]";
 }
 
 } // namespace

@@ -27,7 +27,7 @@ constexpr const char* kUsage =
     "usage: sawdust --headless --level PATH [--moves STRING] [--data-dir DIR]\n"
     "       sawdust --headless --script \"STEP; STEP; ...\" [--data-dir DIR] [--size WxH] [--remote-config ADDRESS]\n"
     "              [--screens DIR] [--no-analytics]\n"
-    "  plays the level in simulated time, one command of STRING (U, D, L, R; Z undoes) each time\n"
+    "  plays the level in simulated time, one command of STRING (U, D, L, R; Z undoes, Y redoes) each time\n"
     "  the board is at rest, and prints the outcome as one JSON line. With --data-dir the level\n"
     "  is played in its place in the level pack (its hard and Level fields) as the player's own,\n"
     "  and a win marks it in DIR; only one copy of the game runs on a data folder at a time.\n"
@@ -209,7 +209,7 @@ int RunHeadless(int argc, char** argv) {
         ++position; // counted in characters, as the player typed them
         if (!GameReplay::IsCommand(moves[i])) {
             return Fail("--moves: " + Quoted(moves.substr(i, engine::Utf8Length(moves, i))) + " at position " +
-                        std::to_string(position) + " is not a command (use U, D, L, R, or Z to undo)");
+                        std::to_string(position) + " is not a command (use U, D, L, R, Z to undo or Y to redo)");
         }
     }
     const LevelLoad loaded = LoadLevelFile(level);

@@ -9,6 +9,7 @@
 #include "infra/EventHandler.h"
 #include "infra/MonoSingleton.h"
 #include "progress/PlayerData.h"
+#include "worm/UndoManager.h"
 #include "worm/WormController.h"
 
 namespace sawdust {
@@ -50,7 +51,7 @@ GameReplay::~GameReplay() {
 }
 
 bool GameReplay::IsCommand(char letter) {
-    return letter == 'U' || letter == 'D' || letter == 'L' || letter == 'R' || letter == 'Z';
+    return letter == 'U' || letter == 'D' || letter == 'L' || letter == 'R' || letter == 'Z' || letter == 'Y';
 }
 
 bool GameReplay::RunUntil(bool (*done)(const GameReplay&)) {
@@ -82,6 +83,10 @@ bool GameReplay::Apply(char letter) {
     case 'D': worm->Move(MOVE_DIRECTION::DOWN); break;
     case 'L': worm->Move(MOVE_DIRECTION::LEFT); break;
     case 'R': worm->Move(MOVE_DIRECTION::RIGHT); break;
+    case 'Y':
+        // As the redo button, gated as the undo.
+        if (worm->CanMove && !m_Scene.game->win) worm->RedoMovement();
+        break;
     default:
         // As the undo button: only while the worm rests, and locked once the level is won.
         if (worm->CanMove && !m_Scene.game->win) worm->UndoMovement();
@@ -140,6 +145,16 @@ std::string PlayJsonFields(const LevelScene& scene, int commands, double simSeco
         pos(cells[i]);
     }
     out << "]";
+    // The moves are the commands in the history (an undo takes one off, a redo puts it back).
+    const UndoManager* history = scene.undo;
+    out << ",\"moves\":" << (history ? history->movementDatas.size() : 0) << ",\"best\":";
+    const LevelConfig* level = scene.game->CurrentLevelConfig;
+    if (level && level->SolutionLength >= 0) {
+        out << level->SolutionLength;
+    } else {
+        out << "null";
+    }
+    out << ",\"redo\":" << (history ? history->RedoCount() : 0);
     return out.str();
 }
 

@@ -126,7 +126,7 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     setup.script = std::make_shared<OwnedAppScript>(app);
     if (!options.moves.empty()) {
         // Scripted commands press the keys a player would, for one frame each, one command
-        // each time the board has come to rest: U, D, L, R are the arrows, Z is Space.
+        // each time the board has come to rest: U, D, L, R are the arrows, Z is Space, Y is Y.
         struct Script {
             std::string moves;
             size_t next = 0;
@@ -144,6 +144,7 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
             case 'D': script->held = Key::Down; break;
             case 'L': script->held = Key::Left; break;
             case 'R': script->held = Key::Right; break;
+            case 'Y': script->held = Key::Y; break;
             default: script->held = Key::Space; break;
             }
             input.SetKey(script->held, true);

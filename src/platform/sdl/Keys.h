@@ -23,6 +23,10 @@ inline engine::Key ToEngineKey(SDL_Keycode key) {
     case SDLK_AC_BACK: return Key::Escape; // a phone's back button
     case SDLK_BACKSPACE: return Key::Backspace;
     case SDLK_TAB: return Key::Tab;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return Key::Shift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return Key::Ctrl;
     default: return Key::Unknown;
     }
 }

@@ -44,21 +44,21 @@ bool ParseSize(std::string_view text, int& w, int& h) {
 } // namespace
 
 const char* LaunchUsage() {
-    return "usage: sawdust [--data-dir DIR] [--size WxH] [--level PATH] [--moves UDLRZ...] [--remote-config ADDRESS]\n"
+    return "usage: sawdust [--data-dir DIR] [--size WxH] [--level PATH] [--moves UDLRZY...] [--remote-config ADDRESS]\n"
            "              [--no-analytics]\n"
-           "       sawdust --screenshot FILE.png [--after SECONDS] [--level PATH] [--moves UDLRZ...]\n"
+           "       sawdust --screenshot FILE.png [--after SECONDS] [--level PATH] [--moves UDLRZY...]\n"
            "       sawdust --script \"STEP; STEP; ...\" [--screenshot FILE.png [--after SECONDS]]\n"
-           "       sawdust --bench-frames N [--check-redraw] [--level PATH] [--moves UDLRZ... | --script \"STEP; ...\"]\n"
+           "       sawdust --bench-frames N [--check-redraw] [--level PATH] [--moves UDLRZY... | --script \"STEP; ...\"]\n"
            "       sawdust --headless ...\n"
            "       sawdust --version | --help\n"
            "  --data-dir DIR      where progress and settings are kept\n"
            "  --level PATH        play this level file (progress is left alone)\n"
            "  --screens DIR       read the screen templates from DIR\n"
-           "  --moves UDLRZ       play these commands, one each time the board is at rest (Z undoes)\n"
+           "  --moves UDLRZY      play these commands, one each time the board is at rest (Z undoes, Y redoes)\n"
            "  --screenshot FILE   write a PNG of the window after SECONDS of simulated time (1; at most\n"
            "                      3600), then exit\n"
            "  --script STEPS      drive the app: tap SCREEN/FIELD, tap list N, scroll list N, tap X,Y (window points\n"
-           "                      from the top-left), swipe left|right|up|down, key NAME, moves UDLRZ,\n"
+           "                      from the top-left), swipe left|right|up|down, key NAME, moves UDLRZY,\n"
            "                      wait SECONDS, separated by ';'. With --screenshot, --after counts\n"
            "                      from the script's end (0 unless given)\n"
            "  --bench-frames N    time N frames (1 to 100000) without vsync and print the figures as JSON\n"
@@ -129,10 +129,10 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
         } else if (arg == "--level") {
             options.levelPath = value;
         } else if (arg == "--moves") {
-            const size_t bad = value.find_first_not_of("UDLRZ");
+            const size_t bad = value.find_first_not_of("UDLRZY");
             if (bad != std::string::npos) {
                 const std::string letter = value.substr(bad, engine::Utf8Length(value, bad));
-                return fail("--moves takes the letters U, D, L, R and Z, not " + Quoted(letter) + " in " + Quoted(value));
+                return fail("--moves takes the letters U, D, L, R, Z and Y, not " + Quoted(letter) + " in " + Quoted(value));
             }
             options.moves = value;
         } else if (arg == "--script") {
@@ -156,7 +156,7 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
     if (options.TakesScreenshot() && options.Benchmarks()) return fail("--screenshot and --bench-frames do not mix");
     if (options.checkRedraw && !options.Benchmarks()) return fail("--check-redraw goes with --bench-frames");
     if (!options.script.empty() && !options.moves.empty())
-        return fail("--script and --moves do not mix (a script plays moves with a step: moves UDLRZ)");
+        return fail("--script and --moves do not mix (a script plays moves with a step: moves UDLRZY)");
     // With a script the screenshot waits for its end; --after is the time after that.
     if (!options.script.empty() && !afterGiven) options.screenshotAfter = 0.0;
     result.options = options;

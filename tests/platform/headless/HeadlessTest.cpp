@@ -62,30 +62,43 @@ TEST_F(HeadlessTest, PrintsTheOutcomeOfTheMovesAsOneJsonLine) {
         const char* line;
     };
     const Case cases[] = {
-        {"", R"({"won":false,"commands":0,"sim_seconds":3.100000,"worm":[[0,1],[-1,1],[-2,1]],"cells":[[1,1],[1,2],[2,1],[2,2],[3,1],[3,2]]})"},
-        {"RZ", R"({"won":false,"commands":2,"sim_seconds":3.200000,"worm":[[0,1],[-1,1],[-2,1]],"cells":[[1,1],[1,2],[2,1],[2,2],[3,1],[3,2]]})"},
+        {"", R"({"won":false,"commands":0,"sim_seconds":3.100000,"worm":[[0,1],[-1,1],[-2,1]],"cells":[[1,1],[1,2],[2,1],[2,2],[3,1],[3,2]],"moves":0,"best":null,"redo":0})"},
+        {"RZ", R"({"won":false,"commands":2,"sim_seconds":3.200000,"worm":[[0,1],[-1,1],[-2,1]],"cells":[[1,1],[1,2],[2,1],[2,2],[3,1],[3,2]],"moves":0,"best":null,"redo":1})"},
         // The last bite leaves (1,2) in the air; it drops onto (1,1) and wins on landing.
-        {"RRUR", R"({"won":true,"commands":4,"sim_seconds":5.750000,"worm":[[3,2],[2,2],[2,1]],"cells":[[1,1],[3,1]]})"},
+        {"RRUR", R"({"won":true,"commands":4,"sim_seconds":5.750000,"worm":[[3,2],[2,2],[2,1]],"cells":[[1,1],[3,1]],"moves":4,"best":null,"redo":0})"},
         // Undo is locked once the level is won: the eaten cells stay eaten.
-        {"RRURZZ", R"({"won":true,"commands":6,"sim_seconds":5.750000,"worm":[[3,2],[2,2],[2,1]],"cells":[[1,1],[3,1]]})"},
+        {"RRURZZ", R"({"won":true,"commands":6,"sim_seconds":5.750000,"worm":[[3,2],[2,2],[2,1]],"cells":[[1,1],[3,1]],"moves":4,"best":null,"redo":0})"},
+        // Y takes the undone bites again, one a letter, and none past the last.
+        {"RRZZY", R"({"won":false,"commands":5,"sim_seconds":3.300000,"worm":[[1,1],[0,1],[-1,1]],"cells":[[1,2],[2,1],[2,2],[3,1],[3,2]],"moves":1,"best":null,"redo":1})"},
+        {"RRZZYYY", R"({"won":false,"commands":7,"sim_seconds":3.300000,"worm":[[2,1],[1,1],[0,1]],"cells":[[1,2],[2,2],[3,1],[3,2]],"moves":2,"best":null,"redo":0})"},
+        // A new move forgets what could be redone.
+        {"RRZZUY", R"({"won":false,"commands":6,"sim_seconds":3.400000,"worm":[[0,2],[0,1],[-1,1]],"cells":[[1,1],[1,2],[2,1],[2,2],[3,1],[3,2]],"moves":1,"best":null,"redo":0})"},
     };
     for (const Case& c : cases) {
         const Outcome run = Headless({"--level", level, "--moves", c.moves});
         EXPECT_EQ(run.code, 0) << run.err;
         EXPECT_EQ(run.out, std::string(c.line) + "\n") << c.moves;
     }
+    // The level's best known length, where its file has one.
+    const std::string best = Write("best.json", R"({"hard": false, "Level": 0, "Width": 3, "Height": 2,
+        "ListPosBluePrintBlock": [[1, 1], [3, 1]], "Solution": "RRUR", "SolutionLength": 4})");
+    const Outcome run = Headless({"--level", best, "--moves", "RRZ"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find(R"("moves":1,"best":4,"redo":1})"), std::string::npos) << run.out;
 }
 
 TEST_F(HeadlessTest, BadInputExitsWithTwoAndSaysWhy) {
     const std::string good = Write("g.json", R"({"hard": false, "Level": 0})");
     const std::string bad = Write("b.json", R"({"hard": false, "Level": 0, "Width": 12})");
     const std::string far = Write("f.json", R"({"hard": false, "Level": 99})");
+    const std::string below = Write("n.json", R"({"hard": false, "Level": 0, "SolutionLength": -1})");
     struct Case {
         std::vector<std::string> args;
         const char* message;
     };
     const Case cases[] = {
         {{"--level", bad}, "b.json: Width: 12 is outside"},
+        {{"--level", below}, "n.json: SolutionLength: must not be negative, found -1"},
         {{"--level", (m_Dir / "none.json").string()}, "none.json: cannot"},
         {{"--level", good, "--moves", "RUX"}, "'X' at position 3 is not a command"},
         {{"--level", good, "--moves", "R\xC3\xA9X"}, "'\xC3\xA9' at position 2 is not a command"},

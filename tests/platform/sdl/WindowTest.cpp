@@ -88,14 +88,14 @@ Palette Count(const Picture& p, int fromRow, int toRow, int fromColumn = 0, int 
     return c;
 }
 
-Palette Count(const Picture& p) { return Count(p, 0, p.height); }
-
 // Pixels that differ by more than a rounding step in some channel: art rasterized at another
 // size and scaled can land a unit off here and there.
-int DifferentPixels(const Picture& a, const Picture& b) {
+int DifferentPixels(const Picture& a, const Picture& b, int fromRow = 0, int toRow = 1 << 30) {
     if (a.pixels.size() != b.pixels.size()) return -1;
     int n = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i) {
+    const size_t first = static_cast<size_t>(std::max(fromRow, 0)) * static_cast<size_t>(a.width);
+    const size_t last = std::min(a.pixels.size(), static_cast<size_t>(std::min(toRow, a.height)) * static_cast<size_t>(a.width));
+    for (size_t i = first; i < last; ++i) {
         for (int shift : {0, 8, 16}) {
             if (std::abs(static_cast<int>((a.pixels[i] >> shift) & 0xFF) - static_cast<int>((b.pixels[i] >> shift) & 0xFF)) > 8) {
                 ++n;
@@ -176,17 +176,24 @@ TEST_F(WindowTest, ScriptedMovesPlayThroughTheKeysAndUndoPutsTheBoardBack) {
     const Picture still = Shoot("still.png", "5", {"--level", level});
     const Picture moved = Shoot("moved.png", "5", {"--level", level, "--moves", "URR"});
     const Picture undone = Shoot("undone.png", "5", {"--level", level, "--moves", "URRZZZ"});
+    const Picture redone = Shoot("redone.png", "5", {"--level", level, "--moves", "URRZZZYYY"});
     ASSERT_FALSE(still.pixels.empty());
+    // The board's rows, between the top bar and the actions (whose counter and dimming tell the
+    // history apart).
+    const int top = still.height / 10, bottom = still.height * 6 / 10;
 
     // The worm climbed and ate its way into the block: the board shows wood still, and less of it.
-    const Palette before = Count(still);
-    const Palette after = Count(moved);
+    const Palette before = Count(still, top, bottom);
+    const Palette after = Count(moved, top, bottom);
     EXPECT_GT(after.wood, 2000);
     EXPECT_GT(after.worm, 300);
     EXPECT_LT(after.wood, before.wood);
-    EXPECT_GT(DifferentPixels(still, moved), 1000);
-    // Three undos (Space, one each time the board rests) take all three commands back.
-    EXPECT_EQ(DifferentPixels(still, undone), 0);
+    EXPECT_GT(DifferentPixels(still, moved, top, bottom), 1000);
+    // Three undos (Space, one each time the board rests) take all three commands back, and
+    // three redos (Y) take them again.
+    EXPECT_EQ(DifferentPixels(still, undone, top, bottom), 0);
+    EXPECT_EQ(DifferentPixels(moved, redone, top, bottom), 0);
+    EXPECT_GT(DifferentPixels(undone, redone, top, bottom), 1000);
 }
 
 TEST_F(WindowTest, AWinPlaysOutIntoTheResultScreenAndWaitsThere) {
@@ -658,7 +665,7 @@ TEST(WindowCommandLine, WrongArgumentsExitWithTwoAndSayWhy) {
         {{"--bench-frames", "0"}, "--bench-frames wants a count from 1 to 100000"},
         {{"--check-redraw"}, "--check-redraw goes with --bench-frames"},
         {{"--size", "540by960"}, "--size wants WIDTHxHEIGHT, each from 64 to 8192"},
-        {{"--moves", "RRX"}, "--moves takes the letters U, D, L, R and Z, not 'X'"},
+        {{"--moves", "RRX"}, "--moves takes the letters U, D, L, R, Z and Y, not 'X'"},
     };
     for (const Case& c : cases) {
         const Outcome run = RunGame(c.args);
