@@ -8,7 +8,6 @@
 #include "services/Services.h"
 #include "engine/ui/Text.h"
 #include "ui/ButtonEffect.h"
-#include "ui/Decor.h"
 #include "ui/Gameplay.h"
 #include "ui/UIManager.h"
 
@@ -18,7 +17,6 @@ void pfb_Result::Bind(pfb_Result& s, TemplateFields& f) {
     s.BindControl(f, "btnNext", s.btnNext);
     s.BindControl(f, "btnHome", s.btnHome);
     s.BindNode(f, "btnNextTransform", &s.btnNextTransform);
-    RequiredRef(f, "piece", s.piece);
     RequiredRef(f, "levelText", s.levelText);
     RequiredRef(f, "movesText", s.movesText);
     RequiredRef(f, "bestText", s.bestText);
@@ -32,7 +30,6 @@ void pfb_Result::ShowWin() {
     const GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
     if (!game) return;
     const GameManager::WinRecord& won = game->lastWin;
-    if (piece && game->CurrentLevelConfig) piece->SetLevel(game->CurrentLevelConfig->LevelData);
     if (levelText) levelText->text = LevelCaption(won.level);
     if (hardMark) hardMark->SetActive(won.hard);
     if (movesText) movesText->text = pfb_Gameplay::MovesCaption(static_cast<size_t>(won.moves));

@@ -7,7 +7,6 @@
 #include "ui/UIBehavior.h"
 
 class ButtonEffect;
-class LevelThumbnail;
 namespace engine {
 class Canvas;
 class Text;
@@ -29,9 +28,9 @@ public:
     ButtonEffect* btnHome = nullptr;
     engine::Node* btnNextTransform = nullptr;
     engine::Vec3 defaultBtnNextScale{1.0f, 1.0f, 1.0f};
-    // What the win took: the finished piece, the level, the moves over the best length, and
-    // a gold mark when the moves kept to it. Display only, so not controls.
-    LevelThumbnail* piece = nullptr;
+    // What the win took (the finished piece itself is the board, slid onto the card): the
+    // level, the moves over the best length, and a gold mark when the moves kept to it.
+    // Display only, so not controls.
     engine::Text* levelText = nullptr;
     engine::Node* hardMark = nullptr;
     engine::Text* movesText = nullptr;
@@ -40,7 +39,7 @@ public:
 
     // The level's line, counted as the gameplay caption counts it.
     static std::string LevelCaption(int32_t level) { return "Level " + std::to_string(level); }
-    // Fills the piece, the texts and the gold mark from the game's last win.
+    // Fills the texts and the gold mark from the game's last win.
     void ShowWin();
 
     void OnNext();
