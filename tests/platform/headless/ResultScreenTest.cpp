@@ -51,7 +51,9 @@ TEST(ResultScreen, ShowsTheWinAndKeepsTheGoldMarkOnlyWithinTheBest) {
         EXPECT_FALSE(result->hardMark->ActiveSelf());
         EXPECT_EQ(result->movesText->text, "Moves 3");
         EXPECT_EQ(result->bestText->GetNode().ActiveSelf(), c.bestLine != nullptr);
-        if (c.bestLine) EXPECT_EQ(result->bestText->text, c.bestLine);
+        if (c.bestLine) {
+            EXPECT_EQ(result->bestText->text, c.bestLine);
+        }
         EXPECT_EQ(result->parMark->ActiveSelf(), c.par);
 
         EXPECT_EQ(store.GetString(PrefKey::Apple).substr(0, 1), "1");
