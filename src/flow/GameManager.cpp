@@ -146,7 +146,15 @@ void GameManager::CheckWin() {
     PlayerData* data = Facade::Data();
     LevelManager* marks = data ? LevelManager::Instance() : nullptr;
     if (marks) marks->SetPlayerData(data); // also when the manager was only just made on demand
-    if (marks) marks->MarkWon(hard, hard ? data->CurrentHardLevel() : data->CurrentLevel()); // and lastWinLevel
+    const UndoManager* history = UndoManager::HasInstance() ? UndoManager::Instance() : nullptr;
+    lastWin.hard = hard;
+    lastWin.level = data ? (hard ? data->CurrentHardLevel() : data->CurrentLevel()) : -1;
+    lastWin.moves = history ? static_cast<int64_t>(history->movementDatas.size()) : 0;
+    lastWin.best = CurrentLevelConfig ? CurrentLevelConfig->SolutionLength : -1;
+    lastWin.par = LevelManager::KeptPar(lastWin.moves, lastWin.best);
+    if (marks) marks->MarkWon(hard, lastWin.level); // and lastWinLevel
+    // The gold mark goes out in the same grouped write as the win's mark.
+    if (marks && lastWin.par) marks->MarkPar(hard, lastWin.level);
     Services::Haptics().PlayVibrationByType(VIBRATION_TYPE::SUCCESS);
     if (marks) marks->SaveApple();
     if (RawBlockManager) RawBlockManager->Glossy();

@@ -55,6 +55,17 @@ public:
     bool hinted = false;
     bool win = false;
     bool hard = false;
+    // What the last win took, as the result screen shows it: the level's index in its list,
+    // the commands in the history at the win, the level's best length (-1: none) and whether
+    // the win kept to it.
+    struct WinRecord {
+        bool hard = false;
+        int32_t level = -1;
+        int64_t moves = 0;
+        int64_t best = -1;
+        bool par = false;
+    };
+    WinRecord lastWin;
     // The wood's carrying hand; the level flow plays it through animController.
     HandGrab* handGrab = nullptr;
     // Where the level files live, for the authoring tools; play reads the lists below.

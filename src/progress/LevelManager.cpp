@@ -41,6 +41,8 @@ void LevelManager::Prepare() {
     m_LastAppleLevel = m_AppleLevel;
     m_AppleLevelHard.assign(static_cast<size_t>(std::max(0, PlayerData::totalHardLevel)), 0);
     m_LastAppleLevelHard = m_AppleLevelHard;
+    m_ParLevel = m_AppleLevel;
+    m_ParLevelHard = m_AppleLevelHard;
     UpdateApple();
     UpdateLastApple();
 }
@@ -50,6 +52,8 @@ void LevelManager::UpdateApple() {
     if (!data) return;
     ReadMarks(data->Apple(), m_AppleLevel, PrefKey::Apple);
     ReadMarks(data->AppleHard(), m_AppleLevelHard, PrefKey::AppleHard);
+    ReadMarks(data->ParMarks(), m_ParLevel, PrefKey::ParMarks);
+    ReadMarks(data->ParMarksHard(), m_ParLevelHard, PrefKey::ParMarksHard);
 }
 
 void LevelManager::SaveApple() {
@@ -67,6 +71,8 @@ void LevelManager::SaveApple() {
     }
     data->SetApple(StoredForm(m_AppleLevel));
     data->SetAppleHard(StoredForm(m_AppleLevelHard));
+    data->SetParMarks(StoredForm(m_ParLevel));
+    data->SetParMarksHard(StoredForm(m_ParLevelHard));
 }
 
 void LevelManager::UpdateLastApple() {
@@ -79,6 +85,8 @@ void LevelManager::ResetApple() {
     // built, and a reset must never index past them.
     std::fill(m_AppleLevel.begin(), m_AppleLevel.end(), 0);
     std::fill(m_AppleLevelHard.begin(), m_AppleLevelHard.end(), 0);
+    std::fill(m_ParLevel.begin(), m_ParLevel.end(), 0);
+    std::fill(m_ParLevelHard.begin(), m_ParLevelHard.end(), 0);
     UpdateApple();
     UpdateLastApple();
     EventHandler::ExecuteEvent(EventID::m_update_apple_all);
@@ -101,6 +109,24 @@ bool LevelManager::MarkWon(bool hard, int32_t level) {
     marks[static_cast<size_t>(level)] = 1;
     PlayerData::lastWinLevel = level;
     return true;
+}
+
+bool LevelManager::MarkPar(bool hard, int32_t level) {
+    Prepare();
+    std::vector<int32_t>& marks = hard ? m_ParLevelHard : m_ParLevel;
+    if (level < 0 || static_cast<size_t>(level) >= marks.size()) {
+        engine::Log::Error("Cannot give level " + std::to_string(level) + " of the " + (hard ? "hard" : "normal") +
+                           " list a gold mark: it has " + std::to_string(marks.size()) + " levels");
+        return false;
+    }
+    marks[static_cast<size_t>(level)] = 1;
+    return true;
+}
+
+int32_t LevelManager::ParMark(bool hard, int32_t level) const {
+    const std::vector<int32_t>& marks = ParMarks(hard);
+    if (level < 0 || static_cast<size_t>(level) >= marks.size()) return 0;
+    return marks[static_cast<size_t>(level)];
 }
 
 bool LevelManager::CompareList(const std::vector<int32_t>& a, const std::vector<int32_t>& b, int32_t level) {

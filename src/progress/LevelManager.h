@@ -26,20 +26,30 @@ public:
     // nothing changed or saved, when the list has no such level.
     bool RecordWin(bool hard, int32_t level);
 
-    // Reads both stored strings into the marks. A non-digit character is logged and leaves
+    // Reads the stored strings (the completion marks' and the gold marks') into the marks. A non-digit character is logged and leaves
     // that level's mark as it was; characters past the list and levels past the string are
     // left alone.
     void UpdateApple();
     // Raises LevelPassed to the number of won levels when that grows (reporting it), then
-    // writes both strings. RecordWin calls it after setting the mark.
+    // writes the completion strings and the gold marks' strings, all in one group. RecordWin calls it after setting the mark.
     void SaveApple();
     // Brings the snapshot level with the marks.
     void UpdateLastApple();
-    // Clears every mark and snapshot and tells the level list ("update_apple_All").
+    // Clears every mark (the gold ones too) and snapshot and tells the level list ("update_apple_All").
     void ResetApple();
 
     // The first half of RecordWin, without saving: sets the mark and lastWinLevel.
     bool MarkWon(bool hard, int32_t level);
+
+    // A win kept par: it took no more moves than the level's best known length. A level with
+    // no best (negative) never does.
+    static bool KeptPar(int64_t moves, int64_t best) { return best >= 0 && moves <= best; }
+    // Sets the level's gold mark without saving (SaveApple writes it with the win's marks).
+    // Once earned it stays; false, logged, for an index outside the list.
+    bool MarkPar(bool hard, int32_t level);
+    // The gold mark of one level; 0 for an index outside the list.
+    int32_t ParMark(bool hard, int32_t level) const;
+    const std::vector<int32_t>& ParMarks(bool hard) const { return hard ? m_ParLevelHard : m_ParLevel; }
 
     // True when `level` is an index of both lists and their entries differ.
     static bool CompareList(const std::vector<int32_t>& a, const std::vector<int32_t>& b, int32_t level);
@@ -74,4 +84,6 @@ private:
     std::vector<int32_t> m_AppleLevelHard;
     std::vector<int32_t> m_LastAppleLevel;
     std::vector<int32_t> m_LastAppleLevelHard;
+    std::vector<int32_t> m_ParLevel;
+    std::vector<int32_t> m_ParLevelHard;
 };

@@ -50,6 +50,8 @@ void PlayerData::Load() {
     m_firstOpen = store.GetInt(PrefKey::FirstOpen, kDefaultFirstOpen);
     m_RateGame = store.GetString(PrefKey::RateGame, "");
     m_KeyRepeat = store.GetInt(PrefKey::KeyRepeat, kDefaultKeyRepeat);
+    m_ParMarks = store.GetString(PrefKey::ParMarks, "");
+    m_ParMarksHard = store.GetString(PrefKey::ParMarksHard, "");
 }
 
 void PlayerData::Reset() {
@@ -62,6 +64,8 @@ void PlayerData::Reset() {
     SetCurrentHardLevel(kDefaultCurrentHardLevel);
     SetApple("");
     SetAppleHard("");
+    SetParMarks("");
+    SetParMarksHard("");
     SetLevelOfDifficult(kDefaultLevelOfDifficult);
     SetKeyRepeat(kDefaultKeyRepeat);
 
@@ -135,6 +139,16 @@ void PlayerData::SetApple(const std::string& value) {
 void PlayerData::SetAppleHard(const std::string& value) {
     m_AppleHard = value;
     Store().SetString(PrefKey::AppleHard, value);
+}
+
+void PlayerData::SetParMarks(const std::string& value) {
+    m_ParMarks = value;
+    Store().SetString(PrefKey::ParMarks, value);
+}
+
+void PlayerData::SetParMarksHard(const std::string& value) {
+    m_ParMarksHard = value;
+    Store().SetString(PrefKey::ParMarksHard, value);
 }
 
 void PlayerData::SetRateGame(const std::string& value) {

@@ -38,6 +38,8 @@ inline constexpr const char* FirstOpen = "FirstOpen";
 inline constexpr const char* BundleVersion = "BundleVersion";
 inline constexpr const char* RateGame = "RateGame";
 inline constexpr const char* KeyRepeat = "KeyRepeat";
+inline constexpr const char* ParMarks = "ParMarks";
+inline constexpr const char* ParMarksHard = "ParMarksHard";
 } // namespace PrefKey
 
 // A screen registered with PlayerData may be destroyed before it; the handle then reads as empty.
@@ -94,6 +96,11 @@ public:
     void SetApple(const std::string& value);
     const std::string& AppleHard() const { return m_AppleHard; }
     void SetAppleHard(const std::string& value);
+    // The gold marks: one digit a level, 1 where it was once won in its best number of moves.
+    const std::string& ParMarks() const { return m_ParMarks; }
+    void SetParMarks(const std::string& value);
+    const std::string& ParMarksHard() const { return m_ParMarksHard; }
+    void SetParMarksHard(const std::string& value);
     int32_t FirstOpen() const { return m_firstOpen; }
     void SetFirstOpen(int32_t value);
     // The player's answer to the rate prompt, as the prompt writes it ("" until asked). A
@@ -133,6 +140,8 @@ private:
     int32_t m_HintCount = 3;
     std::string m_Apple;
     std::string m_AppleHard;
+    std::string m_ParMarks;
+    std::string m_ParMarksHard;
     int32_t m_firstOpen = 0;
     std::string m_RateGame;
     int32_t m_KeyRepeat = 0;

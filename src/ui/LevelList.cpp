@@ -269,6 +269,7 @@ void Menu_Item::Bind(Menu_Item& cell, TemplateFields& f) {
     if (f.Has("numberText")) f.ComponentRef<Text>("numberText", cell.numberText);
     f.NodeRef("AppleObj", [&cell](Node* n) { cell.AppleObj = n; });
     f.NodeRef("AppleScale", [&cell](Node* n) { cell.AppleScale = n; });
+    f.NodeRef("GoldObj", [&cell](Node* n) { cell.GoldObj = n; });
 }
 
 void Menu_Item::Start() {
@@ -305,6 +306,7 @@ void Menu_Item::UpdateUI() {
 void Menu_Item::ScrollUpdate() {
     LevelManager* marks = LevelManager::Instance();
     if (AppleObj) AppleObj->SetActive(marks && marks->Mark(LevelData.hard, LevelData.Level) == 1);
+    if (GoldObj) GoldObj->SetActive(marks && marks->ParMark(LevelData.hard, LevelData.Level) == 1);
 }
 
 void Menu_Item::UpdateApple() {
@@ -312,6 +314,8 @@ void Menu_Item::UpdateApple() {
     ::PlayerData* data = Facade::Data();
     UIManager* ui = UIManager::Instance();
     LevelManager* marks = LevelManager::Instance();
+    // Marks were won or reset: the gold one follows at once, the apple with its animation.
+    if (GoldObj && marks) GoldObj->SetActive(marks->ParMark(LevelData.hard, LevelData.Level) == 1);
     if (!game || !data || !ui || !marks || LevelData.Level < 0) return;
     if (LevelData.hard != game->hard) return;
     const int32_t current = LevelData.hard ? data->CurrentHardLevel() : data->CurrentLevel();

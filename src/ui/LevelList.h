@@ -113,6 +113,8 @@ public:
     engine::Text* numberText = nullptr;
     engine::Node* AppleObj = nullptr;
     engine::Node* AppleScale = nullptr;
+    // The gold mark beside the apple, shown where the level was won in its best length.
+    engine::Node* GoldObj = nullptr;
 
     Menu_Item() { LevelData.Level = -1; } // no level has this number: the first binding draws
     void Init(const ::LevelData* levelData);

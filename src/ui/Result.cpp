@@ -6,6 +6,7 @@
 #include "flow/GameManager.h"
 #include "progress/PlayerData.h"
 #include "services/Services.h"
+#include "engine/ui/Text.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Gameplay.h"
 #include "ui/UIManager.h"
@@ -16,6 +17,27 @@ void pfb_Result::Bind(pfb_Result& s, TemplateFields& f) {
     s.BindControl(f, "btnNext", s.btnNext);
     s.BindControl(f, "btnHome", s.btnHome);
     s.BindNode(f, "btnNextTransform", &s.btnNextTransform);
+    RequiredRef(f, "levelText", s.levelText);
+    RequiredRef(f, "movesText", s.movesText);
+    RequiredRef(f, "bestText", s.bestText);
+    RequireField(f, "hardMark");
+    f.NodeRef("hardMark", [&s](Node* n) { s.hardMark = n; });
+    RequireField(f, "parMark");
+    f.NodeRef("parMark", [&s](Node* n) { s.parMark = n; });
+}
+
+void pfb_Result::ShowWin() {
+    const GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
+    if (!game) return;
+    const GameManager::WinRecord& won = game->lastWin;
+    if (levelText) levelText->text = LevelCaption(won.level);
+    if (hardMark) hardMark->SetActive(won.hard);
+    if (movesText) movesText->text = pfb_Gameplay::MovesCaption(static_cast<size_t>(won.moves));
+    if (bestText) {
+        bestText->GetNode().SetActive(won.best >= 0);
+        if (won.best >= 0) bestText->text = pfb_Gameplay::BestCaption(static_cast<int32_t>(won.best));
+    }
+    if (parMark) parMark->SetActive(won.par);
 }
 
 void pfb_Result::Awake() {

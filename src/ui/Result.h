@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/Math.h"
@@ -8,6 +9,7 @@
 class ButtonEffect;
 namespace engine {
 class Canvas;
+class Text;
 }
 
 // Shown once a level is won: Next moves on to the following level of the same list, Home
@@ -26,12 +28,28 @@ public:
     ButtonEffect* btnHome = nullptr;
     engine::Node* btnNextTransform = nullptr;
     engine::Vec3 defaultBtnNextScale{1.0f, 1.0f, 1.0f};
+    // What the win took (the finished piece itself is the board, slid onto the card): the
+    // level, the moves over the best length, and a gold mark when the moves kept to it.
+    // Display only, so not controls.
+    engine::Text* levelText = nullptr;
+    engine::Node* hardMark = nullptr;
+    engine::Text* movesText = nullptr;
+    engine::Text* bestText = nullptr;
+    engine::Node* parMark = nullptr;
+
+    // The level's line, counted as the gameplay caption counts it.
+    static std::string LevelCaption(int32_t level) { return "Level " + std::to_string(level); }
+    // Fills the texts and the gold mark from the game's last win.
+    void ShowWin();
 
     void OnNext();
     void OnHome();
 
     // IResultScreen.
-    void ShowResult() override { ActiveNormalPopup(true); }
+    void ShowResult() override {
+        ShowWin();
+        ActiveNormalPopup(true);
+    }
     void RevealResultButtons() override;
 
     static void Bind(pfb_Result& screen, engine::TemplateFields& fields);

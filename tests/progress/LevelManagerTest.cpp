@@ -1,4 +1,5 @@
 #include <climits>
+#include <map>
 
 #include "ProgressTestSupport.h"
 #include "engine/Render.h"
@@ -234,6 +235,98 @@ TEST_F(LevelManagerTest, ApplePictureFollowsItsLevelsMark) {
     run.world.Destroy(node);
     run.world.Tick(1.0f / 60.0f);
     EXPECT_FALSE(EventHandler::HasGlobalList(EventID::m_update_apple_all));
+}
+
+// The gold mark: a win keeps par when it takes no more moves than the level's best length.
+TEST_F(LevelManagerTest, ParIsKeptOnlyWithinTheBestLength) {
+    const struct {
+        int64_t moves, best;
+        bool par;
+    } cases[] = {{5, 5, true}, {4, 5, true}, {6, 5, false}, {0, 0, true}, {1, 0, false}, {0, -1, false}, {9, -1, false}};
+    for (const auto& c : cases) EXPECT_EQ(LevelManager::KeptPar(c.moves, c.best), c.par) << c.moves << "/" << c.best;
+}
+
+// Records the group depth each string was written at.
+struct GroupLog : engine::MemoryPreferenceStore {
+    void BeginGroup() override { ++depth; }
+    void EndGroup() override { --depth; }
+    void SetString(const std::string& key, const std::string& value) override {
+        writtenAt[key] = depth;
+        MemoryPreferenceStore::SetString(key, value);
+    }
+    int depth = 0;
+    std::map<std::string, int> writtenAt;
+};
+
+TEST_F(LevelManagerTest, GoldMarksAreSavedWithTheWinsMarksAndStayOnceEarned) {
+    GroupLog prefs;
+    GameRun run(prefs);
+    ASSERT_TRUE(run.marks->MarkWon(false, 3));
+    ASSERT_TRUE(run.marks->MarkPar(false, 3));
+    ASSERT_TRUE(run.marks->MarkPar(true, 0));
+    run.marks->SaveApple();
+    EXPECT_EQ(prefs.GetString("ParMarks"), "00010");
+    EXPECT_EQ(prefs.GetString("ParMarksHard"), "100");
+    EXPECT_EQ(prefs.GetString("Apple"), "00010"); // the completion strings as they were
+    for (const char* key : {"Apple", "AppleHard", "ParMarks", "ParMarksHard"}) EXPECT_EQ(prefs.writtenAt.at(key), 1) << key;
+    EXPECT_EQ(run.marks->ParMark(false, 3), 1);
+    EXPECT_EQ(run.marks->ParMark(false, 2), 0);
+    EXPECT_EQ(run.marks->ParMark(false, 99), 0);
+
+    // A later, slower win of the same level keeps the gold mark.
+    ASSERT_TRUE(run.marks->RecordWin(false, 3));
+    EXPECT_EQ(prefs.GetString("ParMarks"), "00010");
+
+    // Outside the list: refused and logged, nothing changed.
+    EXPECT_FALSE(run.marks->MarkPar(true, 3));
+    EXPECT_EQ(run.marks->ParMarks(true), (Marks{1, 0, 0}));
+    EXPECT_EQ(Errors(), std::vector<std::string>{"Cannot give level 3 of the hard list a gold mark: it has 3 levels"});
+}
+
+// The gold marks' strings are read as the apples' are: junk logged and skipped, a short
+// string grows with the list, a long one is cut to it when saved.
+TEST_F(LevelManagerTest, StoredGoldMarksGrowAndSurviveDamage) {
+    const struct {
+        const char* stored;
+        const char* storedHard;
+        Marks normal, hard;
+        const char* saved;
+        const char* savedHard;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"1x1", "a1", {1, 0, 1, 0, 0}, {0, 1, 0}, "10100", "010",
+         {"ParMarks string contains non-digit characters at index 1",
+          "ParMarksHard string contains non-digit characters at index 0"}},
+        {"11", "", {1, 1, 0, 0, 0}, {0, 0, 0}, "11000", "000", {}},
+        {"1111111x", "1111", {1, 1, 1, 1, 1}, {1, 1, 1}, "11111", "111", {}},
+    };
+    for (const auto& c : cases) {
+        engine::MemoryPreferenceStore prefs;
+        prefs.SetString("ParMarks", c.stored);
+        prefs.SetString("ParMarksHard", c.storedHard);
+        engine::Log::Clear();
+        GameRun run(prefs);
+        EXPECT_EQ(run.marks->ParMarks(false), c.normal) << c.stored;
+        EXPECT_EQ(run.marks->ParMarks(true), c.hard) << c.stored;
+        EXPECT_EQ(Errors(), c.errors) << c.stored;
+        // Damage in the gold marks never touches the completion marks.
+        EXPECT_EQ(run.marks->apple_Level(), Marks(5, 0)) << c.stored;
+        run.marks->SaveApple();
+        EXPECT_EQ(prefs.GetString("ParMarks"), c.saved) << c.stored;
+        EXPECT_EQ(prefs.GetString("ParMarksHard"), c.savedHard) << c.stored;
+    }
+}
+
+TEST_F(LevelManagerTest, ResetClearsTheGoldMarks) {
+    store.SetString("ParMarks", "10101");
+    store.SetString("ParMarksHard", "011");
+    GameRun run(store);
+    ASSERT_EQ(run.marks->ParMark(false, 2), 1);
+    run.data->Reset();
+    EXPECT_EQ(run.marks->ParMarks(false), Marks(5, 0));
+    EXPECT_EQ(run.marks->ParMarks(true), Marks(3, 0));
+    EXPECT_EQ(store.GetString("ParMarks"), "");
+    EXPECT_EQ(store.GetString("ParMarksHard"), "");
 }
 
 } // namespace

@@ -155,6 +155,8 @@ std::string PlayJsonFields(const LevelScene& scene, int commands, double simSeco
         out << "null";
     }
     out << ",\"redo\":" << (history ? history->RedoCount() : 0);
+    // Only a won level has kept par or not.
+    if (scene.game->win) out << ",\"par\":" << (scene.game->lastWin.par ? "true" : "false");
     return out.str();
 }
 

@@ -65,9 +65,9 @@ TEST_F(HeadlessTest, PrintsTheOutcomeOfTheMovesAsOneJsonLine) {
         {"", R"({"won":false,"commands":0,"sim_seconds":3.100000,"worm":[[0,1],[-1,1],[-2,1]],"cells":[[1,1],[1,2],[2,1],[2,2],[3,1],[3,2]],"moves":0,"best":null,"redo":0})"},
         {"RZ", R"({"won":false,"commands":2,"sim_seconds":3.200000,"worm":[[0,1],[-1,1],[-2,1]],"cells":[[1,1],[1,2],[2,1],[2,2],[3,1],[3,2]],"moves":0,"best":null,"redo":1})"},
         // The last bite leaves (1,2) in the air; it drops onto (1,1) and wins on landing.
-        {"RRUR", R"({"won":true,"commands":4,"sim_seconds":5.750000,"worm":[[3,2],[2,2],[2,1]],"cells":[[1,1],[3,1]],"moves":4,"best":null,"redo":0})"},
+        {"RRUR", R"({"won":true,"commands":4,"sim_seconds":5.750000,"worm":[[3,2],[2,2],[2,1]],"cells":[[1,1],[3,1]],"moves":4,"best":null,"redo":0,"par":false})"},
         // Undo is locked once the level is won: the eaten cells stay eaten.
-        {"RRURZZ", R"({"won":true,"commands":6,"sim_seconds":5.750000,"worm":[[3,2],[2,2],[2,1]],"cells":[[1,1],[3,1]],"moves":4,"best":null,"redo":0})"},
+        {"RRURZZ", R"({"won":true,"commands":6,"sim_seconds":5.750000,"worm":[[3,2],[2,2],[2,1]],"cells":[[1,1],[3,1]],"moves":4,"best":null,"redo":0,"par":false})"},
         // Y takes the undone bites again, one a letter, and none past the last.
         {"RRZZY", R"({"won":false,"commands":5,"sim_seconds":3.300000,"worm":[[1,1],[0,1],[-1,1]],"cells":[[1,2],[2,1],[2,2],[3,1],[3,2]],"moves":1,"best":null,"redo":1})"},
         {"RRZZYYY", R"({"won":false,"commands":7,"sim_seconds":3.300000,"worm":[[2,1],[1,1],[0,1]],"cells":[[1,2],[2,2],[3,1],[3,2]],"moves":2,"best":null,"redo":0})"},
@@ -85,6 +85,33 @@ TEST_F(HeadlessTest, PrintsTheOutcomeOfTheMovesAsOneJsonLine) {
     const Outcome run = Headless({"--level", best, "--moves", "RRZ"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find(R"("moves":1,"best":4,"redo":1})"), std::string::npos) << run.out;
+}
+
+// After a win the line says whether it kept to the level's best length; an undone move does
+// not count against it, and a level without a best length never keeps par.
+TEST_F(HeadlessTest, AWinSaysWhetherItKeptPar) {
+    const struct {
+        const char* best; // the file's SolutionLength, or nullptr for none
+        const char* moves;
+        const char* tail;
+    } cases[] = {
+        {"4", "RRUR", R"("moves":4,"best":4,"redo":0,"par":true})"},
+        {"4", "RZRRUR", R"("moves":4,"best":4,"redo":0,"par":true})"},
+        {"5", "RRUR", R"("moves":4,"best":5,"redo":0,"par":true})"},
+        {"3", "RRUR", R"("moves":4,"best":3,"redo":0,"par":false})"},
+        {nullptr, "RRUR", R"("moves":4,"best":null,"redo":0,"par":false})"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(R"({"hard": false, "Level": 0, "Width": 3, "Height": 2,
+            "ListPosBluePrintBlock": [[1, 1], [3, 1]])") +
+                                 (c.best ? std::string(R"(, "SolutionLength": )") + c.best : std::string()) + "}";
+        const std::string level = Write("par.json", text.c_str());
+        const Outcome run = Headless({"--level", level, "--moves", c.moves});
+        EXPECT_EQ(run.code, 0) << run.err;
+        const std::string tail = std::string(c.tail) + "\n";
+        ASSERT_GE(run.out.size(), tail.size()) << run.out;
+        EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << (c.best ? c.best : "none") << " " << c.moves;
+    }
 }
 
 TEST_F(HeadlessTest, BadInputExitsWithTwoAndSaysWhy) {
