@@ -25,7 +25,12 @@
 #include "engine/ui/UiSystem.h"
 #include "progress/PlayerData.h"
 #include "services/SoundManager.h"
+#include "ui/Home.h"
+#include "ui/Keyboard.h"
+#include "ui/Loading.h"
+#include "ui/Result.h"
 #include "ui/Script.h"
+#include "ui/UIManager.h"
 #include "worm/WormController.h"
 
 namespace {
@@ -123,6 +128,26 @@ EMSCRIPTEN_KEEPALIVE void sawdust_set_paused(int paused) {
 // nothing heard, so it starts again from its first track.
 EMSCRIPTEN_KEEPALIVE void sawdust_audio_unlocked() {
     if (SoundManager::HasInstance()) SoundManager::Instance()->RestartPlaylist();
+}
+
+// What the page's history follows, polled in each of its frames: bit 0, the game is at rest on
+// home with nothing over it (the browser's Back may leave the page); bit 1, the level shown is
+// won. Read-only and allocation-free.
+EMSCRIPTEN_KEEPALIVE int sawdust_status() {
+    int status = 0;
+    const UIManager* ui = UIManager::Instance();
+    if (ui && ui->isHome && ui->pfb_Home && ui->pfb_Home->IsVisible() && !BoardInputBlocked(*ui) &&
+        !(ui->pfb_Loading && ui->pfb_Loading->IsVisible()) && !(ui->pfb_Result && ui->pfb_Result->IsVisible())) {
+        status |= 1;
+    }
+    if (GameManager::HasInstance() && GameManager::Instance()->win) status |= 2;
+    return status;
+}
+
+// The browser's Back (or a phone's back gesture): what Escape does.
+EMSCRIPTEN_KEEPALIVE void sawdust_back() {
+    if (!g_World) return;
+    if (KeyControl* keys = g_World->FindObjectOfType<KeyControl>()) keys->Back();
 }
 
 // What the game shows, as JSON, for the page's tests: read-only.

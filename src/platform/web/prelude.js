@@ -535,12 +535,74 @@ Module.sawdustVibrate = function (strength, seconds) {
   }
 };
 
+// The browser's Back goes back inside the game as Escape does. While the game is anywhere but at
+// rest on home with nothing over it, one entry of ours sits on top of the page's own; Back pops
+// it, the game takes its Back, and the entry goes on again if the game is still away from home.
+// Home reached by the game's own buttons takes the entry off, so Back from there leaves the page.
+// The address is never touched: pushState and history.back() without one keep ?args= as it is.
+Module.sawdustHistory = {
+  MARK: 'sawdust-inside',
+  ours: false,      // the entry shown is the one pushed here
+  stepping: false,  // a history.back() of ours is on its way: its popstate is not the player's
+  inside: function (state) { return !!state && state.sawdust === this.MARK; },
+  // Before the game starts. A reload on our entry would keep it under a new one: step back to
+  // the page's own entry first, so entries never pile up.
+  listen: function () {
+    if (this.inside(history.state)) {
+      this.stepping = true;
+      history.back();
+    }
+    window.addEventListener('popstate', (event) => {
+      this.ours = this.inside(event.state);
+      if (this.stepping) {
+        this.stepping = false;
+        return;
+      }
+      if (!this.ours && typeof _sawdust_back === 'function') _sawdust_back();
+    });
+  },
+  // In each frame, from the game's status.
+  follow: function (atHome) {
+    if (this.stepping) return;
+    if (!atHome && !this.ours) {
+      history.pushState({ sawdust: this.MARK }, '');
+      this.ours = true;
+    } else if (atHome && this.ours) {
+      this.stepping = true;
+      history.back();
+    }
+  },
+};
+
+// Progress is in the browser's storage, which a phone may clear when it runs short. After the
+// first win the page asks, once and never again, for it to be kept; a refusal changes nothing.
+Module.sawdustPersist = {
+  KEY: 'sawdust-persist-asked',
+  asked: false,
+  follow: function (won) {
+    if (!won || this.asked) return;
+    this.asked = true;
+    let before = null;
+    try {
+      before = localStorage.getItem(this.KEY);
+      localStorage.setItem(this.KEY, '1');
+    } catch (e) {
+      // no local storage: asked once a page
+    }
+    if (before || !navigator.storage || typeof navigator.storage.persist !== 'function') return;
+    Promise.resolve(navigator.storage.persist()).then(
+      (granted) => console.log('storage: kept for good: ' + (granted ? 'yes' : 'no, the browser may clear it when short of space')),
+      (e) => console.log('storage: the browser would not say whether it keeps progress (' + (e && e.name ? e.name : e) + ')'));
+  },
+};
+
 Module.sawdustPrepare = function () {
   // The page's loading screen names the game's own steps once the download is done.
   const stage = (text) => { if (Module.onStage) Module.onStage(text); };
   performance.mark('sawdust-main');
   stage('Starting: reading your progress and the art…');
   Module.sawdustAudio.listen();
+  Module.sawdustHistory.listen();
   Promise.all([Module.sawdustPrefs.open().then(() => performance.mark('sawdust-progress-read')),
     Module.sawdustArt.prepare('/assets/art').then(() => performance.mark('sawdust-art-decoded'))]).then(() => {
     if (Module.sawdustPrefs.elsewhere) {
@@ -560,6 +622,9 @@ Module.sawdustPrepare = function () {
     Module.postMainLoop = () => {
       if (Module.frameCount === 0) Module.firstFrameAt = performance.now();
       Module.frameTimes[Module.frameCount++ % Module.frameTimes.length] = performance.now() - Module.frameStart;
+      const status = _sawdust_status();
+      Module.sawdustHistory.follow((status & 1) !== 0);
+      Module.sawdustPersist.follow((status & 2) !== 0);
     };
     performance.mark('sawdust-started');
     if (Module.onStarted) Module.onStarted();
