@@ -33,11 +33,7 @@ void pfb_Confirm::Ask(const std::string& question, const std::string& yes, const
     noLabel->text = no;
     m_OnYes = std::move(onYes);
     m_Asking = true;
-    ActiveNormalPopup(true);
-    if (!panel) return;
-    Tweens& tweens = GetWorld().GetTweens();
-    tweens.Kill(panel);
-    tweens.Scale(panel, defaultPanelScale, kOpenTime);
+    GrowPanel(panel, defaultPanelScale, kOpenTime);
 }
 
 void pfb_Confirm::ActiveNormalPopup(bool active) {
@@ -51,15 +47,7 @@ void pfb_Confirm::ActiveNormalPopup(bool active) {
 void pfb_Confirm::Close() {
     m_Asking = false;
     m_OnYes = nullptr;
-    if (!panel) {
-        ActiveNormalPopup(false);
-        return;
-    }
-    Tweens& tweens = GetWorld().GetTweens();
-    tweens.Kill(panel);
-    tweens.Scale(panel, 0.0f, kCloseTime).OnComplete([this] {
-        if (!m_Asking) ActiveNormalPopup(false);
-    });
+    ShrinkPanel(panel, kCloseTime, [](const UIBehavior& s) { return static_cast<const pfb_Confirm&>(s).IsAsking(); });
 }
 
 void pfb_Confirm::OnYes() {

@@ -18,28 +18,6 @@
 
 using namespace engine;
 
-namespace {
-// Opens a panel: the screen shows, the panel grows to its authored scale.
-void Open(UIBehavior& screen, Node* panel, Vec3 scale, float time) {
-    screen.ActiveNormalPopup(true);
-    if (!panel) return;
-    Tweens& tweens = screen.GetWorld().GetTweens();
-    tweens.Kill(panel);
-    tweens.Scale(panel, scale, time);
-}
-
-// Closes it: the panel shrinks away, then the screen hides.
-void Close(UIBehavior& screen, Node* panel, float time) {
-    if (!panel) {
-        screen.ActiveNormalPopup(false);
-        return;
-    }
-    Tweens& tweens = screen.GetWorld().GetTweens();
-    tweens.Kill(panel);
-    UIBehavior* s = &screen;
-    tweens.Scale(panel, 0.0f, time).OnComplete([s] { s->ActiveNormalPopup(false); });
-}
-} // namespace
 
 // ---- settings ---------------------------------------------------------------------------------
 
@@ -76,8 +54,8 @@ void pfb_Settings::Start() {
     }
 }
 
-void pfb_Settings::OnSettings() { Open(*this, settings, defaultScalSettings, kOpenTime); }
-void pfb_Settings::OnBack() { Close(*this, settings, kCloseTime); }
+void pfb_Settings::OnSettings() { GrowPanel(settings, defaultScalSettings, kOpenTime); }
+void pfb_Settings::OnBack() { ShrinkPanel(settings, kCloseTime); }
 
 void pfb_Settings::MusicSliderChanged(float value) {
     if (::PlayerData* data = Facade::Data()) data->SetMusicVolume(value);
@@ -154,8 +132,8 @@ void pfb_Shop::Start() {
     hint_Ads->Callback.AddListener([this] { OnHintAds(); });
 }
 
-void pfb_Shop::OnShop() { Open(*this, shop, defaultScaleShop, kOpenTime); }
-void pfb_Shop::OnBack() { Close(*this, shop, kCloseTime); }
+void pfb_Shop::OnShop() { GrowPanel(shop, defaultScaleShop, kOpenTime); }
+void pfb_Shop::OnBack() { ShrinkPanel(shop, kCloseTime); }
 
 // The shop stays open behind the ad; the popup comes up over it once the reward is paid.
 void pfb_Shop::OnHintAds() { Services::Ads().ShowReward(&AdManager::EarnHint); }

@@ -95,11 +95,7 @@ void pfb_RateGame::Show() {
     }
     if (!stored.MayAsk(now)) return;
     m_Asking = true;
-    ActiveNormalPopup(true);
-    if (!panel) return;
-    Tweens& tweens = GetWorld().GetTweens();
-    tweens.Kill(panel);
-    tweens.Scale(panel, defaultPanelScale, kOpenTime);
+    GrowPanel(panel, defaultPanelScale, kOpenTime);
 }
 
 void pfb_RateGame::ActiveNormalPopup(bool active) {
@@ -112,15 +108,7 @@ void pfb_RateGame::Answer(const RateAnswer& answer) {
     if (!m_Asking) return;
     m_Asking = false;
     if (::PlayerData* data = Facade::Data()) data->SetRateGame(answer.ToString());
-    if (!panel) {
-        ActiveNormalPopup(false);
-        return;
-    }
-    Tweens& tweens = GetWorld().GetTweens();
-    tweens.Kill(panel);
-    tweens.Scale(panel, 0.0f, kCloseTime).OnComplete([this] {
-        if (!m_Asking) ActiveNormalPopup(false);
-    });
+    ShrinkPanel(panel, kCloseTime, [](const UIBehavior& s) { return static_cast<const pfb_RateGame&>(s).IsAsking(); });
 }
 
 void pfb_RateGame::OnRate() {

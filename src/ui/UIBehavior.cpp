@@ -1,5 +1,6 @@
 #include "ui/UIBehavior.h"
 
+#include "engine/World.h"
 #include "engine/ui/CanvasGroup.h"
 #include "ui/UIManager.h"
 
@@ -22,6 +23,26 @@ void UIBehavior::ActiveNormalPopup(bool active) {
 
 void UIBehavior::SetInteractable(bool b) {
     if (CanvasComponent) CanvasComponent->interactable = b;
+}
+
+void UIBehavior::GrowPanel(engine::Node* panel, engine::Vec3 scale, float time) {
+    ActiveNormalPopup(true);
+    if (!panel) return;
+    engine::Tweens& tweens = GetWorld().GetTweens();
+    tweens.Kill(panel);
+    tweens.Scale(panel, scale, time);
+}
+
+void UIBehavior::ShrinkPanel(engine::Node* panel, float time, bool (*reopened)(const UIBehavior&)) {
+    if (!panel) {
+        ActiveNormalPopup(false);
+        return;
+    }
+    engine::Tweens& tweens = GetWorld().GetTweens();
+    tweens.Kill(panel);
+    tweens.Scale(panel, 0.0f, time).OnComplete([this, reopened] {
+        if (!reopened || !reopened(*this)) ActiveNormalPopup(false);
+    });
 }
 
 bool UIBehavior::IsVisible() const { return CanvasComponent && CanvasComponent->alpha > 0.0f && CanvasComponent->blocksRaycasts; }

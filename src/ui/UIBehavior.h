@@ -29,6 +29,12 @@ public:
     bool IsVisible() const;
     bool IsInteractable() const;
 
+    // A panel's way in and out: shows this screen and grows `panel` to `scale`; or shrinks
+    // `panel` away and then hides the screen, unless `reopened` (asked at the end) says the
+    // screen was asked up again meanwhile. Without a panel the screen shows or hides at once.
+    void GrowPanel(engine::Node* panel, engine::Vec3 scale, float time);
+    void ShrinkPanel(engine::Node* panel, float time, bool (*reopened)(const UIBehavior&) = nullptr);
+
     // The node a template field names, or null.
     engine::Node* Control(std::string_view field) const;
     const std::map<std::string, engine::Node*, std::less<>>& Controls() const { return m_Controls; }
