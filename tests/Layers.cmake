@@ -1,7 +1,8 @@
 # Calls go downward only: each folder of src/ may include its own headers and those of the
 # layers below it, and only src/platform/ may reach SDL or the operating system.
-#   rules < engine < infra < progress, services < board, worm < flow < ui < platform
-# (rules/ stands alone: the puzzle as a pure model, which includes nothing else of src/)
+#   rules < solver < engine < infra < progress, services < board, worm < flow < ui < platform
+# (rules/ stands alone: the puzzle as a pure model, which includes nothing else of src/;
+# solver/ is the search over it and reaches only rules/)
 # Run as: cmake -DSRC=<src dir> -P Layers.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SRC)
@@ -9,15 +10,16 @@ if(NOT SRC)
 endif()
 
 set(allowed_rules rules)
+set(allowed_solver rules solver)
 set(allowed_engine rules engine)
 set(allowed_infra rules engine infra)
-set(allowed_progress rules engine infra progress services)
-set(allowed_services rules engine infra progress services)
-set(allowed_board rules engine infra progress services board worm)
-set(allowed_worm rules engine infra progress services board worm)
-set(allowed_flow rules engine infra progress services board worm flow)
-set(allowed_ui rules engine infra progress services board worm flow ui)
-set(known_folders rules engine infra progress services board worm flow ui platform)
+set(allowed_progress rules solver engine infra progress services)
+set(allowed_services rules solver engine infra progress services)
+set(allowed_board rules solver engine infra progress services board worm)
+set(allowed_worm rules solver engine infra progress services board worm)
+set(allowed_flow rules solver engine infra progress services board worm flow)
+set(allowed_ui rules solver engine infra progress services board worm flow ui)
+set(known_folders rules solver engine infra progress services board worm flow ui platform)
 set(system_pattern "^(SDL|unistd\\.h|sys/|windows\\.h|pthread\\.h|dlfcn\\.h|fcntl\\.h)")
 
 set(faults "")

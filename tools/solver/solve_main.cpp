@@ -5,6 +5,7 @@
 
 #include "solver/CommandLine.h"
 #include "solver/LevelFile.h"
+#include "solver/PeakMemory.h"
 #include "solver/Solver.h"
 
 using namespace sawdust::solver;

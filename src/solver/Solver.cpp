@@ -7,14 +7,12 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "platform/cpu/UsableCores.h"
 
 namespace sawdust::solver {
 namespace {
@@ -252,7 +250,7 @@ bool MemoryBudget::Take(size_t bytes) {
 
 SolveResult Solve(const Model& model, const SolveLimits& limits) {
     const auto began = std::chrono::steady_clock::now();
-    const unsigned threads = limits.threads ? limits.threads : platform::UsableCores();
+    const unsigned threads = limits.threads ? limits.threads : 1;
     MemoryBudget own(limits.maxMemoryMib > SIZE_MAX >> 20 ? SIZE_MAX : static_cast<size_t>(limits.maxMemoryMib) << 20);
     Holding memory(limits.shared ? *limits.shared : own);
     SolveResult result;
@@ -411,12 +409,5 @@ std::string GaveUpMessage(const SolveResult& r, const SolveLimits& limits) {
            ")";
 }
 
-long PeakMemoryKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return 0;
-}
 
 } // namespace sawdust::solver

@@ -38,7 +38,7 @@ private:
 struct SolveLimits {
     uint64_t maxStates = kDefaultMaxStates;
     uint64_t maxMemoryMib = kDefaultMaxMemoryMib; // the search's own estimate of what it holds
-    unsigned threads = 0;                         // 0: one per core; the result does not depend on it
+    unsigned threads = 0;                         // 0 or 1: on the calling thread; the result does not depend on it
     // When set, memory is drawn from here instead of from a budget of maxMemoryMib of its own.
     MemoryBudget* shared = nullptr;
 };
@@ -58,8 +58,5 @@ SolveResult Solve(const Model& model, const SolveLimits& limits = {});
 
 // One line for a search that gave up: which limit, how far it got, and the option that raises it.
 std::string GaveUpMessage(const SolveResult& result, const SolveLimits& limits);
-
-// Peak resident memory of this process in kB (VmHWM), 0 when unknown.
-long PeakMemoryKb();
 
 } // namespace sawdust::solver
