@@ -211,7 +211,7 @@ void PrintGrowth() {
     std::printf("== undo history on 8 x 8 after %d commands of a seeded walk: %zu entries\n", commands,
                 history.movementDatas.size());
     std::printf("  %.1f bytes a step (target at most 128; a copy of every cell took 1,616), %.1f held with the room "
-                "kept for growth and the copy of the newest board\n",
+                "kept for growth\n",
                 static_cast<double>(history.HistoryBytes()) / steps, static_cast<double>(history.HeldBytes()) / steps);
     std::printf("  the most one command added: %zu bytes\n", largest);
 }

@@ -141,7 +141,7 @@ TEST(Redo, KeepsOnlyWhatEachUndoneStepChanged) {
     while (History() > 0) Play(game, "Z");
     EXPECT_EQ(RedoCount(), entries);
     // A copy of the board would take 64 cells of 16 bytes a step.
-    EXPECT_LE(history.RedoBytes(), (sizeof(MovementData) + 64) * entries) << history.RedoBytes() / entries << " a step";
+    EXPECT_LE(history.RedoBytes(), 128u * entries) << history.RedoBytes() / entries << " a step";
     while (RedoCount() > 0) Play(game, "Y");
     EXPECT_EQ(history.RedoBytes(), 0u);
 }
