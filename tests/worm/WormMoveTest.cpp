@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "board/PuzzleFixture.h"
 
 using namespace puzzletest;
@@ -102,3 +104,26 @@ TEST(WormMove, SegmentsLandOnTheirCellsAndTheTailPointsAtTheBody) {
 }
 
 } // namespace
+
+// The scene shows the level's rules: after every command of a seeded play (walks off the
+// board and undos among them) the wood, the worm and the history are the rules' own, and a
+// new level starts its rules anew.
+TEST(WormMoveRules, TheSceneShowsTheLevelsRules) {
+    GameReplay game(Unwinnable(5, 5));
+    const WormController& worm = *game.Scene().worm;
+    ASSERT_NE(worm.Model(), nullptr);
+    std::mt19937 random(5);
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(game.Apply("UDLRLRZ"[random() % 7]));
+        const sawdust::rules::State& rules = worm.Model()->Current();
+        ASSERT_EQ(game.Scene().wood->WoodBits(), rules.wood) << "command " << i;
+        ASSERT_EQ(worm.Cells(), rules.worm) << "command " << i;
+        ASSERT_EQ(worm.direction.x, static_cast<float>(rules.facing.x));
+        ASSERT_EQ(History(), worm.Model()->HistorySize());
+    }
+    EXPECT_TRUE(worm.Model()->Fetched()) << "the play never walked off the board";
+    game.Scene().game->CreateLevel(false);
+    EXPECT_EQ(History(), 0u);
+    EXPECT_TRUE(worm.Model()->Waiting());
+    EXPECT_EQ(worm.Model()->Current().wood, sawdust::rules::FullBoard(5, 5));
+}
