@@ -153,7 +153,7 @@ void PrintSummary() {
     const double perStep = Median(model_us);
     const double perRules = Median(rules_us);
     std::printf("== rules on 8 x 8 (median of %d alternating rounds)\n", kRounds);
-    std::printf("  the game, per command until rest: %.2f us (budget 20 us); allocations per command: %.2f\n", perCommand,
+    std::printf("  the game, per command until rest: %.2f us (target at most 4 us); allocations per command: %.2f\n", perCommand,
                 static_cast<double>(allocations) / (2.0 * kPairs * kRounds));
     std::printf("  the rules model, per command until rest: %.3f us (budget 1 us); allocations per command: %.2f; "
                 "the game's command takes %.0fx the model's\n",

@@ -78,6 +78,32 @@ private:
     int m_Dropped = 0;
 };
 
+// A stack kept in blocks of fixed room: growing never moves what it holds, so a long play's
+// history costs the same a command as a short one's.
+template <class T>
+class BlockStack {
+public:
+    static constexpr size_t kBlock = 256;
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    size_t capacity() const { return m_Blocks.size() * kBlock; }
+    void reserve(size_t n) {
+        while (capacity() < n) m_Blocks.emplace_back(kBlock);
+    }
+    void push_back(const T& v) {
+        if (m_Size == capacity()) m_Blocks.emplace_back(kBlock);
+        m_Blocks[m_Size / kBlock][m_Size % kBlock] = v;
+        ++m_Size;
+    }
+    void pop_back() { --m_Size; }
+    const T& back() const { return m_Blocks[(m_Size - 1) / kBlock][(m_Size - 1) % kBlock]; }
+    void clear() { m_Size = 0; }
+
+private:
+    std::vector<std::vector<T>> m_Blocks;
+    size_t m_Size = 0;
+};
+
 class Play {
 public:
     struct Options {
@@ -249,8 +275,8 @@ private:
     std::array<Due, 64> m_Queue;
     int m_Queued = 0;
     uint32_t m_Seq = 0;
-    std::vector<Snapshot> m_History;
-    std::vector<Snapshot> m_Redo; // what undos took back, the next redo last
+    BlockStack<Snapshot> m_History;
+    BlockStack<Snapshot> m_Redo; // what undos took back, the next redo last
     EventLog* m_Log = nullptr;
 
     int m_MaxGroups = 0;
