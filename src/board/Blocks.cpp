@@ -45,7 +45,6 @@ void RawBlock::OnReset() {
     const bool was = IsAvailable;
     IsAvailable = true;
     if (RawBlockManager* board = Board()) board->OnCellChanged(this, Position, was);
-    Checked = false;
     CanEat = true;
     SnapToCell();
 }
@@ -66,11 +65,6 @@ void RawBlock::BeEat() {
     const bool was = IsAvailable;
     IsAvailable = false;
     if (RawBlockManager* board = Board()) board->OnCellChanged(this, Position, was);
-}
-
-bool RawBlock::HasExistBlockDown() const {
-    RawBlockManager* board = Board();
-    return board && board->GetRawBlockAvailableByPosition({Position.x, Position.y - 1}) != nullptr;
 }
 
 void RawBlock::MoveDown() {

@@ -46,7 +46,6 @@ public:
     engine::Node* visual = nullptr;
     engine::Collider2D* collider = nullptr; // found when the board takes the cell
     bool IsAvailable = true;
-    bool Checked = false;
 
     void IDead() override;
     void OnReset();
@@ -55,7 +54,6 @@ public:
     void ClearHint();
     // Eaten: hidden and unavailable.
     void BeEat();
-    bool HasExistBlockDown() const;
     // One cell of fall: Position drops at once, the picture follows over Block_TimeMove.
     void MoveDown();
     void CheckSpriteState();

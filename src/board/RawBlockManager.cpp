@@ -235,7 +235,6 @@ void RawBlockManager::PlaceCells(sawdust::rules::Wood wood, const sawdust::rules
             const rules::Cell p = rules::CellOfBit(bit);
             cell->Position = {p.x, p.y};
         }
-        cell->Checked = false;
         // Drawn at the centre of its cell, even if the state was taken mid-fall.
         cell->SnapToCell();
         cell->GetNode().SetActive(cell->IsAvailable);

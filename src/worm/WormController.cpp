@@ -62,15 +62,6 @@ void WormPiece::OnReset() {
     if (tailWorm) tailWorm->OnReset();
 }
 
-bool WormPiece::HasGround() {
-    if (PosInMap.y == 1) return true;
-    WormController* worm = WormController::Instance();
-    RawBlockManager* board = worm ? worm->rawBlockManager : nullptr;
-    if (!board) return false;
-    const rules::Cell c{PosInMap.x, PosInMap.y};
-    return rules::IsHeld({c, c, c}, rules::Grounded(board->WoodBits()));
-}
-
 void WormPiece::FallDown() {
     PosInMap.y -= 1;
     engine::Node& node = GetNode();

@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "board/CompareBlockProcessor.h"
 #include "board/IBoardRules.h"
 #include "board/Grid.h"
 #include "board/IWormCells.h"
@@ -38,14 +37,11 @@ public:
     engine::Vec3 defaultScale{1.0f, 1.0f, 1.0f};
     BodyWorm* bodyWorm = nullptr;
     TailWorm* tailWorm = nullptr;
-    CompareBlockProcessor CBP; // the segment's own record for its ground test
 
     explicit WormPiece(GridPos start = {}) : PosInMap(start) {}
 
     // Back on the start cell at once, tweens stopped.
     void OnReset();
-    // The segment stands in row 1, or beside, under or on a group of wood that stands on the floor.
-    bool HasGround();
     // One cell of fall: the cell drops at once, the node follows over Worm_TimeFall.
     void FallDown();
 

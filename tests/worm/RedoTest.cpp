@@ -16,7 +16,7 @@ struct State {
     std::array<GridPos, 3> worm;
     engine::Vec2 direction;
     std::array<engine::Vec3, 3> drawn;
-    std::vector<std::tuple<GridPos, bool, bool, bool, bool>> cells; // place, available, checked, can eat, shown
+    std::vector<std::tuple<GridPos, bool, bool, bool>> cells; // place, available, can eat, shown
     bool operator==(const State&) const = default;
 };
 
@@ -24,7 +24,7 @@ State Take(GameReplay& game) {
     const WormController* w = game.Scene().worm;
     State s{game.Worm(), w->direction, {w->Head->Position(), w->Body->Position(), w->Tail->Position()}, {}};
     for (const RawBlock* cell : game.Scene().wood->ListRaw) {
-        s.cells.emplace_back(cell->Position, cell->IsAvailable, cell->Checked, cell->CanEat,
+        s.cells.emplace_back(cell->Position, cell->IsAvailable, cell->CanEat,
                              cell->GetNode().ActiveSelf());
     }
     return s;

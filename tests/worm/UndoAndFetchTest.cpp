@@ -103,14 +103,14 @@ TEST(Undo, RestoresCellsToTheCentreOfTheirCellEvenMidFall) {
 // Everything an undo puts back, every cell's flags included, in the board's build order.
 struct FullState {
     Snapshot shown;
-    std::vector<std::tuple<GridPos, bool, bool, bool>> cells; // position, available, checked, can eat
+    std::vector<std::tuple<GridPos, bool, bool>> cells; // position, available, can eat
     bool operator==(const FullState&) const = default;
 };
 
 FullState TakeFull(GameReplay& game) {
     FullState s{Take(game), {}};
     for (const RawBlock* cell : game.Scene().wood->ListRaw) {
-        s.cells.emplace_back(cell->Position, cell->IsAvailable, cell->Checked, cell->CanEat);
+        s.cells.emplace_back(cell->Position, cell->IsAvailable, cell->CanEat);
     }
     return s;
 }
