@@ -127,3 +127,26 @@ TEST(WormMoveRules, TheSceneShowsTheLevelsRules) {
     EXPECT_TRUE(worm.Model()->Waiting());
     EXPECT_EQ(worm.Model()->Current().wood, sawdust::rules::FullBoard(5, 5));
 }
+
+// A restart while the worm still falls and wood still drops leaves nothing of the old level
+// running: no fall check or group step is due on the new board, which stands whole while the
+// new worm waits to show.
+TEST(WormMoveRules, ARestartMidFallLeavesNothingOfTheOldLevelDue) {
+    GameReplay game(Unwinnable(3, 4));
+    WormController* worm = game.Scene().worm;
+    Remove(game, {{1, 1}, {2, 1}, {3, 1}});
+    PlaceWorm(game, {0, 4}, {-1, 4}, {-2, 4});
+    game.Scene().wood->ProcessCheckAllListAndMove(); // the block drops a cell
+    worm->CheckFall();                               // and the worm beside it falls
+    RunFor(game, 0.02);
+    ASSERT_TRUE(worm->IsFallCheckPending());
+    ASSERT_TRUE(game.Scene().wood->IsFalling());
+    game.Scene().game->CreateLevel(false);
+    EXPECT_FALSE(worm->IsFallCheckPending());
+    EXPECT_FALSE(worm->GroupsInFlight());
+    EXPECT_TRUE(worm->waitingToMove);
+    RunFor(game, 1.0);
+    EXPECT_EQ(game.Cells().size(), 12u);
+    EXPECT_EQ(Str(game.Worm()[0]) + Str(game.Worm()[2]), "(0,1)(-2,1)");
+    EXPECT_EQ(History(), 0u);
+}
