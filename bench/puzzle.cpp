@@ -153,7 +153,7 @@ void PrintSummary() {
     const double perStep = Median(model_us);
     const double perRules = Median(rules_us);
     std::printf("== rules on 8 x 8 (median of %d alternating rounds)\n", kRounds);
-    std::printf("  the game, per command until rest: %.2f us (budget 20 us); allocations per command: %.2f\n", perCommand,
+    std::printf("  the game, per command until rest: %.2f us (target at most 4 us); allocations per command: %.2f\n", perCommand,
                 static_cast<double>(allocations) / (2.0 * kPairs * kRounds));
     std::printf("  the rules model, per command until rest: %.3f us (budget 1 us); allocations per command: %.2f; "
                 "the game's command takes %.0fx the model's\n",
@@ -211,7 +211,7 @@ void PrintGrowth() {
     std::printf("== undo history on 8 x 8 after %d commands of a seeded walk: %zu entries\n", commands,
                 history.movementDatas.size());
     std::printf("  %.1f bytes a step (target at most 128; a copy of every cell took 1,616), %.1f held with the room "
-                "kept for growth and the copy of the newest board\n",
+                "kept for growth\n",
                 static_cast<double>(history.HistoryBytes()) / steps, static_cast<double>(history.HeldBytes()) / steps);
     std::printf("  the most one command added: %zu bytes\n", largest);
 }

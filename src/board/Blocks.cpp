@@ -1,6 +1,5 @@
 #include "board/Blocks.h"
 
-#include "board/CompareBlockProcessor.h"
 #include "board/CreateController.h"
 #include "board/RawBlockManager.h"
 #include "engine/World.h"
@@ -46,7 +45,6 @@ void RawBlock::OnReset() {
     const bool was = IsAvailable;
     IsAvailable = true;
     if (RawBlockManager* board = Board()) board->OnCellChanged(this, Position, was);
-    Checked = false;
     CanEat = true;
     SnapToCell();
 }
@@ -66,32 +64,7 @@ void RawBlock::BeEat() {
     GetNode().SetActive(false);
     const bool was = IsAvailable;
     IsAvailable = false;
-    RawBlockManager* board = Board();
-    if (board) board->OnCellChanged(this, Position, was);
-    if (board) board->CheckWin();
-}
-
-void RawBlock::CheckForAddingCompareBlock(CompareBlockProcessor& group) {
-    if (!IsAvailable || Checked) return;
-    RawBlockManager* board = Board();
-    if (!board) return;
-    Checked = true;
-    group.ListLinkedBlocks.push_back(this);
-    if (Position.y < group.LowestY) group.LowestY = Position.y;
-    const GridPos p = Position; // the fill below never moves a cell, but keep the origin fixed
-    for (GridPos n : {GridPos{p.x - 1, p.y}, GridPos{p.x + 1, p.y}, GridPos{p.x, p.y + 1}}) {
-        if (RawBlock* next = board->GetRawBlockAvailableByPosition(n)) next->CheckForAddingCompareBlock(group);
-    }
-    if (RawBlock* below = board->GetRawBlockAvailableByPosition({p.x, p.y - 1})) {
-        below->CheckForAddingCompareBlock(group);
-    } else {
-        group.ListBottomBlocks.push_back(this);
-    }
-}
-
-bool RawBlock::HasExistBlockDown() const {
-    RawBlockManager* board = Board();
-    return board && board->GetRawBlockAvailableByPosition({Position.x, Position.y - 1}) != nullptr;
+    if (RawBlockManager* board = Board()) board->OnCellChanged(this, Position, was);
 }
 
 void RawBlock::MoveDown() {
@@ -115,10 +88,7 @@ void RawBlock::MoveDown() {
                },
                0.0f, Constant::Block_TimeMove, this, &node)
         .SetEase(engine::Ease::Linear)
-        .OnComplete([this] {
-            --m_DropsRunning;
-            if (RawBlockManager* board = Board()) board->CheckWin();
-        });
+        .OnComplete([this] { --m_DropsRunning; });
 }
 
 bool RawBlock::IsDropping() const { return m_DropsRunning > 0; }

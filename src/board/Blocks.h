@@ -46,18 +46,14 @@ public:
     engine::Node* visual = nullptr;
     engine::Collider2D* collider = nullptr; // found when the board takes the cell
     bool IsAvailable = true;
-    bool Checked = false;
 
     void IDead() override;
     void OnReset();
     // Marked as a cell to be eaten: tinted and hatched. ClearHint takes both off again.
     void IsHint();
     void ClearHint();
-    // Eaten: hidden, unavailable, and the win check has run when this returns.
+    // Eaten: hidden and unavailable.
     void BeEat();
-    // Flood fill of this cell's 4-connected group into `group`.
-    void CheckForAddingCompareBlock(CompareBlockProcessor& group);
-    bool HasExistBlockDown() const;
     // One cell of fall: Position drops at once, the picture follows over Block_TimeMove.
     void MoveDown();
     void CheckSpriteState();

@@ -1,6 +1,7 @@
 #include "board/RawBlockManager.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <string>
@@ -57,10 +58,6 @@ void BoardArrival::Ride(engine::Node& board, engine::Node& carrier, engine::Vec3
 
 // ---- wood --------------------------------------------------------------------------------
 
-RawBlockManager::RawBlockManager(int records) {
-    for (int i = 0; i < records; ++i) ListToCompare.push_back(std::make_unique<CompareBlockProcessor>());
-}
-
 void RawBlockManager::Start() {
     Capture();
     if (!animator) animator = GetComponent<engine::Animator>();
@@ -80,9 +77,7 @@ void RawBlockManager::Init(const LevelData& data) {
     m_Width = data.Width;
     m_Height = data.Height;
     RebuildIndex();
-    // A fall step still pending from the previous level must not move the new level's cells,
-    // which are the same objects taken back from the pool.
-    for (auto& record : ListToCompare) record->Reset();
+    m_Step.Reset();
 
     for (int32_t row = 0; row < data.Height; ++row) {
         for (int32_t col = 0; col < data.Width; ++col) {
@@ -197,103 +192,54 @@ bool RawBlockManager::OnRulesGrid() const {
            std::popcount(WoodBits()) == GetCountAvailable();
 }
 
-void RawBlockManager::MarkChecked(sawdust::rules::Wood cells) {
-    for (RawBlock* cell : ListRaw) {
-        cell->Checked = cell->IsAvailable && (sawdust::rules::CellBit(cell->Position.x, cell->Position.y) & cells) != 0;
-    }
-}
-
-void RawBlockManager::ResetListRaw() {
-    for (RawBlock* cell : ListRaw) cell->Checked = false;
-}
-
-CompareBlockProcessor* RawBlockManager::GetAvailableCBP() const {
-    for (const auto& record : ListToCompare) {
-        if (record->Available) return record.get();
-    }
-    return nullptr;
-}
-
-CompareBlockProcessor* RawBlockManager::TakeRecord() {
-    CompareBlockProcessor* record = GetAvailableCBP();
-    if (!record) {
-        // More separate groups than records: the set grows rather than leave a group unmoved.
-        ListToCompare.push_back(std::make_unique<CompareBlockProcessor>());
-        record = ListToCompare.back().get();
-    }
-    return record;
-}
-
 void RawBlockManager::ProcessCheckAllListAndMove() {
-    namespace rules = sawdust::rules;
-    for (auto& record : ListToCompare) record->Reset();
-    const rules::Wood wood = WoodBits();
-    if (OnRulesGrid()) {
-        // The groups are the rules' own: each the 4-connected wood of its first cell in build
-        // order, its bottoms the cells with no wood below. Every present cell ends up marked,
-        // as the cell-by-cell fill has always left them.
-        MarkChecked(wood);
-        rules::Wood grouped = 0;
-        for (RawBlock* c : ListRaw) {
-            if (!c->IsAvailable) continue;
-            const rules::Wood bit = rules::CellBit(c->Position.x, c->Position.y);
-            if (bit & grouped) continue;
-            const rules::Wood cells = rules::Fill(bit, wood);
-            grouped |= cells;
-            CompareBlockProcessor* record = TakeRecord();
-            record->Available = false;
-            record->LowestY = rules::CellOfBit(std::countr_zero(cells)).y;
-            for (rules::Wood m = cells; m; m &= m - 1) {
-                const rules::Wood one = m & (~m + 1);
-                const rules::Cell p = rules::CellOfBit(std::countr_zero(m));
-                RawBlock* cell = GetRawBlockAvailableByPosition({p.x, p.y});
-                record->ListLinkedBlocks.push_back(cell);
-                if (!((one >> 8) & wood)) record->ListBottomBlocks.push_back(cell);
-            }
-        }
-    } else {
-        // A cell off the grid or two in one place (a board no level builds): cell by cell.
-        ResetListRaw();
-        for (RawBlock* c : ListRaw) {
-            if (!c->IsAvailable) continue;
-            RawBlock* d = GetRawBlockAvailableByPosition(c->Position);
-            if (!d || d->Checked) continue;
-            CompareBlockProcessor* record = TakeRecord();
-            record->Available = false;
-            d->CheckForAddingCompareBlock(*record);
-        }
-    }
-    for (auto& record : ListToCompare) {
-        if (!record->Available) record->LoadCanMove();
-    }
-    SetMove();
+    if (IBoardRules* rules = m_Rules.Get()) rules->Regroup();
 }
 
-void RawBlockManager::SetMove() {
-    // Index loop: a landing cell's win check may not add records, but keep it robust.
-    for (size_t i = 0; i < ListToCompare.size(); ++i) {
-        CompareBlockProcessor& record = *ListToCompare[i];
-        if (record.Available || !record.CanMove) continue;
-        record.LowestY -= 1;
-        record.MoveAllBlock();
+void RawBlockManager::StepGroup(sawdust::rules::Wood cells) {
+    namespace rules = sawdust::rules;
+    // Every cell is found where it stood before any of them moves.
+    m_Step.Reset();
+    m_Step.Available = false;
+    for (rules::Wood m = cells; m; m &= m - 1) {
+        const rules::Cell p = rules::CellOfBit(std::countr_zero(m));
+        if (RawBlock* cell = GetRawBlockAvailableByPosition({p.x, p.y + 1})) m_Step.ListLinkedBlocks.push_back(cell);
     }
-    ++m_PendingSteps;
+    m_Step.MoveAllBlock();
+    ScheduleRefresh();
+}
+
+void RawBlockManager::ScheduleRefresh() {
+    // Once a pass's step has run its length, before the chain's next; one a moment.
+    const double at = GetWorld().UnscaledTime();
+    if (at == m_RefreshAt) return;
+    m_RefreshAt = at;
     GetWorld().DelayedCall(sawdust::rules::SceneSeconds(sawdust::rules::kBlockStep, sawdust::rules::kChainPause), [this] {
-        --m_PendingSteps;
         ChangeSpriteState();
         if (bluePrintManager) bluePrintManager->ChangeSpriteState();
-        ProcessAfterMove();
-    });
+    }).SetLink(&GetNode());
 }
 
-void RawBlockManager::ProcessAfterMove() {
-    bool any = false;
-    for (auto& record : ListToCompare) {
-        if (record->Available) continue;
-        record->LoadCanMove();
-        any = any || record->CanMove;
+void RawBlockManager::PlaceCells(sawdust::rules::Wood wood, const sawdust::rules::CellIds& ids) {
+    namespace rules = sawdust::rules;
+    std::array<int8_t, 64> where{}; // build index -> grid bit + 1
+    for (size_t bit = 0; bit < ids.size(); ++bit) {
+        if (ids[bit] >= 0 && (wood >> bit & 1) && static_cast<size_t>(ids[bit]) < where.size())
+            where[static_cast<size_t>(ids[bit])] = static_cast<int8_t>(bit + 1);
     }
-    if (any) SetMove();
+    for (size_t i = 0; i < ListRaw.size(); ++i) {
+        RawBlock* cell = ListRaw[i];
+        const int bit = i < where.size() ? where[i] - 1 : -1;
+        cell->IsAvailable = bit >= 0;
+        if (bit >= 0) {
+            const rules::Cell p = rules::CellOfBit(bit);
+            cell->Position = {p.x, p.y};
+        }
+        // Drawn at the centre of its cell, even if the state was taken mid-fall.
+        cell->SnapToCell();
+        cell->GetNode().SetActive(cell->IsAvailable);
+    }
+    RebuildIndex();
 }
 
 void RawBlockManager::CheckWin() const {
@@ -352,7 +298,7 @@ engine::Vec2 RawBlockManager::RawBLockPosition() const {
 }
 
 bool RawBlockManager::IsFalling() const {
-    if (m_PendingSteps > 0) return true;
+    if (const IBoardRules* rules = m_Rules.Get(); rules && rules->GroupsInFlight()) return true;
     for (const RawBlock* cell : ListRaw) {
         if (cell->IsDropping()) return true;
     }

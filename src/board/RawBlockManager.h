@@ -5,6 +5,7 @@
 
 #include "board/Blocks.h"
 #include "board/CompareBlockProcessor.h"
+#include "board/IBoardRules.h"
 #include "board/IWinCheck.h"
 #include "board/IWormCells.h"
 #include "board/Grid.h"
@@ -37,22 +38,21 @@ private:
     engine::TweenHandle m_Slide;
 };
 
-// The wood board: builds the cells of a level, finds them, groups them and lets groups fall.
+// The wood board: builds the cells of a level, finds them, and shows the groups' steps the
+// rules take.
 class RawBlockManager : public engine::Component {
 public:
-    static constexpr int kInitialRecords = 5;
     // How long the new board rides on its carrier before it slides home, and the slide.
     static constexpr float kCarryTime = 2.3f;
     static constexpr float kSlideTime = 0.3f;
 
-    explicit RawBlockManager(int records = kInitialRecords);
+    RawBlockManager() = default;
 
     engine::Node* grabPosition = nullptr;
     engine::Vec3 defaultPosition;
     engine::Animator* animator = nullptr;
     std::vector<const engine::Sprite*> sprites; // edge pictures by neighbour mask
     std::vector<RawBlock*> ListRaw;
-    std::vector<std::unique_ptr<CompareBlockProcessor>> ListToCompare;
     // The blueprint beside this board: its outlines are refreshed with the wood's after a fall.
     BluePrintManager* bluePrintManager = nullptr;
 
@@ -65,6 +65,8 @@ public:
     void CheckWin() const;
     // The worm on this board (not owned; it may go first at teardown).
     void SetWorm(IWormCells* worm) { m_Worm = InterfaceRef<IWormCells>(worm); }
+    // The rules that move this board's groups (not owned; they may go first at teardown).
+    void SetRules(IBoardRules* rules) { m_Rules = InterfaceRef<IBoardRules>(rules); }
     // A segment of the board's worm stands in `cell`; false without a worm.
     bool WormAt(GridPos cell) const {
         const IWormCells* worm = m_Worm.Get();
@@ -92,14 +94,18 @@ public:
     // whole board (always so in play).
     bool OnRulesGrid() const;
 
-    // Grouping pass; the falls it starts run in delayed calls. Returns at once.
+    // A grouping pass on the board as it stands (after cells were taken away by hand): the
+    // rules step its free groups, at once and then in their chain.
     void ProcessCheckAllListAndMove();
-    CompareBlockProcessor* GetAvailableCBP() const;
-    void ResetListRaw();
-    // Checked on the present cells in `cells`, off on every other.
-    void MarkChecked(sawdust::rules::Wood cells);
-    void SetMove();
-    void ProcessAfterMove();
+    // The rules stepped a group one cell down: `cells` are where it stands now. Its cells'
+    // pictures run down after them; the edge pictures follow when the step has ended.
+    void StepGroup(sawdust::rules::Wood cells);
+    // The edge pictures are redrawn after a grouping pass or a group's step, when a step of
+    // the chain would have ended.
+    void ScheduleRefresh();
+    // Puts every cell where the rules' state has it: the present ones on their cells (named by
+    // build order in `ids`), the others hidden.
+    void PlaceCells(sawdust::rules::Wood wood, const sawdust::rules::CellIds& ids);
 
     void ChangeSpriteState();
     void Glossy();
@@ -116,7 +122,6 @@ protected:
 
 private:
     void Capture();
-    CompareBlockProcessor* TakeRecord();
     // The index slot of a cell, or -1 outside the board.
     int32_t Slot(GridPos pos) const {
         if (pos.x < 1 || pos.x > m_Width || pos.y < 1 || pos.y > m_Height) return -1;
@@ -135,11 +140,13 @@ private:
     int32_t m_Height = 0;
     int32_t m_Strays = 0; // available cells indexed outside the board (none in play)
 
-    int m_PendingSteps = 0;
+    CompareBlockProcessor m_Step; // the group being stepped, its room kept
+    double m_RefreshAt = -1.0;    // when the edge pictures are next refreshed after a step
     BoardArrival m_Arrival;
     bool m_Captured = false;
     InterfaceRef<IWinCheck> m_WinCheck;
     InterfaceRef<IWormCells> m_Worm;
+    InterfaceRef<IBoardRules> m_Rules;
 };
 
 inline RawBlock* RawBlockManager::GetRawBlockAvailableByPosition(GridPos pos) const {

@@ -110,6 +110,8 @@ void GameManager::CreateLevel(bool hardLevel) {
 
     if (RawBlockManager) RawBlockManager->Init(CurrentLevelConfig->LevelData);
     if (BluePrintManager) BluePrintManager->Init(CurrentLevelConfig->LevelData);
+    // The level's rules start with it: every command of this level goes to them.
+    if (WormController) WormController->StartLevel(CurrentLevelConfig->LevelData.Rules());
     GetWorld()
         .DelayedCall(kRefreshDelay,
                      [this] {

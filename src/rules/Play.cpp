@@ -39,8 +39,8 @@ const char* Name(EventKind kind) {
     return "?";
 }
 
-Play Play::NewLevel(const Level& level, const Options& options) {
-    Play p(level, {level.StartWood(), kStartWorm, {}}, options);
+Play Play::NewLevel(const Level& level, const Options& options, Time now) {
+    Play p(level, {level.StartWood(), kStartWorm, {}}, options, now);
     p.m_Waiting = true;
     p.Schedule(kRespawn, Kind::Arrive);
     return p;
@@ -124,6 +124,17 @@ void Play::Fire(const Due& due) {
         m_Waiting = false;
         Emit(EventKind::Arrived);
         break;
+    case Kind::Settle: {
+        const Wood wood = m_State.wood;
+        bool hangs = false;
+        for (Wood rest = wood; rest && !hangs;) {
+            const Wood cells = Fill(rest & (~rest + 1), wood);
+            rest &= ~cells;
+            hangs = CanFall(cells & ~(wood << 8), wood, WormBits(m_State.worm));
+        }
+        if (hangs) Pass();
+        break;
+    }
     }
 }
 
@@ -141,6 +152,7 @@ Reply Play::Submit(Command c) {
     const Worm old = m_State.worm;
     switch (Classify(old, c)) {
     case Start::Turn:
+        m_Redo.clear();
         m_State.worm = {old.tail, old.body, old.head};
         m_State.facing = Turned(m_State.facing, c);
         Emit(EventKind::Turn, WormBits(m_State.worm));
@@ -156,6 +168,7 @@ Reply Play::Submit(Command c) {
         Emit(EventKind::Blocked);
         return Reply::Blocked;
     }
+    m_Redo.clear(); // a new step: what was undone cannot come back after it
     m_State.facing = Turned(m_State.facing, c);
     m_CanMove = false;
     m_State.worm = {target, old.head, old.body};
@@ -183,6 +196,38 @@ Reply Play::Submit(Command c) {
 void Play::Undo() {
     const Snapshot snap = m_History.back();
     m_History.pop_back();
+    if (m_Options.history) m_Redo.push_back({m_State, m_Ids});
+    Restore(snap);
+    Emit(EventKind::Undo, WormBits(m_State.worm));
+}
+
+Reply Play::Redo() {
+    if (!TakesUndo()) return Reply::Closed;
+    if (m_Redo.empty()) return Reply::NothingToUndo;
+    const Snapshot snap = m_Redo.back();
+    m_Redo.pop_back();
+    // The state as it stands is, to the bit, the entry the undo took off.
+    m_History.push_back({m_State, m_Ids});
+    Restore(snap);
+    Emit(EventKind::Undo, WormBits(m_State.worm));
+    // An undo taken while wood fell left this board mid-fall: what hangs falls, at once but
+    // after the restore has been told.
+    bool inFlight = false;
+    for (int i = 0; i < m_Queued; ++i) inFlight = inFlight || m_Queue[static_cast<size_t>(i)].kind == Kind::Chain;
+    if (!inFlight) Schedule(0, Kind::Settle);
+    return Reply::Undone;
+}
+
+void Play::Reseat(const State& state, const CellIds& ids) {
+    m_State = state;
+    m_Ids = ids;
+    m_Queued = 0;
+    m_GroupCount = 0;
+    m_CanMove = true;
+    m_Waiting = false;
+}
+
+void Play::Restore(const Snapshot& snap) {
     // Groups in flight keep their cells by identity, wherever the snapshot puts them.
     bool inFlight = false;
     for (int i = 0; i < m_Queued; ++i) inFlight = inFlight || m_Queue[static_cast<size_t>(i)].kind == Kind::Chain;
@@ -207,7 +252,6 @@ void Play::Undo() {
     }
     m_State = snap.state;
     m_Ids = snap.ids;
-    Emit(EventKind::Undo, WormBits(m_State.worm));
 }
 
 void Play::CheckWin() {

@@ -78,6 +78,32 @@ private:
     int m_Dropped = 0;
 };
 
+// A stack kept in blocks of fixed room: growing never moves what it holds, so a long play's
+// history costs the same a command as a short one's.
+template <class T>
+class BlockStack {
+public:
+    static constexpr size_t kBlock = 256;
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    size_t capacity() const { return m_Blocks.size() * kBlock; }
+    void reserve(size_t n) {
+        while (capacity() < n) m_Blocks.emplace_back(kBlock);
+    }
+    void push_back(const T& v) {
+        if (m_Size == capacity()) m_Blocks.emplace_back(kBlock);
+        m_Blocks[m_Size / kBlock][m_Size % kBlock] = v;
+        ++m_Size;
+    }
+    void pop_back() { --m_Size; }
+    const T& back() const { return m_Blocks[(m_Size - 1) / kBlock][(m_Size - 1) % kBlock]; }
+    void clear() { m_Size = 0; }
+
+private:
+    std::vector<std::vector<T>> m_Blocks;
+    size_t m_Size = 0;
+};
+
 class Play {
 public:
     struct Options {
@@ -85,10 +111,14 @@ public:
         bool ids = true;          // follow each wood cell's identity (undo of a group in flight, hint masks)
         bool reverseTies = false; // run events due together in the reverse of their scheduling order (a robustness probe)
         bool ties = false;        // note ties of a fall check or fetch-back with other work, and the worm in wood
+        // When work scheduled now falls due, if not now + delay: a clock that stands between
+        // two microseconds rounds each due time as its own delayed calls do.
+        Time (*dueAt)(const void* context, Time now, Time delay) = nullptr;
+        const void* dueContext = nullptr;
     };
 
     // The level as created: full wood, the worm on its start cells, shown after kRespawn.
-    static Play NewLevel(const Level& level, const Options& options);
+    static Play NewLevel(const Level& level, const Options& options, Time now = 0);
     static Play NewLevel(const Level& level) { return NewLevel(level, Options{}); }
     // At rest in `state` at time `now`, taking commands.
     Play(const Level& level, const State& state, const Options& options, Time now = 0);
@@ -102,6 +132,12 @@ public:
     // Runs until nothing is pending. Returns false (and stops) if that takes absurdly long,
     // which would be a fault of the model.
     bool AdvanceToRest();
+    // Moves the clock to `to` (never back) without running what falls due by then: a caller
+    // whose clock stands between two microseconds acts at the later one, with the work due
+    // there still to run after it.
+    void MoveClock(Time to) {
+        if (to > m_Now) m_Now = to;
+    }
     Time NextEventTime() const;
     Time Now() const { return m_Now; }
 
@@ -117,6 +153,43 @@ public:
     // Nothing pending and the worm takes commands.
     bool AtRest() const { return m_Queued == 0 && m_CanMove && !m_Waiting; }
     size_t HistorySize() const { return m_History.size(); }
+    // Bytes the history's entries take, and those of what can be redone.
+    size_t HistoryBytes() const { return m_History.size() * sizeof(Snapshot); }
+    size_t RedoBytes() const { return m_Redo.size() * sizeof(Snapshot); }
+    // Every byte both hold, the room kept for growth included.
+    size_t HeldBytes() const { return (m_History.capacity() + m_Redo.capacity()) * sizeof(Snapshot); }
+    static constexpr size_t kSnapshotBytes = sizeof(State) + sizeof(CellIds);
+    void ReserveHistory(size_t entries) {
+        m_History.reserve(entries);
+        m_Redo.reserve(entries);
+    }
+    void ClearHistory() {
+        m_History.clear();
+        m_Redo.clear();
+    }
+
+    // Takes the newest undone command again: the state and history before that undo, groups
+    // in flight keeping their cells by identity; a board left hanging then falls. Refused
+    // where an undo would be, and by any new turn or step. Needs the history.
+    Reply Redo();
+    size_t RedoSize() const { return m_Redo.size(); }
+    void ClearRedo() { m_Redo.clear(); }
+
+    // The board was set from outside (a test's hand-made position, or a level editor): take
+    // it at rest, cells named by `ids`, keeping the history.
+    void Reseat(const State& state, const CellIds& ids);
+    // A grouping pass on the board as it stands, as after a step: the free groups fall.
+    void Regroup() { Pass(); }
+    // A fall check now, as after a step: the worm is held or falls one cell.
+    void FallCheck() {
+        m_CanMove = false;
+        CheckFall();
+    }
+
+    // Work still due: a group's next step, a fall check, the worm's arrival.
+    bool ChainDue() const { return IsDue(Kind::Chain) || IsDue(Kind::WinCheck); }
+    bool FallCheckDue() const { return IsDue(Kind::FallCheck); }
+    bool ArriveDue() const { return IsDue(Kind::Arrive); }
     const CellIds& Ids() const { return m_Ids; }
     // Names the wood cells (by grid bit) when the caller follows them across several plays.
     void SetIds(const CellIds& ids) { m_Ids = ids; }
@@ -137,7 +210,7 @@ public:
     int LastBite() const { return m_LastBite; }
 
 private:
-    enum class Kind : uint8_t { Chain, WinCheck, FallCheck, Fetch, Arrive };
+    enum class Kind : uint8_t { Chain, WinCheck, FallCheck, Fetch, Arrive, Settle };
     struct Due {
         Time time;
         uint32_t seq;
@@ -153,12 +226,19 @@ private:
         CellIds ids;
     };
 
+    bool IsDue(Kind kind) const {
+        for (int i = 0; i < m_Queued; ++i)
+            if (m_Queue[static_cast<size_t>(i)].kind == kind) return true;
+        return false;
+    }
+    void Restore(const Snapshot& snap);
     void Emit(EventKind kind, Wood cells = 0) {
         if (m_Log) m_Log->Add({m_Now, kind, cells});
     }
     void Schedule(Time delay, Kind kind) {
         if (m_Queued == static_cast<int>(m_Queue.size())) QueueOverflow();
-        m_Queue[static_cast<size_t>(m_Queued++)] = {m_Now + delay, m_Seq++, kind};
+        const Time at = m_Options.dueAt ? m_Options.dueAt(m_Options.dueContext, m_Now, delay) : m_Now + delay;
+        m_Queue[static_cast<size_t>(m_Queued++)] = {at, m_Seq++, kind};
     }
     [[noreturn]] static void QueueOverflow();
     // Runs the earliest due work if it is due by `limit`.
@@ -195,7 +275,8 @@ private:
     std::array<Due, 64> m_Queue;
     int m_Queued = 0;
     uint32_t m_Seq = 0;
-    std::vector<Snapshot> m_History;
+    BlockStack<Snapshot> m_History;
+    BlockStack<Snapshot> m_Redo; // what undos took back, the next redo last
     EventLog* m_Log = nullptr;
 
     int m_MaxGroups = 0;

@@ -30,5 +30,12 @@ constexpr float Seconds(Time t) { return static_cast<float>(static_cast<double>(
 // A composite delay as the scene adds it, in float: 0.05f + 0.01f is not 0.06f. Both land on
 // the same microsecond, but the frames in between see the clock a hair apart.
 constexpr float SceneSeconds(Time a, Time b) { return Seconds(a) + Seconds(b); }
+// Each delay the rules schedule, in the float the scene adds it as.
+constexpr float SceneDelay(Time delay) {
+    if (delay == kChainStep) return SceneSeconds(kBlockStep, kChainPause);
+    if (delay == kStepFallCheck) return SceneSeconds(kWormStep, kFallPause);
+    if (delay == kFallFallCheck) return SceneSeconds(kWormFall, kFallPause);
+    return Seconds(delay);
+}
 
 } // namespace sawdust::rules

@@ -1,7 +1,6 @@
 #include "worm/HandGrabWormIn.h"
 
 #include "engine/World.h"
-#include "worm/WormController.h"
 
 void HandGrabWormIn::Capture() {
     if (m_Captured) return;
@@ -31,18 +30,24 @@ void HandGrabWormIn::GrabWormIn() {
     tweens.Kill(self);
     m_Busy = true;
     const engine::Vec3 reach = worm ? worm->Position() : defaultPositionWorm;
-    tweens.Move(self, reach, kReachTime).OnComplete([this, self] {
-        if (wormSprite) wormSprite->SetActive(true);
-        if (wormController) wormController->PreCheckOut();
-        Show(1, 3);
-        GetWorld().GetTweens().Move(self, defaultPositionWorm, kCarryTime).OnComplete([this, self] {
-            if (wormSprite) wormSprite->SetActive(false);
-            Show(0, 2);
-            const float side = static_cast<float>(leftRight);
-            GetWorld()
-                .GetTweens()
-                .Move(self, {defaultPosition.x * side, defaultPosition.y, defaultPosition.z}, kReturnTime)
-                .OnComplete([this] { m_Busy = false; });
-        });
+    tweens.Move(self, reach, kReachTime);
+}
+
+void HandGrabWormIn::CarryBack() {
+    Capture();
+    engine::Node* self = &GetNode();
+    engine::Tweens& tweens = GetWorld().GetTweens();
+    tweens.Complete(self); // the reach ends on the worm, at this very moment
+    m_Busy = true;
+    if (wormSprite) wormSprite->SetActive(true);
+    Show(1, 3);
+    tweens.Move(self, defaultPositionWorm, kCarryTime).OnComplete([this, self] {
+        if (wormSprite) wormSprite->SetActive(false);
+        Show(0, 2);
+        const float side = static_cast<float>(leftRight);
+        GetWorld()
+            .GetTweens()
+            .Move(self, {defaultPosition.x * side, defaultPosition.y, defaultPosition.z}, kReturnTime)
+            .OnComplete([this] { m_Busy = false; });
     });
 }

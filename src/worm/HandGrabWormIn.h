@@ -31,7 +31,10 @@ public:
 
     // Chooses the side: +1 as placed, -1 mirrored about x = 0.
     void LeftRight(int32_t i);
+    // Reaches for the worm that walked off.
     void GrabWormIn();
+    // The worm is back on its start cells: the hand carries its picture there and goes back.
+    void CarryBack();
     // The fetch-back is under way (until the hand is back at rest).
     bool IsBusy() const { return m_Busy; }
 

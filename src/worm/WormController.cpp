@@ -1,5 +1,7 @@
 #include "worm/WormController.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -22,12 +24,8 @@ namespace {
 
 constexpr int32_t kPlayAreaLeft = sawdust::rules::kPlayLeft;
 
-bool InPlayArea(GridPos p) { return sawdust::rules::InPlayArea({p.x, p.y}); }
-
 Vec3 Flat(Vec3 p) { return {p.x, p.y, 0.0f}; }
 Vec2 XY(Vec3 p) { return {p.x, p.y}; }
-
-UndoManager& History() { return *UndoManager::Instance(); }
 
 } // namespace
 
@@ -64,15 +62,6 @@ void WormPiece::OnReset() {
     if (tailWorm) tailWorm->OnReset();
 }
 
-bool WormPiece::HasGround() {
-    if (PosInMap.y == 1) return true;
-    WormController* worm = WormController::Instance();
-    RawBlockManager* board = worm ? worm->rawBlockManager : nullptr;
-    if (!board) return false;
-    const rules::Cell c{PosInMap.x, PosInMap.y};
-    return rules::IsHeld({c, c, c}, rules::Grounded(board->WoodBits()));
-}
-
 void WormPiece::FallDown() {
     PosInMap.y -= 1;
     engine::Node& node = GetNode();
@@ -106,18 +95,133 @@ bool WormController::Occupies(GridPos cell) const {
     return false;
 }
 
-CacheWormPieceUndo WormController::Snapshot() const {
-    std::vector<CacheBlockUndo>& cells = History().NextCells();
-    if (rawBlockManager) {
-        for (const RawBlock* cell : rawBlockManager->ListRaw) {
-            cells.push_back({cell->CanEat, cell->Position, cell->IsAvailable, cell->Checked});
-        }
-    }
-    return {WP_Head->PosInMap, WP_Body->PosInMap, WP_Tail->PosInMap, direction, XY(Head->Position()),
-            XY(Body->Position()), XY(Tail->Position())};
+// ---- the level's rules ----------------------------------------------------------------
+
+void WormController::StartLevel(const rules::Level& level) {
+    Capture();
+    m_Wake.Kill();
+    m_WakeAt = rules::kNever;
+    m_Log.Clear();
+    if (rawBlockManager) rawBlockManager->SetRules(this);
+    rules::Play::Options options;
+    options.dueAt = &WormController::DueAt;
+    options.dueContext = this;
+    m_Play = std::make_unique<rules::Play>(rules::Play::NewLevel(level, options, Clock()));
+    // Room for a long play: a command then allocates nothing.
+    m_Play->ReserveHistory(256);
+    m_Play->SetLog(&m_Log);
+    waitingToMove = m_Play->Waiting();
+    CanMove = m_Play->CanMove();
+    Wake();
 }
 
-void WormController::Record() const { History().Push(Snapshot()); }
+rules::Time WormController::Clock() const { return std::llround(GetWorld().UnscaledTime() * 1e6); }
+
+rules::Time WormController::DueAt(const void* context, rules::Time now, rules::Time delay) {
+    // Scheduled at the scene's own moment, work falls due where the scene's delayed call of
+    // that length would: the frame's time plus the delay in float, on the microsecond grid.
+    const auto* self = static_cast<const WormController*>(context);
+    if (now != self->Clock()) return now + delay;
+    return std::llround((self->GetWorld().UnscaledTime() + static_cast<double>(rules::SceneDelay(delay))) * 1e6);
+}
+
+void WormController::CatchUp() {
+    const double micros = GetWorld().UnscaledTime() * 1e6;
+    const rules::Time at = std::llround(micros);
+    m_Play->Advance(static_cast<double>(at) > micros + 1e-3 ? at - 1 : at);
+    m_Play->MoveClock(at);
+}
+
+bool WormController::TakeSceneState() {
+    if (!m_Play || !rawBlockManager || !rawBlockManager->OnRulesGrid()) return m_Play != nullptr;
+    const rules::State scene{rawBlockManager->WoodBits(), Cells(),
+                             {static_cast<int>(direction.x), static_cast<int>(direction.y)}};
+    if (scene == m_Play->Current() || !m_Play->AtRest()) return true;
+    rules::CellIds ids;
+    ids.fill(-1);
+    const auto& cells = rawBlockManager->ListRaw;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const RawBlock* cell = cells[i];
+        if (cell->IsAvailable) ids[static_cast<size_t>(rules::BitIndex(cell->Position.x, cell->Position.y))] = static_cast<int8_t>(i);
+    }
+    m_Play->Reseat(scene, ids);
+    return true;
+}
+
+void WormController::Wake() {
+    if (!m_Play) return;
+    const rules::Time next = m_Play->NextEventTime();
+    if (next == rules::kNever) return;
+    if (m_Wake.IsActive() && m_WakeAt <= next) return;
+    m_Wake.Kill();
+    m_WakeAt = next;
+    const double delay = std::max(0.0, static_cast<double>(next) / 1e6 - GetWorld().UnscaledTime());
+    m_Wake = GetWorld()
+                 .DelayedCall(static_cast<float>(delay),
+                              [this] {
+                                  m_WakeAt = rules::kNever;
+                                  if (!m_Play) return;
+                                  m_Play->Advance(Clock());
+                                  Show();
+                              })
+                 .SetLink(&GetNode());
+}
+
+void WormController::Show() {
+    if (m_Log.Dropped() > 0) engine::Log::Error("the rules logged more events at once than the scene keeps");
+    bool skipWin = false;
+    // Handlers never call the rules, so the log holds still while it is read.
+    for (const rules::Event& e : m_Log) ShowEvent(e, skipWin);
+    m_Log.Clear();
+    CanMove = m_Play->CanMove();
+    waitingToMove = m_Play->Waiting();
+    Wake();
+}
+
+void WormController::ShowEvent(const rules::Event& e, bool& skipWin) {
+    switch (e.kind) {
+    case rules::EventKind::Step:
+        ShowStep();
+        if (rawBlockManager) rawBlockManager->ScheduleRefresh(); // the step's grouping pass
+        break;
+    case rules::EventKind::Bite: {
+        // The win a bite makes is announced before the bite's own sound and puff, as the
+        // eaten cell has always checked for it first.
+        const rules::Event* next = &e + 1;
+        const bool winToo = next < m_Log.end() && next->kind == rules::EventKind::Win;
+        ShowBite(e.cells, winToo);
+        skipWin = winToo;
+        break;
+    }
+    case rules::EventKind::Turn:
+        direction = {static_cast<float>(m_Play->Current().facing.x), static_cast<float>(m_Play->Current().facing.y)};
+        Flip();
+        break;
+    case rules::EventKind::Blocked: engine::Log::Error("Collide"); break;
+    case rules::EventKind::GroupStep:
+        if (rawBlockManager) rawBlockManager->StepGroup(e.cells);
+        break;
+    case rules::EventKind::WormFall:
+        ShowFall();
+        if (rawBlockManager) rawBlockManager->ScheduleRefresh();
+        break;
+    case rules::EventKind::Held:
+        if (tailDelay) tailDelay->fall = false;
+        CanMove = true;
+        break;
+    case rules::EventKind::OffBoard: ShowOffBoard(); break;
+    case rules::EventKind::CarriedBack: ShowCarriedBack(); break;
+    case rules::EventKind::Arrived: ShowArrived(); break;
+    case rules::EventKind::Undo: ShowRestored(); break;
+    case rules::EventKind::Win:
+        if (skipWin) {
+            skipWin = false;
+            break;
+        }
+        if (rawBlockManager) rawBlockManager->CheckWin();
+        break;
+    }
+}
 
 void WormController::Move(MOVE_DIRECTION _Direction) {
     Capture();
@@ -128,87 +232,57 @@ void WormController::Move(MOVE_DIRECTION _Direction) {
     if (level && !level->CanMove()) return;
     if (!WP_Head || !WP_Body || !WP_Tail || !Head || !Body || !Tail) return;
 
-    const Vec2 previous = direction;
-    Record();
-
-    // How the command starts, its facing and whether ground blocks it are the rules' own.
-    const GridPos H = WP_Head->PosInMap, B = WP_Body->PosInMap;
     rules::Command command = rules::Command::Undo;
     switch (_Direction) {
     case MOVE_DIRECTION::UP: command = rules::Command::Up; break;
     case MOVE_DIRECTION::DOWN: command = rules::Command::Down; break;
     case MOVE_DIRECTION::LEFT: command = rules::Command::Left; break;
     case MOVE_DIRECTION::RIGHT: command = rules::Command::Right; break;
-    default:
-        History().RemoveNewest(); // not a direction: nothing happened
-        return;
+    default: return; // not a direction: nothing happens
     }
-    const rules::Facing turned = rules::Turned({static_cast<int>(direction.x), static_cast<int>(direction.y)}, command);
-    const Vec2 facing{static_cast<float>(turned.x), static_cast<float>(turned.y)};
-    switch (rules::Classify(Cells(), command)) {
-    case rules::Start::Turn:
-        History().ClearRedo();
-        direction = facing;
-        Flip();
-        return; // the entry stays: undo turns the worm back
-    case rules::Start::Refused: History().RemoveNewest(); return;
-    case rules::Start::Step: break;
-    }
-    direction = facing;
+    if (!TakeSceneState()) return;
+    CatchUp();
+    m_StepFrom = m_Play->Current().worm;
+    m_Play->Submit(command);
+    Show();
+}
 
-    const GridPos step = StepOf(_Direction);
+void WormController::ShowStep() {
+    const rules::State& now = m_Play->Current();
+    direction = {static_cast<float>(now.facing.x), static_cast<float>(now.facing.y)};
+    const rules::Cell step = now.worm.head - m_StepFrom.head;
     const Vec3 headAt = Head->Position();
     const Vec3 target = headAt + Vec3(static_cast<float>(step.x), static_cast<float>(step.y), 0.0f);
-    engine::World& world = GetWorld();
-    bool eats = false;
-    RawBlock* food = nullptr;
-    // The wood's own grid answers for its cells; without a board, the scene is asked.
-    if (rawBlockManager) {
-        food = rawBlockManager->GetRawBlockAvailableByPosition(H + step);
-        eats = food != nullptr;
-    } else if (engine::Collider2D* wood = world.OverlapPoint(XY(target), LayerRawBlock)) {
-        eats = true;
-        food = wood->GetComponent<RawBlock>();
-    }
-    if (!eats && rules::IsGround({H.x + step.x, H.y + step.y})) {
-        History().RemoveNewest();
-        direction = previous;
-        engine::Log::Error("Collide");
-        return;
-    }
-
-    History().ClearRedo(); // a new step: what was undone cannot come back after it
     AnimChange(direction);
     const Vec3 headTarget = Flat(target);
     const Vec3 bodyTarget = Flat(headAt);
     const Vec3 tailTarget = Flat(Body->Position());
 
-    if (level) level->SetCanMove(false);
+    if (ILevelGate* level = m_Level.Get()) level->SetCanMove(false);
     CanMove = false;
 
     if (bodyWorm) bodyWorm->Change(direction.x, direction.y, XY(headTarget), XY(bodyTarget), XY(tailTarget));
-    engine::Tweens& tweens = world.GetTweens();
+    engine::Tweens& tweens = GetWorld().GetTweens();
     tweens.Move(Head, headTarget, Constant::Worm_TimeMove);
     tweens.Move(Body, bodyTarget, Constant::Worm_TimeMove);
     tweens.Move(Tail, tailTarget, Constant::Worm_TimeMove);
     TurnTail(bodyTarget, tailTarget);
     if (tailWorm) tailWorm->Change(direction.x);
 
-    WP_Head->PosInMap = H + step;
-    WP_Body->PosInMap = H;
-    WP_Tail->PosInMap = B;
+    WP_Head->PosInMap = {now.worm.head.x, now.worm.head.y};
+    WP_Body->PosInMap = {now.worm.body.x, now.worm.body.y};
+    WP_Tail->PosInMap = {now.worm.tail.x, now.worm.tail.y};
+}
 
-    CheckOut();
-
-    if (eats) {
-        Eat(food);
-        if (headWorm) headWorm->Eat();
-        if (rawBlockManager) rawBlockManager->ChangeSpriteState();
-        if (bluePrintManager) bluePrintManager->ChangeSpriteState();
-        Services::Sound().PlayEatSound();
-    }
-    if (rawBlockManager) rawBlockManager->ProcessCheckAllListAndMove();
-    ScheduleFallCheck(sawdust::rules::SceneSeconds(sawdust::rules::kWormStep, sawdust::rules::kFallPause));
+void WormController::ShowBite(rules::Wood cell, bool winToo) {
+    const rules::Cell at = rules::CellOfBit(std::countr_zero(cell));
+    RawBlock* food = rawBlockManager ? rawBlockManager->GetRawBlockAvailableByPosition({at.x, at.y}) : nullptr;
+    Eat(food);
+    if (winToo && rawBlockManager) rawBlockManager->CheckWin();
+    if (headWorm) headWorm->Eat();
+    if (rawBlockManager) rawBlockManager->ChangeSpriteState();
+    if (bluePrintManager) bluePrintManager->ChangeSpriteState();
+    Services::Sound().PlayEatSound();
 }
 
 void WormController::TurnTail(Vec3 body, Vec3 tail) {
@@ -233,6 +307,13 @@ void WormController::Eat(RawBlock* rawBlock) {
     if (rawBlock) rawBlock->BeEat();
 }
 
+engine::Vec3 WormController::PlaceOf(GridPos cell) const {
+    // Every piece is drawn on its cell, one unit a cell, as it was placed at the start.
+    const Vec3 at = WP_Head->defaultPosition;
+    const GridPos from = WP_Head->defaultPosInMap;
+    return {at.x + static_cast<float>(cell.x - from.x), at.y + static_cast<float>(cell.y - from.y), 0.0f};
+}
+
 void WormController::AnimChange(Vec2 direct) {
     if (!Head) return;
     GetWorld().GetTweens().Kill(Head);
@@ -246,58 +327,30 @@ void WormController::AnimChange(Vec2 direct) {
 
 // ---- falling -----------------------------------------------------------------------------
 
-void WormController::ScheduleFallCheck(float seconds) {
-    ++m_PendingChecks;
-    GetWorld()
-        .DelayedCall(seconds,
-                     [this] {
-                         --m_PendingChecks;
-                         CheckFall();
-                     })
-        .SetLink(&GetNode());
-}
-
-bool WormController::IsTouchGround() {
-    // The rules' hold: a segment in row 1, or touching wood whose group stands on the floor.
-    if (!rawBlockManager) return rules::IsHeld(Cells(), 0);
-    const rules::Wood wood = rawBlockManager->WoodBits();
-    // The cells' Checked marks are kept in the undo history and replayed by the recordings.
-    // They are left as the hold test has always left them: marking the group of each
-    // neighbour it looks at in turn (head, tail, body; up, down, right, left), until one
-    // stands on the floor.
-    bool looked = false;
-    rules::Wood marked = 0;
-    for (const WormPiece* piece : {WP_Head, WP_Tail, WP_Body}) {
-        const GridPos p = piece->PosInMap;
-        if (p.y == 1) break;
-        for (GridPos n : {GridPos{p.x, p.y + 1}, GridPos{p.x, p.y - 1}, GridPos{p.x + 1, p.y}, GridPos{p.x - 1, p.y}}) {
-            looked = true;
-            marked = rules::Fill(rules::CellBit(n.x, n.y), wood);
-            if (marked & rules::kRow1) break;
-        }
-        if (marked & rules::kRow1) break;
-    }
-    if (looked) rawBlockManager->MarkChecked(marked);
-    return rules::IsHeld(Cells(), rules::Grounded(wood));
+bool WormController::IsTouchGround() const {
+    return rules::IsHeld(Cells(), rawBlockManager ? rules::Grounded(rawBlockManager->WoodBits()) : 0);
 }
 
 void WormController::CheckFall() {
-    if (IsTouchGround()) {
-        if (tailDelay) tailDelay->fall = false;
-        CanMove = true;
-        return;
-    }
-    History().RemoveNewest();
-    if (tailDelay) tailDelay->fall = true;
-    Fall();
+    if (!TakeSceneState()) return;
+    CatchUp();
+    m_Play->FallCheck();
+    Show();
 }
 
-void WormController::Fall() {
+void WormController::ShowFall() {
+    if (tailDelay) tailDelay->fall = true;
     WP_Head->FallDown();
     WP_Body->FallDown();
     WP_Tail->FallDown();
-    if (rawBlockManager) rawBlockManager->ProcessCheckAllListAndMove();
-    ScheduleFallCheck(sawdust::rules::SceneSeconds(sawdust::rules::kWormFall, sawdust::rules::kFallPause));
+}
+
+void WormController::Regroup() {
+    if (!TakeSceneState()) return;
+    CatchUp();
+    m_Play->Regroup();
+    if (rawBlockManager) rawBlockManager->ScheduleRefresh();
+    Show();
 }
 
 // ---- arriving and leaving ----------------------------------------------------------------
@@ -318,113 +371,82 @@ void WormController::ResetPieces() {
     node.SetLocalScale({0.0f, 0.0f, 0.0f});
 }
 
-void WormController::ShowAfter(float seconds) {
-    m_Arrival.Kill();
-    engine::Node* node = &GetNode();
-    m_Arrival = GetWorld()
-                    .DelayedCall(seconds,
-                                 [this, node] {
-                                     SetCreating(false);
-                                     waitingToMove = false;
-                                     node->SetLocalScale(defaultScale);
-                                     if (tailDelay) tailDelay->OnReset();
-                                 })
-                    .SetLink(node);
+void WormController::ShowArrived() {
+    SetCreating(false);
+    waitingToMove = false;
+    GetNode().SetLocalScale(defaultScale);
+    if (tailDelay) tailDelay->OnReset();
 }
 
 void WormController::Respawn() {
     Capture();
     waitingToMove = true;
     ResetPieces();
-    ShowAfter(kRespawnTime);
 }
 
 void WormController::PreCheckOut() {
     Capture();
     ResetPieces();
-    ShowAfter(kPutBackTime);
 }
 
-void WormController::CheckOut() {
-    const GridPos head = WP_Head->PosInMap, body = WP_Body->PosInMap, tail = WP_Tail->PosInMap;
-    if (InPlayArea(head) || InPlayArea(body)) return;
-    if (InPlayArea(tail)) return;
-    const int side = tail.x < kPlayAreaLeft ? 1 : -1;
+void WormController::ShowOffBoard() {
+    const int side = WP_Tail->PosInMap.x < kPlayAreaLeft ? 1 : -1;
     waitingToMove = true;
     SetCreating(true);
-    History().RemoveNewest();
     if (handGrabWormIn) {
         handGrabWormIn->LeftRight(side);
         handGrabWormIn->GrabWormIn();
-    } else {
-        PreCheckOut(); // no hand in this scene: put the worm back straight away
     }
 }
 
-// ---- undo --------------------------------------------------------------------------------
+void WormController::ShowCarriedBack() {
+    if (handGrabWormIn) handGrabWormIn->CarryBack();
+    PreCheckOut();
+}
 
-const MovementData* WormController::GetLastMove() const { return History().Newest(); }
+// ---- undo ---------------------------------------------------------------------------------
 
 void WormController::UndoMovement() {
     // Not while the worm is away (carried back, or not yet shown): hidden, its segments cannot
-    // be put where the snapshot has them, and it would show on cells it does not stand on.
-    if (waitingToMove) return;
-    const MovementData* last = GetLastMove();
-    if (!last) return;
-    // The state the undo leaves is what its redo comes back to.
-    History().KeepForRedo(Snapshot());
-    const MovementData& entry = *last; // removed from the history only once it has been applied
-    Restore(History().NewestCells(), entry.wormCache);
-    History().RemoveNewest();
-    Refresh();
+    // be put where the history has them, and it would show on cells it does not stand on.
+    if (waitingToMove || !m_Play) return;
+    CatchUp();
+    m_Play->Submit(rules::Command::Undo);
+    Show();
 }
-
-bool WormController::CanRedo() const { return History().RedoCount() > 0; }
 
 void WormController::RedoMovement() {
     if (waitingToMove || !CanRedo()) return;
-    // The board as it stands is the entry the undo took off, to the bit: it goes back first.
-    Record();
-    CacheWormPieceUndo worm;
-    const std::vector<CacheBlockUndo>* cells = History().TakeRedo(worm);
-    if (!cells) return;
-    Restore(*cells, worm);
-    Refresh();
+    CatchUp();
+    m_Play->Redo();
+    Show();
+    // What the redone board left hanging falls now.
+    m_Play->Advance(m_Play->Now());
+    Show();
 }
 
-void WormController::Restore(const std::vector<CacheBlockUndo>& records, const CacheWormPieceUndo& worm) {
-    if (rawBlockManager) {
-        const auto& cells = rawBlockManager->ListRaw;
-        for (size_t i = 0; i < records.size() && i < cells.size(); ++i) {
-            RawBlock* cell = cells[i];
-            const CacheBlockUndo& record = records[i];
-            cell->CanEat = record.canEat;
-            cell->Position = record.PosInMap;
-            cell->IsAvailable = record.isAvailable;
-            cell->Checked = record.isChecked;
-            // Drawn at the centre of the restored cell, even if the snapshot caught it mid-fall.
-            cell->SnapToCell();
-            cell->GetNode().SetActive(cell->IsAvailable);
-        }
-        rawBlockManager->RebuildIndex();
+void WormController::ShowRestored() {
+    const rules::State& now = m_Play->Current();
+    if (rawBlockManager) rawBlockManager->PlaceCells(now.wood, m_Play->Ids());
+    WP_Head->PosInMap = {now.worm.head.x, now.worm.head.y};
+    WP_Body->PosInMap = {now.worm.body.x, now.worm.body.y};
+    WP_Tail->PosInMap = {now.worm.tail.x, now.worm.tail.y};
+    engine::Tweens& tweens = GetWorld().GetTweens();
+    for (WormPiece* piece : {WP_Head, WP_Body, WP_Tail}) {
+        tweens.Kill(&piece->GetNode());
+        piece->GetNode().SetPosition(PlaceOf(piece->PosInMap));
     }
-
-    WP_Head->PosInMap = worm.headPosInMap;
-    WP_Body->PosInMap = worm.bodyPosInMap;
-    WP_Tail->PosInMap = worm.tailPosInMap;
-    Head->SetPosition(Vec3(worm.headPosition, 0.0f));
-    Body->SetPosition(Vec3(worm.bodyPosition, 0.0f));
-    Tail->SetPosition(Vec3(worm.tailPosition, 0.0f));
     TurnTail(Body->Position(), Tail->Position());
-    if (tailWorm) tailWorm->Change(worm.direction.x);
-    direction = worm.direction;
+    direction = {static_cast<float>(now.facing.x), static_cast<float>(now.facing.y)};
+    if (tailWorm) tailWorm->Change(direction.x);
     AnimChange(direction);
     if (bodyWorm) {
         // The worm is put down at once: a shake or pulse of the state before must not run on
         // (a shake ends on the scale it started from, which may be a pulse's).
-        GetWorld().GetTweens().Kill(&bodyWorm->GetNode());
+        tweens.Kill(&bodyWorm->GetNode());
         bodyWorm->Change(direction.x, direction.y, XY(Head->Position()), XY(Body->Position()), XY(Tail->Position()));
     }
+    Refresh();
 }
 
 void WormController::Refresh() {

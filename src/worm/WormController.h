@@ -1,8 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "board/CompareBlockProcessor.h"
+#include "board/IBoardRules.h"
 #include "board/Grid.h"
 #include "board/IWormCells.h"
 #include "engine/Math.h"
@@ -10,6 +11,7 @@
 #include "infra/InterfaceRef.h"
 #include "infra/MonoSingleton.h"
 #include "rules/Board.h"
+#include "rules/Play.h"
 #include "rules/Timing.h"
 #include "worm/ILevelGate.h"
 
@@ -22,9 +24,6 @@ class TailDelay;
 class HeadWorm;
 class LineBody;
 class HandGrabWormIn;
-struct MovementData;
-struct CacheWormPieceUndo;
-struct CacheBlockUndo;
 
 enum class MOVE_DIRECTION : int32_t { UP = 1, DOWN = 2, LEFT = 3, RIGHT = 4 };
 GridPos StepOf(MOVE_DIRECTION direction);
@@ -38,14 +37,11 @@ public:
     engine::Vec3 defaultScale{1.0f, 1.0f, 1.0f};
     BodyWorm* bodyWorm = nullptr;
     TailWorm* tailWorm = nullptr;
-    CompareBlockProcessor CBP; // the segment's own record for its ground test
 
     explicit WormPiece(GridPos start = {}) : PosInMap(start) {}
 
     // Back on the start cell at once, tweens stopped.
     void OnReset();
-    // The segment stands in row 1, or beside, under or on a group of wood that stands on the floor.
-    bool HasGround();
     // One cell of fall: the cell drops at once, the node follows over Worm_TimeFall.
     void FallDown();
 
@@ -59,8 +55,10 @@ private:
     bool m_Captured = false;
 };
 
-// The player's piece: moves, eats, falls, reverses, is fetched back when it walks away.
-class WormController : public MonoSingleton<WormController>, public IWormCells {
+// The player's piece, and the level's rules: every command goes to the level's rules::Play,
+// driven on the scene's clock, and the worm and the wood show its events (step, bite, turn,
+// group step, fall, fetch-back, undo, win) as they fall due.
+class WormController : public MonoSingleton<WormController>, public IWormCells, public IBoardRules {
 public:
     engine::Node* Head = nullptr;
     engine::Node* Body = nullptr;
@@ -90,33 +88,45 @@ public:
     // Seconds from the hand's pick-up to the worm showing on its start cells.
     static constexpr float kPutBackTime = sawdust::rules::Seconds(sawdust::rules::kPutBack);
 
+    // A new level: its rules start on the full board, the worm shows after kRespawn. The
+    // boards have been built for it already.
+    void StartLevel(const sawdust::rules::Level& level);
+    // The level's rules (none before the first level).
+    const sawdust::rules::Play* Model() const { return m_Play.get(); }
+    sawdust::rules::Play* Model() { return m_Play.get(); }
+
     void Move(MOVE_DIRECTION _Direction);
     void Respawn();
     void Flip();
     void Eat(RawBlock* rawBlock);
 
+    // A fall check now, on the worm and board as they stand.
     void CheckFall();
-    bool IsTouchGround();
-    void Fall();
+    // The rules' hold on the worm where it stands (a segment in row 1, or touching wood whose
+    // group stands on the floor).
+    bool IsTouchGround() const;
 
-    void CheckOut();
+    // The hand has put the worm on its start cells: hidden until it arrives.
     void PreCheckOut();
 
-    const MovementData* GetLastMove() const;
     void UndoMovement();
     // Takes the last undone step again: the board, worm and history as they were before that
     // undo. Refused while the worm is away, as an undo is; a new step or a new level forgets
     // what can be redone.
     void RedoMovement();
-    bool CanRedo() const;
+    bool CanRedo() const { return m_Play && m_Play->RedoSize() > 0; }
 
     // The presentation's reaction to a new facing (head turn and mirror, strips).
     void AnimChange(engine::Vec2 direct);
 
     // A fall check is still due (the step or fall sequence has not ended).
-    bool IsFallCheckPending() const { return m_PendingChecks > 0; }
+    bool IsFallCheckPending() const { return m_Play && m_Play->FallCheckDue(); }
     // Respawn or put-back is still under way.
-    bool IsArriving() const { return m_Arrival.IsActive(); }
+    bool IsArriving() const { return m_Play && m_Play->ArriveDue(); }
+
+    // IBoardRules, for the wood.
+    bool GroupsInFlight() const override { return m_Play && m_Play->ChainDue(); }
+    void Regroup() override;
 
     void Capture();
 
@@ -134,22 +144,41 @@ protected:
     void Start() override { Capture(); }
 
 private:
-    void ScheduleFallCheck(float seconds);
     // Turns the tail so that its right-hand axis points from the tail toward the body.
     void TurnTail(engine::Vec3 body, engine::Vec3 tail);
     void ResetPieces();
-    void ShowAfter(float seconds);
-    // A new history entry: the worm and the board as they are.
-    void Record() const;
-    // The board as it is into the history's NextCells; the worm as it is.
-    CacheWormPieceUndo Snapshot() const;
-    void Restore(const std::vector<CacheBlockUndo>& cells, const CacheWormPieceUndo& worm);
     void Refresh();
-
     void SetCreating(bool value) const;
 
-    int m_PendingChecks = 0;
-    engine::TweenHandle m_Arrival;
+    // The rules' clock: the scene's real time to the nearest microsecond, as the scene's own
+    // delayed calls round their due times. Work due by the scene's time runs first, so
+    // nothing due between it and the rounded microsecond runs before its frame.
+    sawdust::rules::Time Clock() const;
+    void CatchUp();
+    static sawdust::rules::Time DueAt(const void* context, sawdust::rules::Time now, sawdust::rules::Time delay);
+    // The board and worm the scene shows, taken as the rules' state when they differ from it
+    // at rest (a position set up by hand); false if the rules cannot name the board.
+    bool TakeSceneState();
+    // Shows every event the rules have logged since the last call, in order, then wakes at
+    // the rules' next due moment.
+    void Show();
+    void ShowEvent(const sawdust::rules::Event& e, bool& skipWin);
+    void ShowStep();
+    void ShowOffBoard();
+    void ShowBite(sawdust::rules::Wood cell, bool winToo);
+    void ShowFall();
+    void ShowCarriedBack();
+    void ShowArrived();
+    void ShowRestored();
+    void Wake();
+    // Where a segment's node stands on `cell`.
+    engine::Vec3 PlaceOf(GridPos cell) const;
+
+    std::unique_ptr<sawdust::rules::Play> m_Play;
+    sawdust::rules::EventLog m_Log;
+    engine::TweenHandle m_Wake;
+    sawdust::rules::Time m_WakeAt = sawdust::rules::kNever;
+    sawdust::rules::Worm m_StepFrom; // the worm before the command being shown
     bool m_Captured = false;
     InterfaceRef<ILevelGate> m_Level;
 };

@@ -178,6 +178,7 @@ void SawdustPuff::Play() {
     const engine::Vec3 at = origin.Position();
     // Chips taken away with the scene around them are forgotten, not revived.
     std::erase_if(m_Chips, [](const Chip& c) { return !c.node; });
+    const uint32_t burst = ++m_Bursts;
     for (int i = 0; i < count; ++i) {
         Chip& spare = Spare();
         engine::Node* chipNode = spare.node.Get();
@@ -192,11 +193,28 @@ void SawdustPuff::Play() {
         chipNode->SetRotation(360.0f * world.Rng().Value());
         const float angle = 6.2831853f * (static_cast<float>(i) + world.Rng().Value()) / static_cast<float>(count);
         const float reach = spread * (0.6f + 0.4f * world.Rng().Value());
-        const engine::Vec3 to{at.x + std::cos(angle) * reach, at.y + std::sin(angle) * reach - 0.15f, at.z};
-        world.GetTweens().Move(chipNode, to, time);
-        world.GetTweens().Fade(r, 0.0f, time).SetLink(chipNode).OnComplete([chipNode] {
-            if (chipNode->IsAlive()) chipNode->SetActive(false);
-        });
+        spare.burst = burst;
+        spare.from = at;
+        spare.to = {at.x + std::cos(angle) * reach, at.y + std::sin(angle) * reach - 0.15f, at.z};
+    }
+    world.GetTweens()
+        .Float([] { return 0.0f; }, [this, burst](float e) { Fly(burst, e); }, 1.0f, time, this, this)
+        .OnComplete([this, burst] { Land(burst); });
+}
+
+void SawdustPuff::Fly(uint32_t burst, float progress) {
+    for (Chip& c : m_Chips) {
+        if (c.burst != burst || !c.node) continue;
+        c.node->SetPosition(engine::Lerp(c.from, c.to, progress));
+        c.renderer->SetColor(c.renderer->GetColor().WithAlpha(engine::Lerp(1.0f, 0.0f, progress)));
+    }
+}
+
+void SawdustPuff::Land(uint32_t burst) {
+    for (Chip& c : m_Chips) {
+        if (c.burst != burst || !c.node) continue;
+        c.burst = 0;
+        c.node->SetActive(false);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/Math.h"
@@ -59,9 +60,16 @@ private:
     struct Chip {
         engine::Ref<engine::Node> node;
         engine::SpriteRenderer* renderer = nullptr;
+        uint32_t burst = 0; // the puff it flies in
+        engine::Vec3 from, to;
     };
     Chip& Spare();
+    // One tween flies and fades every chip of a puff: a chip's place and alpha both follow
+    // the same eased progress, as a move and a fade of the same length would.
+    void Fly(uint32_t burst, float progress);
+    void Land(uint32_t burst);
     std::vector<Chip> m_Chips;
+    uint32_t m_Bursts = 0;
 };
 
 class HeadWorm : public engine::Component {

@@ -9,13 +9,11 @@ namespace {
 
 TEST(BlockFall, AFreshBoardIsOneGroupThatStaysPut) {
     GameReplay game(Unwinnable(4, 3));
-    RawBlockManager* wood = game.Scene().wood;
-    wood->ProcessCheckAllListAndMove();
-    int groups = 0;
-    for (const auto& record : wood->ListToCompare) groups += record->Available ? 0 : 1;
-    EXPECT_EQ(groups, 1);
-    EXPECT_FALSE(wood->ListToCompare[0]->CanMove);
+    const auto before = game.Cells();
+    game.Scene().wood->ProcessCheckAllListAndMove();
+    EXPECT_EQ(game.Cells(), before);
     ASSERT_TRUE(game.WaitForRest());
+    EXPECT_EQ(game.Cells(), before);
     EXPECT_EQ(game.Cells().size(), 12u);
 }
 
@@ -69,28 +67,6 @@ TEST(BlockFall, AGroupHeldByTheWormFallsWhenTheWormStepsAway) {
     Play(game, "L"); // the worm walks off (1,1) and the column drops onto the floor
     EXPECT_EQ(Str(game.Cells()), "(1,1)(1,2)");
     ExpectCellsCentred(game);
-}
-
-TEST(BlockFall, AGroupAsksItsOwnBoardsWormWhatStandsBelowIt) {
-    // The board is told its worm; whichever worm the game reaches as the singleton does not
-    // hold this board's wood up.
-    struct Peg : IWormCells {
-        GridPos at;
-        bool Occupies(GridPos cell) const override { return cell == at; }
-        sawdust::rules::Wood Bits() const override { return sawdust::rules::CellBit(at.x, at.y); }
-    } peg;
-    peg.at = {1, 1};
-    GameReplay game(Unwinnable(1, 3));
-    RawBlockManager* wood = game.Scene().wood;
-    Remove(game, {{1, 1}});
-    wood->SetWorm(&peg);
-    wood->ProcessCheckAllListAndMove();
-    ASSERT_TRUE(game.WaitForRest());
-    EXPECT_EQ(Str(game.Cells()), "(1,2)(1,3)"); // the peg holds the column up
-    wood->SetWorm(game.Scene().worm);          // the real worm stands left of the board
-    wood->ProcessCheckAllListAndMove();
-    ASSERT_TRUE(game.WaitForRest());
-    EXPECT_EQ(Str(game.Cells()), "(1,1)(1,2)");
 }
 
 TEST(BlockFall, InterleavedChainsKeepEveryCellOnItsCell) {

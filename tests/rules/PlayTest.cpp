@@ -177,5 +177,97 @@ TEST(Rules, SettleMoveMatchesTheTimeline) {
     EXPECT_GE(checked, 1000);
 }
 
+
+// A redo takes back exactly what its undo changed: the state and the history before it.
+TEST(Rules, RedoReturnsToTheStateAndHistoryBeforeItsUndo) {
+    const Level level(kMaxSide, kMaxSide, 0, false);
+    Play play(level, Picture(-2, {"..#.....", "TBH#...."}));
+    EXPECT_EQ(play.Redo(), Reply::NothingToUndo);
+    ASSERT_EQ(play.Submit(R), Reply::Stepped);
+    ASSERT_TRUE(play.AdvanceToRest());
+    ASSERT_EQ(play.Submit(L), Reply::Turned);
+    const State after = play.Current();
+    const CellIds ids = play.Ids();
+    ASSERT_EQ(play.HistorySize(), 2u);
+    ASSERT_EQ(play.Submit(Z), Reply::Undone);
+    ASSERT_EQ(play.Submit(Z), Reply::Undone);
+    EXPECT_EQ(play.RedoSize(), 2u);
+    EXPECT_EQ(play.Redo(), Reply::Undone);
+    EXPECT_EQ(play.Redo(), Reply::Undone);
+    EXPECT_EQ(play.Current(), after);
+    EXPECT_EQ(play.Ids(), ids);
+    EXPECT_EQ(play.HistorySize(), 2u);
+    EXPECT_EQ(play.Redo(), Reply::NothingToUndo);
+
+    // A new turn or step forgets what could be redone; a blocked step does not.
+    for (Command next : {L, R}) {
+        SCOPED_TRACE(static_cast<int>(next));
+        ASSERT_EQ(play.Submit(Z), Reply::Undone);
+        ASSERT_EQ(play.Submit(D), Reply::Blocked);
+        EXPECT_EQ(play.RedoSize(), 1u);
+        play.Submit(next);
+        EXPECT_EQ(play.RedoSize(), 0u);
+        ASSERT_TRUE(play.AdvanceToRest());
+    }
+}
+
+TEST(Rules, RedoWaitsAsUndoDoesAndLetsHangingWoodFall) {
+    const Level level(kMaxSide, kMaxSide, 0, false);
+    Play play(level, Picture(-2, {"......#..", ".........", ".........", "TBH......"}));
+    EventLog log;
+    play.SetLog(&log);
+    ASSERT_EQ(play.Submit(R), Reply::Stepped);
+    EXPECT_EQ(play.Redo(), Reply::Closed) << "moving";
+    play.Advance(100'000); // held; the cell is one step from the floor
+    ASSERT_EQ(play.Submit(Z), Reply::Undone);
+    ASSERT_TRUE(play.AdvanceToRest()); // put back up, it fell all the way again, by 300 ms
+    EXPECT_EQ(play.Current().wood, CellBit(4, 1));
+    // The redo gives back the board as the undo found it, the cell mid-fall. Nothing is in
+    // flight any more, so it falls from there, at once.
+    log.Clear();
+    ASSERT_EQ(play.Redo(), Reply::Undone);
+    EXPECT_EQ(play.Current().wood, CellBit(4, 2));
+    EXPECT_EQ(play.Current().worm.head, (Cell{1, 1}));
+    play.Advance(play.Now());
+    EXPECT_EQ(play.Current().wood, CellBit(4, 1));
+    ASSERT_TRUE(play.AdvanceToRest());
+    EXPECT_EQ(Trace(log), "300 undo, 300 group step");
+}
+
+// A caller whose clock stands between two microseconds: MoveClock runs nothing due by then,
+// and each due time is the caller's own rounding when it says so.
+TEST(Rules, TheCallerMayPlaceEachDueTime) {
+    const Level level(kMaxSide, kMaxSide, 0, false);
+    Play::Options options;
+    options.dueAt = [](const void*, Time now, Time delay) { return now + delay + 1; };
+    Play play(level, Picture(-2, {"....#....", ".........", "TBH......"}), options);
+    EventLog log;
+    play.SetLog(&log);
+    ASSERT_EQ(play.Submit(R), Reply::Stepped);
+    EXPECT_EQ(play.NextEventTime(), kBlockStep + 1);
+    play.MoveClock(kBlockStep + 1);
+    EXPECT_EQ(play.NextEventTime(), kBlockStep + 1) << "moving the clock runs nothing";
+    ASSERT_TRUE(play.AdvanceToRest());
+    std::string times;
+    for (const Event& e : log) times += std::to_string(e.time) + " ";
+    EXPECT_EQ(times, "0 0 60001 100001 ");
+}
+
+// A board set from outside is taken at rest with the cells named as given; the history stays.
+TEST(Rules, ReseatTakesABoardAtRestAndKeepsTheHistory) {
+    const Level level(kMaxSide, kMaxSide, 0, false);
+    Play play(level, Picture(-2, {"TBH#....."}));
+    ASSERT_EQ(play.Submit(L), Reply::Turned);
+    CellIds ids;
+    ids.fill(-1);
+    ids[static_cast<size_t>(BitIndex(2, 1))] = 7;
+    play.Reseat(Picture(-2, {"TBH.#...."}), ids);
+    EXPECT_TRUE(play.AtRest());
+    EXPECT_EQ(play.HistorySize(), 1u);
+    EXPECT_EQ(play.Ids(), ids);
+    EXPECT_EQ(play.Submit(R), Reply::Stepped);
+    EXPECT_EQ(play.Current().wood, CellBit(2, 1)) << "the step ate nothing";
+}
+
 } // namespace
 } // namespace sawdust::rules

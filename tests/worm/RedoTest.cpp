@@ -16,7 +16,7 @@ struct State {
     std::array<GridPos, 3> worm;
     engine::Vec2 direction;
     std::array<engine::Vec3, 3> drawn;
-    std::vector<std::tuple<GridPos, bool, bool, bool, bool>> cells; // place, available, checked, can eat, shown
+    std::vector<std::tuple<GridPos, bool, bool, bool>> cells; // place, available, can eat, shown
     bool operator==(const State&) const = default;
 };
 
@@ -24,7 +24,7 @@ State Take(GameReplay& game) {
     const WormController* w = game.Scene().worm;
     State s{game.Worm(), w->direction, {w->Head->Position(), w->Body->Position(), w->Tail->Position()}, {}};
     for (const RawBlock* cell : game.Scene().wood->ListRaw) {
-        s.cells.emplace_back(cell->Position, cell->IsAvailable, cell->Checked, cell->CanEat,
+        s.cells.emplace_back(cell->Position, cell->IsAvailable, cell->CanEat,
                              cell->GetNode().ActiveSelf());
     }
     return s;
@@ -141,7 +141,7 @@ TEST(Redo, KeepsOnlyWhatEachUndoneStepChanged) {
     while (History() > 0) Play(game, "Z");
     EXPECT_EQ(RedoCount(), entries);
     // A copy of the board would take 64 cells of 16 bytes a step.
-    EXPECT_LE(history.RedoBytes(), (sizeof(MovementData) + 64) * entries) << history.RedoBytes() / entries << " a step";
+    EXPECT_LE(history.RedoBytes(), 128u * entries) << history.RedoBytes() / entries << " a step";
     while (RedoCount() > 0) Play(game, "Y");
     EXPECT_EQ(history.RedoBytes(), 0u);
 }

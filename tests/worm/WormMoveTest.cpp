@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "board/PuzzleFixture.h"
 
 using namespace puzzletest;
@@ -102,3 +104,49 @@ TEST(WormMove, SegmentsLandOnTheirCellsAndTheTailPointsAtTheBody) {
 }
 
 } // namespace
+
+// The scene shows the level's rules: after every command of a seeded play (walks off the
+// board and undos among them) the wood, the worm and the history are the rules' own, and a
+// new level starts its rules anew.
+TEST(WormMoveRules, TheSceneShowsTheLevelsRules) {
+    GameReplay game(Unwinnable(5, 5));
+    const WormController& worm = *game.Scene().worm;
+    ASSERT_NE(worm.Model(), nullptr);
+    std::mt19937 random(5);
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(game.Apply("UDLRLRZ"[random() % 7]));
+        const sawdust::rules::State& rules = worm.Model()->Current();
+        ASSERT_EQ(game.Scene().wood->WoodBits(), rules.wood) << "command " << i;
+        ASSERT_EQ(worm.Cells(), rules.worm) << "command " << i;
+        ASSERT_EQ(worm.direction.x, static_cast<float>(rules.facing.x));
+        ASSERT_EQ(History(), worm.Model()->HistorySize());
+    }
+    EXPECT_TRUE(worm.Model()->Fetched()) << "the play never walked off the board";
+    game.Scene().game->CreateLevel(false);
+    EXPECT_EQ(History(), 0u);
+    EXPECT_TRUE(worm.Model()->Waiting());
+    EXPECT_EQ(worm.Model()->Current().wood, sawdust::rules::FullBoard(5, 5));
+}
+
+// A restart while the worm still falls and wood still drops leaves nothing of the old level
+// running: no fall check or group step is due on the new board, which stands whole while the
+// new worm waits to show.
+TEST(WormMoveRules, ARestartMidFallLeavesNothingOfTheOldLevelDue) {
+    GameReplay game(Unwinnable(3, 4));
+    WormController* worm = game.Scene().worm;
+    Remove(game, {{1, 1}, {2, 1}, {3, 1}});
+    PlaceWorm(game, {0, 4}, {-1, 4}, {-2, 4});
+    game.Scene().wood->ProcessCheckAllListAndMove(); // the block drops a cell
+    worm->CheckFall();                               // and the worm beside it falls
+    RunFor(game, 0.02);
+    ASSERT_TRUE(worm->IsFallCheckPending());
+    ASSERT_TRUE(game.Scene().wood->IsFalling());
+    game.Scene().game->CreateLevel(false);
+    EXPECT_FALSE(worm->IsFallCheckPending());
+    EXPECT_FALSE(worm->GroupsInFlight());
+    EXPECT_TRUE(worm->waitingToMove);
+    RunFor(game, 1.0);
+    EXPECT_EQ(game.Cells().size(), 12u);
+    EXPECT_EQ(Str(game.Worm()[0]) + Str(game.Worm()[2]), "(0,1)(-2,1)");
+    EXPECT_EQ(History(), 0u);
+}
