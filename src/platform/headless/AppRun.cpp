@@ -14,7 +14,7 @@
 #include "ui/PlayRoom.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/UIManager.h"
-#include "platform/sdl/View.h"
+#include "platform/app/View.h"
 #include "platform/headless/Replay.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "platform/store/AssetDir.h"

@@ -27,7 +27,7 @@
 #include "platform/sdl/Painter.h"
 #include "platform/sdl/PinLibraries.h"
 #include "platform/sdl/TextCache.h"
-#include "platform/sdl/View.h"
+#include "platform/app/View.h"
 #include "services/SoundManager.h"
 
 namespace sawdust {

@@ -16,7 +16,7 @@
 #include "engine/Log.h"
 #include "flow/GameManager.h"
 #include "platform/sdl/GameScene.h"
-#include "platform/sdl/LaunchOptions.h"
+#include "platform/app/LaunchOptions.h"
 #include "platform/sdl/Window.h"
 #include "platform/store/EventLine.h"
 #include "platform/web/IndexedDbPreferenceStore.h"
