@@ -2,6 +2,7 @@
 # layers below it, and only src/platform/ may reach SDL or the operating system.
 #   rules < engine < infra < progress, services < board, worm < flow < ui < platform
 # (rules/ stands alone: the puzzle as a pure model, which includes nothing else of src/)
+# platform/app/, the front ends' shared code, reaches neither SDL nor platform/sdl or platform/web.
 # Run as: cmake -DSRC=<src dir> -P Layers.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SRC)
@@ -24,6 +25,19 @@ set(faults "")
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
 foreach(file ${files})
   string(REGEX MATCH "^[^/]+" layer "${file}")
+  # platform/app is what the desktop and the browser share: no SDL, nothing of either front
+  # end's own folder, no system header.
+  if(file MATCHES "^platform/app/")
+    file(STRINGS ${SRC}/${file} lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line ${lines})
+      if(line MATCHES "#[ \t]*include[ \t]*\"platform/(sdl|web)/")
+        string(APPEND faults "  ${file}: ${line} (platform/app/ may not reach platform/${CMAKE_MATCH_1}/)\n")
+      elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>" AND CMAKE_MATCH_1 MATCHES "${system_pattern}|^emscripten")
+        string(APPEND faults "  ${file}: ${line} (platform/app/ is shared: no SDL, no system header)\n")
+      endif()
+    endforeach()
+    continue()
+  endif()
   if(layer STREQUAL "platform" OR NOT layer IN_LIST known_folders)
     continue()
   endif()
