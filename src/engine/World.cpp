@@ -8,8 +8,9 @@
 
 namespace engine {
 namespace {
+// One per thread, so that games running in threads of their own each see their world.
 World*& CurrentWorld() {
-    static World* current = nullptr;
+    thread_local World* current = nullptr;
     return current;
 }
 } // namespace
@@ -40,6 +41,12 @@ World::~World() {
 }
 
 World* World::Current() { return CurrentWorld(); }
+
+World* World::MakeCurrent(World* world) {
+    World* previous = CurrentWorld();
+    CurrentWorld() = world;
+    return previous;
+}
 
 UiSystem& World::Ui() {
     if (!m_Ui) m_Ui = std::make_unique<UiSystem>(*this);

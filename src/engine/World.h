@@ -36,8 +36,11 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world that game code talks to (the most recently created one that still exists).
+    // The world that game code on this thread talks to (the most recently created one that
+    // still exists, unless another was made current since).
     static World* Current();
+    // Makes `world` (or none) the current one of this thread; returns the one it replaces.
+    static World* MakeCurrent(World* world);
 
     // Scene.
     Node* CreateNode(const std::string& name, Node* parent = nullptr);

@@ -73,7 +73,7 @@ TEST_F(Ads, InterstitialsComeOnlyAfterTheNextButtonAndMoreThanFivePassedLevelsTh
         ASSERT_TRUE(app.ads->IsInterstitialReady());
         Tap(Ui().pfb_Gameplay->Control("btnReset"));
         EXPECT_FALSE(app.adSdk->AdOnScreen()) << "a second interstitial inside the gap";
-        Run(InterPacing::gapTimeInter);
+        Run(InterPacing::Current().gapTimeInter);
         Tap(Ui().pfb_Gameplay->Control("btnReset"));
         EXPECT_TRUE(app.adSdk->AdOnScreen());
     }
