@@ -2,6 +2,7 @@
 # layers below it, and only src/platform/ may reach SDL or the operating system.
 #   rules < engine < infra < progress, services < board, worm < flow < ui < platform
 # (rules/ stands alone: the puzzle as a pure model, which includes nothing else of src/)
+# The engine's core (engine/ outside engine/ui/) includes nothing of its UI toolkit.
 # platform/app/, the front ends' shared code, reaches neither SDL nor platform/sdl or platform/web.
 # Run as: cmake -DSRC=<src dir> -P Layers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -43,6 +44,9 @@ foreach(file ${files})
   endif()
   file(STRINGS ${SRC}/${file} lines REGEX "^[ \t]*#[ \t]*include")
   foreach(line ${lines})
+    if(file MATCHES "^engine/" AND NOT file MATCHES "^engine/ui/" AND line MATCHES "#[ \t]*include[ \t]*\"engine/ui/")
+      string(APPEND faults "  ${file}: ${line} (the engine's core builds without engine/ui/)\n")
+    endif()
     if(line MATCHES "#[ \t]*include[ \t]*\"([^/\"]+)/")
       set(target ${CMAKE_MATCH_1})
       if(target IN_LIST known_folders AND NOT target IN_LIST allowed_${layer})

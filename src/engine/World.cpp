@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "engine/Log.h"
-#include "engine/ui/UiSystem.h"
 
 namespace engine {
 namespace {
@@ -48,10 +47,6 @@ World* World::MakeCurrent(World* world) {
     return previous;
 }
 
-UiSystem& World::Ui() {
-    if (!m_Ui) m_Ui = std::make_unique<UiSystem>(*this);
-    return *m_Ui;
-}
 
 Node* World::CreateNode(const std::string& name, Node* parent) {
     m_Nodes.push_back(std::unique_ptr<Node>(new Node(*this, name)));

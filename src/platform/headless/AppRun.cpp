@@ -42,7 +42,7 @@ ScriptedApp::ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfi
     CleanProcessState();
     m_World = std::make_unique<engine::World>();
     if (store) m_World->SetPrefs(store);
-    m_World->Ui().SetScreenSize(width, height);
+    engine::UiSystem::Of(*m_World).SetScreenSize(width, height);
     AppOptions options;
     options.screensDir = screensDir.empty() ? platform::AssetDir() + "/screens" : screensDir;
     options.readFile = platform::RegularFileReader();
