@@ -60,6 +60,9 @@ TEST(GameContext, EachContextHasItsOwnPartsAndTheLatestEnteredIsCurrent) {
 }
 
 TEST(GameContext, ThreadsStartInContextsOfTheirOwn) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm suites are built without threads";
+#endif
     GameContext::Local<Counter>().value = 3;
     int seen = -1;
     GameContext* theirs = nullptr;

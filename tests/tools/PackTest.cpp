@@ -143,15 +143,14 @@ TEST(ShippedPack, PlaysInTheGameOnManyThreadsAtOnceMatchThoseMadeAlone) {
     std::vector<GamePlay> alone;
     for (const PackFile& f : pack) alone.push_back(PlayInGame(f.level, f.level.solution));
     std::vector<GamePlay> together(pack.size());
-    {
-        constexpr size_t kThreads = 6;
-        std::vector<std::jthread> threads;
-        for (size_t t = 0; t < kThreads; ++t) {
-            threads.emplace_back([&, t] {
-                for (size_t i = t; i < pack.size(); i += kThreads) together[i] = PlayInGame(pack[i].level, pack[i].level.solution);
-            });
-        }
+    constexpr size_t kThreads = 6;
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (size_t i = t; i < pack.size(); i += kThreads) together[i] = PlayInGame(pack[i].level, pack[i].level.solution);
+        });
     }
+    for (std::thread& t : threads) t.join();
     for (size_t i = 0; i < pack.size(); ++i) {
         SCOPED_TRACE(pack[i].path.string());
         EXPECT_EQ(together[i].rested, alone[i].rested);

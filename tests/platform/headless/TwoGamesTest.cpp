@@ -8,7 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/headless/AppRun.h"
 #include "platform/headless/Replay.h"
+#include "progress/PlayerData.h"
+#include "ui/Script.h"
 #include "platform/store/LevelFiles.h"
 #include "support/PlayChecks.h"
 
@@ -124,15 +127,74 @@ TEST(TwoGames, GamesInThreadsOfTheirOwnEachPlayAsAlone) {
     for (const Game& g : games) alone.push_back(Alone(g));
 
     std::vector<Play> together(games.size());
-    {
-        std::vector<std::jthread> threads;
-        for (size_t i = 0; i < games.size(); ++i) {
-            threads.emplace_back([&, i] {
-                // Twice each, so a thread also starts a game after one has ended on it.
-                together[i] = Alone(games[i]);
-                together[i] = Alone(games[i]);
-            });
-        }
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < games.size(); ++i) {
+        threads.emplace_back([&, i] {
+            // Twice each, so a thread also starts a game after one has ended on it.
+            together[i] = Alone(games[i]);
+            together[i] = Alone(games[i]);
+        });
     }
+    for (std::thread& t : threads) t.join();
     for (size_t i = 0; i < games.size(); ++i) ExpectSame(together[i], alone[i], games[i]);
+}
+
+namespace {
+
+// A whole app's run, one script line at a time: the closing line after each.
+class AppStepper {
+public:
+    explicit AppStepper(std::vector<std::string> lines)
+        : m_Lines(std::move(lines)), m_Store(ReturningPlayer()), m_App(Shipped().normal, Shipped().hard, &m_Store) {}
+    bool Done() const { return m_Next >= m_Lines.size(); }
+    void Step() {
+        const ParsedScript parsed = ParseScript(m_Lines[m_Next++]);
+        std::string error;
+        const int code = m_App.Run(parsed.steps, error);
+        m_Results.push_back(std::to_string(code) + " " + error + " " + m_App.ResultJson());
+    }
+    const std::vector<std::string>& Results() const { return m_Results; }
+
+private:
+    static engine::MemoryPreferenceStore ReturningPlayer() {
+        engine::MemoryPreferenceStore store;
+        store.SetInt(PrefKey::FirstOpen, 1);
+        return store;
+    }
+    std::vector<std::string> m_Lines;
+    engine::MemoryPreferenceStore m_Store;
+    sawdust::ScriptedApp m_App;
+    size_t m_Next = 0;
+    std::vector<std::string> m_Results;
+};
+
+std::vector<std::string> RunAlone(const std::vector<std::string>& lines) {
+    AppStepper app(lines);
+    while (!app.Done()) app.Step();
+    return app.Results();
+}
+
+} // namespace
+
+// Two whole apps, screens, list, ads and all, each with its own store, one script line each in
+// turn: each shows and keeps what it does alone.
+TEST(TwoGames, TwoWholeAppsSteppedInTurnEachRunAsAlone) {
+    ASSERT_TRUE(Shipped().error.empty()) << Shipped().error;
+    // Level 2 is won by U R R R; the other app plays level 0 a little and goes home.
+    const std::vector<std::string> winner = {"tap list 2", "tap pfb_Gameplay/btnUp", "swipe right",
+                                             "tap pfb_Gameplay/btnRight", "swipe right", "tap pfb_Result/btnNext"};
+    const std::vector<std::string> wanderer = {"tap list 0", "tap pfb_Gameplay/btnRight", "tap pfb_Gameplay/btnUp",
+                                               "tap pfb_Gameplay/btnHome; wait 3"};
+    const std::vector<std::string> winnerAlone = RunAlone(winner);
+    const std::vector<std::string> wandererAlone = RunAlone(wanderer);
+    ASSERT_NE(winnerAlone[4].find("\"won\":true"), std::string::npos) << winnerAlone[4];
+
+    AppStepper a(winner);
+    AppStepper b(wanderer);
+    while (!a.Done() || !b.Done()) {
+        if (!a.Done()) a.Step();
+        if (!b.Done()) b.Step();
+    }
+    EXPECT_EQ(a.Results(), winnerAlone);
+    EXPECT_EQ(b.Results(), wandererAlone);
 }
