@@ -65,7 +65,8 @@ ScriptedApp::~ScriptedApp() {
         m_World.reset();
         m_Remote.reset();
     }
-    engine::World::MakeCurrent(before == world ? nullptr : before);
+    // Back to the world current before, unless it was this one: then to the one its end restored.
+    if (before != world) engine::World::MakeCurrent(before);
     m_Context->Leave();
 }
 

@@ -75,7 +75,8 @@ GameReplay::~GameReplay() {
         const GameContext::Scope in(*m_Context);
         m_World.reset();
     }
-    engine::World::MakeCurrent(before == world ? nullptr : before);
+    // Back to the world current before, unless it was this one: then to the one its end restored.
+    if (before != world) engine::World::MakeCurrent(before);
     m_Context->Leave();
 }
 
