@@ -64,7 +64,7 @@ void BM_HomeListScrollFrame(benchmark::State& state) {
         state.SkipWithError("no level list");
         return;
     }
-    const engine::Vec2 centre = world.Ui().ScreenPointOf(*probe.viewport);
+    const engine::Vec2 centre = engine::UiSystem::Of(world).ScreenPointOf(*probe.viewport);
     std::vector<double> frames;
     frames.reserve(kFrames);
     for (auto _ : state) {

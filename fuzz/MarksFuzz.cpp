@@ -23,8 +23,8 @@ struct Run {
     Run(engine::IPreferenceStore& store, int32_t normal, int32_t hard) {
         SingletonRegistry::ResetAll();
         EventHandler::ResetForTests();
-        PlayerData::totalLevel = normal;
-        PlayerData::totalHardLevel = hard;
+        PlayerData::ThisRun().totalLevel = normal;
+        PlayerData::ThisRun().totalHardLevel = hard;
         world.SetPrefs(&store);
         PlayerData* data = world.CreateNode("PlayerData")->AddComponent<PlayerData>();
         marks = world.CreateNode("LevelManager")->AddComponent<LevelManager>();

@@ -3,6 +3,8 @@
 #   rules < solver < engine < infra < progress, services < board, worm < flow < ui < platform
 # (rules/ stands alone: the puzzle as a pure model, which includes nothing else of src/;
 # solver/ is the search over it and reaches only rules/)
+# The engine's core (engine/ outside engine/ui/) includes nothing of its UI toolkit.
+# platform/app/, the front ends' shared code, reaches neither SDL nor platform/sdl or platform/web.
 # Run as: cmake -DSRC=<src dir> -P Layers.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SRC)
@@ -26,11 +28,27 @@ set(faults "")
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
 foreach(file ${files})
   string(REGEX MATCH "^[^/]+" layer "${file}")
+  # platform/app is what the desktop and the browser share: no SDL, nothing of either front
+  # end's own folder, no system header.
+  if(file MATCHES "^platform/app/")
+    file(STRINGS ${SRC}/${file} lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line ${lines})
+      if(line MATCHES "#[ \t]*include[ \t]*\"platform/(sdl|web)/")
+        string(APPEND faults "  ${file}: ${line} (platform/app/ may not reach platform/${CMAKE_MATCH_1}/)\n")
+      elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>" AND CMAKE_MATCH_1 MATCHES "${system_pattern}|^emscripten")
+        string(APPEND faults "  ${file}: ${line} (platform/app/ is shared: no SDL, no system header)\n")
+      endif()
+    endforeach()
+    continue()
+  endif()
   if(layer STREQUAL "platform" OR NOT layer IN_LIST known_folders)
     continue()
   endif()
   file(STRINGS ${SRC}/${file} lines REGEX "^[ \t]*#[ \t]*include")
   foreach(line ${lines})
+    if(file MATCHES "^engine/" AND NOT file MATCHES "^engine/ui/" AND line MATCHES "#[ \t]*include[ \t]*\"engine/ui/")
+      string(APPEND faults "  ${file}: ${line} (the engine's core builds without engine/ui/)\n")
+    endif()
     if(line MATCHES "#[ \t]*include[ \t]*\"([^/\"]+)/")
       set(target ${CMAKE_MATCH_1})
       if(target IN_LIST known_folders AND NOT target IN_LIST allowed_${layer})

@@ -107,7 +107,7 @@ run_unit() {
     # Emscripten 3.1.6 would fetch() its .wasm when node has fetch, which takes no file paths.
     if node --no-experimental-fetch "$dir/tests/$suite.js" >"$log" 2>&1; then
       skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}, listed below:$/\1/p' "$log" | head -1)
-      say "$suite (wasm, node): $(grep -E '^\[  PASSED  \]' "$log")${skipped:+ ($skipped skipped: node can neither capture what the program prints nor fork a process to kill)}"
+      say "$suite (wasm, node): $(grep -E '^\[  PASSED  \]' "$log")${skipped:+ ($skipped skipped: node can neither capture what the program prints nor fork a process to kill, and the suites have no threads)}"
     else
       cat "$log"
       say "$suite (wasm, node) failed"

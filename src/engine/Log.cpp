@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -13,9 +14,15 @@ Log::Sink& SinkRef() {
     static Log::Sink sink;
     return sink;
 }
+// One log for the process; games in threads of their own write to it in turn.
+std::mutex& LogMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 } // namespace
 
 void Log::Write(LogLevel level, const std::string& message) {
+    const std::lock_guard lock(LogMutex());
     auto& entries = Storage();
     if (entries.size() >= kMaxEntries) entries.erase(entries.begin(), entries.begin() + kMaxEntries / 2);
     entries.push_back({level, message});
@@ -27,13 +34,20 @@ const std::vector<LogEntry>& Log::Entries() { return Storage(); }
 bool Log::Contains(const std::string& message) { return Count(message) > 0; }
 
 int Log::Count(const std::string& message) {
+    const std::lock_guard lock(LogMutex());
     const auto& e = Storage();
     return static_cast<int>(std::count_if(e.begin(), e.end(), [&](const LogEntry& x) { return x.message == message; }));
 }
 
-void Log::Clear() { Storage().clear(); }
+void Log::Clear() {
+    const std::lock_guard lock(LogMutex());
+    Storage().clear();
+}
 
-void Log::SetSink(Sink sink) { SinkRef() = std::move(sink); }
+void Log::SetSink(Sink sink) {
+    const std::lock_guard lock(LogMutex());
+    SinkRef() = std::move(sink);
+}
 
 const char* ToString(LogLevel level) {
     switch (level) {

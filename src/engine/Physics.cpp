@@ -2,9 +2,16 @@
 
 #include <array>
 #include <cmath>
+#include <mutex>
 
 namespace engine {
 namespace {
+// The names are the same for every game; games in threads of their own name them in turn.
+std::mutex& LayerNamesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 std::array<std::string, 32>& LayerNames() {
     static std::array<std::string, 32> names = [] {
         std::array<std::string, 32> n{};
@@ -16,6 +23,7 @@ std::array<std::string, 32>& LayerNames() {
 } // namespace
 
 int Layers::NameToLayer(const std::string& name) {
+    const std::lock_guard lock(LayerNamesMutex());
     auto& names = LayerNames();
     for (int i = 0; i < 32; ++i) {
         if (names[static_cast<size_t>(i)] == name) return i;
@@ -31,6 +39,7 @@ int Layers::NameToLayer(const std::string& name) {
 
 std::string Layers::LayerToName(int layer) {
     if (layer < 0 || layer > 31) return {};
+    const std::lock_guard lock(LayerNamesMutex());
     return LayerNames()[static_cast<size_t>(layer)];
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 
 #include "engine/World.h"
@@ -11,7 +12,10 @@
 namespace engine {
 
 const Sprite* SpriteLibrary::Get(const std::string& name, Vec2 size, Vec2 pivot) {
+    // Shared by every game in the process; a sprite, once made, never changes or goes.
+    static std::mutex mutex;
     static std::map<std::string, std::unique_ptr<Sprite>> sprites;
+    const std::lock_guard lock(mutex);
     auto& slot = sprites[name];
     if (!slot) slot = std::make_unique<Sprite>(Sprite{name, size, pivot});
     return slot.get();

@@ -8,7 +8,6 @@
 #include "engine/Random.h"
 #include "engine/Render.h"
 #include "engine/Scene.h"
-#include "engine/Ui.h"
 
 namespace engine {
 namespace {
@@ -58,11 +57,6 @@ TweenHandle Tweens::Rotate(Node* node, float worldDegrees, float duration) {
 TweenHandle Tweens::LocalRotate(Node* node, float degrees, float duration) {
     return Value<float>([node] { return node->LocalRotation(); }, [node](float v) { node->SetLocalRotation(v); },
                         degrees, duration, node, node);
-}
-
-TweenHandle Tweens::AnchorMove(RectTransform* rect, Vec2 to, float duration) {
-    return Value<Vec2>([rect] { return rect->anchoredPosition; }, [rect](Vec2 v) { rect->anchoredPosition = v; }, to,
-                       duration, &rect->GetNode(), rect);
 }
 
 TweenHandle Tweens::Fade(ITintable* target, float alpha, float duration) {

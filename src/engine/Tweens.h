@@ -8,7 +8,6 @@ namespace engine {
 
 class Node;
 class ITintable;
-class RectTransform;
 class Random;
 
 // Tween factories over scene objects. Node tweens use the node as target (kill and complete
@@ -25,7 +24,13 @@ public:
     TweenHandle ScaleY(Node* node, float to, float duration);
     TweenHandle Rotate(Node* node, float worldDegrees, float duration);
     TweenHandle LocalRotate(Node* node, float degrees, float duration);
-    TweenHandle AnchorMove(RectTransform* rect, Vec2 to, float duration);
+    // A UI element's anchored position (engine/ui's RectTransform, or anything with that
+    // field and a node); written here so that the core needs nothing of the UI toolkit.
+    template <class Rect>
+    TweenHandle AnchorMove(Rect* rect, Vec2 to, float duration) {
+        return Value<Vec2>([rect] { return rect->anchoredPosition; }, [rect](Vec2 v) { rect->anchoredPosition = v; },
+                           to, duration, &rect->GetNode(), rect);
+    }
 
     // Shakes around the value at the start and return to it. vibrato: shakes per second;
     // randomness 0..180: how far each new direction may turn from the opposite of the last.

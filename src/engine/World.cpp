@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "engine/Log.h"
-#include "engine/ui/UiSystem.h"
 
 namespace engine {
 namespace {
+// One per thread, so that games running in threads of their own each see their world.
 World*& CurrentWorld() {
-    static World* current = nullptr;
+    thread_local World* current = nullptr;
     return current;
 }
 } // namespace
@@ -41,10 +41,12 @@ World::~World() {
 
 World* World::Current() { return CurrentWorld(); }
 
-UiSystem& World::Ui() {
-    if (!m_Ui) m_Ui = std::make_unique<UiSystem>(*this);
-    return *m_Ui;
+World* World::MakeCurrent(World* world) {
+    World* previous = CurrentWorld();
+    CurrentWorld() = world;
+    return previous;
 }
+
 
 Node* World::CreateNode(const std::string& name, Node* parent) {
     m_Nodes.push_back(std::unique_ptr<Node>(new Node(*this, name)));

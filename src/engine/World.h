@@ -16,11 +16,10 @@
 #include "engine/Scene.h"
 #include "engine/Timeline.h"
 #include "engine/Tweens.h"
+#include "engine/WorldUi.h"
 #include "engine/audio/Audio.h"
 
 namespace engine {
-
-class UiSystem;
 
 // A template builds a fresh node tree (the engine's prefab). The world names the copy.
 struct Template {
@@ -36,8 +35,11 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world that game code talks to (the most recently created one that still exists).
+    // The world that game code on this thread talks to (the most recently created one that
+    // still exists, unless another was made current since).
     static World* Current();
+    // Makes `world` (or none) the current one of this thread; returns the one it replaces.
+    static World* MakeCurrent(World* world);
 
     // Scene.
     Node* CreateNode(const std::string& name, Node* parent = nullptr);
@@ -93,8 +95,10 @@ public:
     const Camera& GetCamera() const { return m_Camera; }
 
     Input& GetInput() { return m_Input; }
-    // The UI of this world (canvases, pointer events), made on first use.
-    UiSystem& Ui();
+    // The UI of this world (canvases, pointer events), installed by whoever composes the game
+    // (engine::UiSystem::Of makes it on first use); none in a world without screens.
+    IWorldUi* InstalledUi() const { return m_Ui.get(); }
+    void InstallUi(std::unique_ptr<IWorldUi> ui) { m_Ui = std::move(ui); }
     Random& Rng() { return m_Random; }
     // Clips and sources; their clock advances with real time in Tick.
     AudioSystem& Audio() { return m_Audio; }
@@ -168,7 +172,7 @@ private:
     uint64_t m_Frame = 0;
     double m_WakeWithin = std::numeric_limits<double>::infinity(); // asked in the last frame
     World* m_Previous = nullptr;
-    std::unique_ptr<UiSystem> m_Ui;
+    std::unique_ptr<IWorldUi> m_Ui;
 };
 
 template <class T>

@@ -21,8 +21,8 @@ GameManager::GameManager() = default;
 GameManager::~GameManager() = default;
 
 void GameManager::Awake() {
-    PlayerData::totalHardLevel = static_cast<int32_t>(ListLevelHard.size());
-    PlayerData::totalLevel = static_cast<int32_t>(ListLevel.size());
+    PlayerData::ThisRun().totalHardLevel = static_cast<int32_t>(ListLevelHard.size());
+    PlayerData::ThisRun().totalLevel = static_cast<int32_t>(ListLevel.size());
     MonoSingleton<GameManager>::Awake();
     m_StateMachine = std::make_unique<StateMachine<GameManager>>(this);
 }
@@ -88,8 +88,8 @@ void GameManager::CreateLevel(bool hardLevel) {
     const engine::PreferenceGroup group(data->Store()); // the level indexes and the list played
     // Both indexes wrap to the first level once they run past their list; a stored index below
     // zero (a damaged store) starts the list again as well.
-    if (data->CurrentLevel() > PlayerData::totalLevel - 1 || data->CurrentLevel() < 0) data->SetCurrentLevel(0);
-    if (data->CurrentHardLevel() > PlayerData::totalHardLevel - 1 || data->CurrentHardLevel() < 0) {
+    if (data->CurrentLevel() > PlayerData::ThisRun().totalLevel - 1 || data->CurrentLevel() < 0) data->SetCurrentLevel(0);
+    if (data->CurrentHardLevel() > PlayerData::ThisRun().totalHardLevel - 1 || data->CurrentHardLevel() < 0) {
         data->SetCurrentHardLevel(0);
     }
     std::string event = AnalyticsManager::_Start_Level;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "infra/GameContext.h"
 #include "infra/InterfaceRef.h"
 #include "infra/MonoSingleton.h"
 #include "services/Services.h"
@@ -16,7 +17,7 @@ struct Slots {
 };
 
 Slots& State() {
-    static Slots slots;
+    Slots& slots = GameContext::Local<Slots>();
     static const bool registered = [] {
         SingletonRegistry::Register(&Screens::Reset);
         return true;

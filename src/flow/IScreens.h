@@ -62,7 +62,7 @@ private:
 
 // Where the flow finds the screens. Each screen installs itself when it wakes (not owned); a
 // slot that is empty, or whose screen has been destroyed, goes to the recording stand-in,
-// which notes into Services::StandInLog().
+// which notes into Services::StandInLog(). Each game has its own slots, in its game context.
 class Screens {
 public:
     Screens() = delete;

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "infra/GameContext.h"
+
 struct EventHandler::Tables {
     // Idle wrappers by kind, used as stacks (last in, first out).
     std::unordered_map<std::type_index, std::vector<std::unique_ptr<InvokableActionBase>>> m_GenericPool;
@@ -9,11 +11,8 @@ struct EventHandler::Tables {
     std::unordered_map<std::string, ActionList> s_GlobalEventTable;
 };
 
-// Built on first use, so registering from any other static's set-up is safe.
-EventHandler::Tables& EventHandler::State() {
-    static Tables tables;
-    return tables;
-}
+// Each game has its own bus: the tables belong to the game context current on this thread.
+EventHandler::Tables& EventHandler::State() { return GameContext::Local<Tables>(); }
 
 void EventHandler::RegisterEvent(const std::string& eventName, std::unique_ptr<InvokableActionBase> invokable) {
     State().s_GlobalEventTable[eventName].push_back(std::move(invokable));

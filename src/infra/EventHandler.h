@@ -147,7 +147,7 @@ private:
     Action<Args...> m_Action;
 };
 
-// The process-wide event bus, keyed by event name: a global table (name -> handlers) and a
+// The game's event bus (one per GameContext), keyed by event name: a global table (name -> handlers) and a
 // per-owner table (owner -> name -> handlers). Handlers run newest first.
 //
 // Every operation takes any number of callback arguments, globally and per owner; we chose
@@ -159,7 +159,7 @@ private:
 // registered. Entries of another kind under the same name (registered with other argument
 // types) are skipped by firing and by removal.
 //
-// Main thread only.
+// The thread that runs the game only.
 class EventHandler {
 public:
     EventHandler() = delete;

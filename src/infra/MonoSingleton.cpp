@@ -1,14 +1,31 @@
 #include "infra/MonoSingleton.h"
 
+#include <mutex>
+
 namespace {
-std::vector<SingletonRegistry::ResetFn>& Resets() {
-    static std::vector<SingletonRegistry::ResetFn> resets;
+// Types register on their first use, which may come from any game's thread.
+struct Resets {
+    std::mutex mutex;
+    std::vector<SingletonRegistry::ResetFn> list;
+};
+Resets& TheResets() {
+    static Resets resets;
     return resets;
 }
 } // namespace
 
-void SingletonRegistry::Register(ResetFn reset) { Resets().push_back(reset); }
+void SingletonRegistry::Register(ResetFn reset) {
+    Resets& resets = TheResets();
+    const std::lock_guard lock(resets.mutex);
+    resets.list.push_back(reset);
+}
 
 void SingletonRegistry::ResetAll() {
-    for (ResetFn reset : Resets()) reset();
+    std::vector<ResetFn> list;
+    {
+        Resets& resets = TheResets();
+        const std::lock_guard lock(resets.mutex);
+        list = resets.list;
+    }
+    for (ResetFn reset : list) reset();
 }

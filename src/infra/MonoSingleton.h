@@ -5,8 +5,10 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/World.h"
+#include "infra/GameContext.h"
 
-// Tests start every case from a clean process state: each singleton type registers a reset here.
+// Tests start every case from a clean state: each singleton type registers a reset here, and
+// ResetAll() clears every record of the game context current on this thread.
 class SingletonRegistry {
 public:
     using ResetFn = void (*)();
@@ -15,77 +17,80 @@ public:
 };
 
 // Base of the game's long-lived managers: the first instance that wakes (or that the accessor
-// finds in the scene) stays the instance; later duplicates destroy themselves.
+// finds in the scene) stays the instance; later duplicates destroy themselves. The record
+// belongs to the game (GameContext): each game has its own instance of every manager.
 template <class T>
 class MonoSingleton : public engine::Component {
 public:
     static T* Instance();
-    static bool isTemporaryInstance() { return s_isTemporaryInstance; }
-    static bool HasInstance() { return static_cast<bool>(s_Instance); }
+    static bool isTemporaryInstance() { return Record().temporary; }
+    static bool HasInstance() { return static_cast<bool>(Record().instance); }
 
-    // Runs once per type for the whole process, on the first instance recorded.
+    // Runs once per type for each game, on the first instance recorded.
     virtual void Init() {}
 
 protected:
     void Awake() override;
-    void OnApplicationQuit() override { s_Instance.Reset(); }
+    void OnApplicationQuit() override { Record().instance.Reset(); }
 
 private:
+    struct State {
+        engine::Ref<T> instance;
+        bool temporary = false;
+        bool initialized = false;
+    };
+    static State& Record() { return GameContext::Local<State>(); }
     static void EnsureRegistered();
-    static void Reset() {
-        s_Instance.Reset();
-        s_isTemporaryInstance = false;
-        s_isInitialized = false;
-    }
-    static inline engine::Ref<T> s_Instance;
-    static inline bool s_isTemporaryInstance = false;
-    static inline bool s_isInitialized = false;
-    static inline bool s_Registered = false;
+    static void Reset() { Record() = State{}; }
 };
 
 template <class T>
 void MonoSingleton<T>::EnsureRegistered() {
-    if (s_Registered) return;
-    s_Registered = true;
-    SingletonRegistry::Register(&MonoSingleton<T>::Reset);
+    static const bool registered = [] {
+        SingletonRegistry::Register(&MonoSingleton<T>::Reset);
+        return true;
+    }();
+    (void)registered;
 }
 
 template <class T>
 T* MonoSingleton<T>::Instance() {
     EnsureRegistered();
-    if (s_Instance) return s_Instance.Get();
+    State& state = Record();
+    if (state.instance) return state.instance.Get();
     engine::World* world = engine::World::Current();
     if (!world) return nullptr;
-    s_Instance = world->FindObjectOfType<T>();
-    if (!s_Instance) {
+    state.instance = world->FindObjectOfType<T>();
+    if (!state.instance) {
         const std::string name = engine::DemangledTypeName(typeid(T));
         engine::Log::Warning("No instance of " + name + ", a temporary one is created.");
-        s_isTemporaryInstance = true;
+        state.temporary = true;
         engine::Node* node = world->CreateNode("Temp Instance of " + name);
-        s_Instance = node->AddComponent<T>();
-        if (!s_Instance) engine::Log::Error("Problem during the creation of " + name);
+        state.instance = node->AddComponent<T>();
+        if (!state.instance) engine::Log::Error("Problem during the creation of " + name);
     }
-    if (!s_isInitialized && s_Instance) {
-        s_isInitialized = true;
-        s_Instance->Init();
+    if (!state.initialized && state.instance) {
+        state.initialized = true;
+        state.instance->Init();
     }
-    return s_Instance.Get();
+    return state.instance.Get();
 }
 
 template <class T>
 void MonoSingleton<T>::Awake() {
     EnsureRegistered();
     T* self = static_cast<T*>(this);
-    if (!s_Instance) {
-        s_Instance = self;
-    } else if (s_Instance.Get() != self) {
+    State& state = Record();
+    if (!state.instance) {
+        state.instance = self;
+    } else if (state.instance.Get() != self) {
         engine::Log::Error("Another instance of " + TypeName() + " is already exist! Destroying self...");
         GetWorld().Destroy(this);
         return;
     }
-    if (!s_isInitialized) {
-        s_isInitialized = true;
-        s_Instance->Init();
+    if (!state.initialized) {
+        state.initialized = true;
+        state.instance->Init();
     }
 }
 
@@ -94,42 +99,47 @@ template <class T>
 class Singleton : public engine::Component {
 public:
     static T* Instance();
-    static bool HasInstance() { return static_cast<bool>(s_instance); }
+    static bool HasInstance() { return static_cast<bool>(Record()); }
     void Destroy() {
-        if (s_instance.Get() == static_cast<T*>(this)) s_instance.Reset();
+        if (Record().Get() == static_cast<T*>(this)) Record().Reset();
     }
 
 protected:
     void Awake() override {
         EnsureRegistered();
-        if (!s_instance) s_instance = static_cast<T*>(this);
+        if (!Record()) Record() = static_cast<T*>(this);
     }
     void OnDestroy() override { Destroy(); }
 
 private:
+    struct State {
+        engine::Ref<T> instance;
+    };
+    static engine::Ref<T>& Record() { return GameContext::Local<State>().instance; }
     static void EnsureRegistered() {
-        if (s_Registered) return;
-        s_Registered = true;
-        SingletonRegistry::Register([] { s_instance.Reset(); });
+        static const bool registered = [] {
+            SingletonRegistry::Register([] { Record().Reset(); });
+            return true;
+        }();
+        (void)registered;
     }
-    static inline engine::Ref<T> s_instance;
-    static inline bool s_Registered = false;
 };
 
 template <class T>
 T* Singleton<T>::Instance() {
     EnsureRegistered();
-    if (s_instance) return s_instance.Get();
+    engine::Ref<T>& record = Record();
+    if (record) return record.Get();
     engine::World* world = engine::World::Current();
     if (!world) return nullptr;
-    s_instance = world->FindObjectOfType<T>();
-    if (!s_instance) {
+    record = world->FindObjectOfType<T>();
+    if (!record) {
         for (engine::Node* root : world->Roots()) {
             if (T* found = root->GetComponentInChildren<T>(true)) {
-                s_instance = found;
+                record = found;
                 break;
             }
         }
     }
-    return s_instance.Get();
+    return record.Get();
 }

@@ -37,9 +37,9 @@ PlayerData* LevelManager::Data() {
 void LevelManager::Prepare() {
     if (m_Prepared) return;
     m_Prepared = true;
-    m_AppleLevel.assign(static_cast<size_t>(std::max(0, PlayerData::totalLevel)), 0);
+    m_AppleLevel.assign(static_cast<size_t>(std::max(0, PlayerData::ThisRun().totalLevel)), 0);
     m_LastAppleLevel = m_AppleLevel;
-    m_AppleLevelHard.assign(static_cast<size_t>(std::max(0, PlayerData::totalHardLevel)), 0);
+    m_AppleLevelHard.assign(static_cast<size_t>(std::max(0, PlayerData::ThisRun().totalHardLevel)), 0);
     m_LastAppleLevelHard = m_AppleLevelHard;
     m_ParLevel = m_AppleLevel;
     m_ParLevelHard = m_AppleLevelHard;
@@ -107,7 +107,7 @@ bool LevelManager::MarkWon(bool hard, int32_t level) {
         return false;
     }
     marks[static_cast<size_t>(level)] = 1;
-    PlayerData::lastWinLevel = level;
+    PlayerData::ThisRun().lastWinLevel = level;
     return true;
 }
 

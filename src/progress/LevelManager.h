@@ -20,7 +20,7 @@ public:
     void SetPlayerData(PlayerData* data) { m_Data = data; }
 
     // A level was won: the one call the win sequence makes. Sets the level's mark, records it
-    // as the level won last (PlayerData::lastWinLevel) and then saves (SaveApple), in that
+    // as the level won last (PlayerData::ThisRun().lastWinLevel) and then saves (SaveApple), in that
     // order, so the count, the "win_time_" report and both strings include this win. Winning a
     // level already marked saves again and reports nothing. False, with an error logged and
     // nothing changed or saved, when the list has no such level.

@@ -16,18 +16,16 @@ constexpr int32_t kDefaultHintCount = 3;
 constexpr int32_t kDefaultFirstOpen = 0;
 constexpr int32_t kDefaultKeyRepeat = 0;
 
-// Tests call SingletonRegistry::ResetAll() between cases; the run-wide numbers go back too.
+// Tests call SingletonRegistry::ResetAll() between cases; the run's numbers go back too.
 [[maybe_unused]] const bool kStaticsRegistered = [] {
     SingletonRegistry::Register(&PlayerData::ResetStatics);
     return true;
 }();
 } // namespace
 
-void PlayerData::ResetStatics() {
-    totalLevel = 50;
-    totalHardLevel = 5;
-    lastWinLevel = -1;
-}
+PlayerData::Run& PlayerData::ThisRun() { return GameContext::Local<Run>(); }
+
+void PlayerData::ResetStatics() { ThisRun() = Run{}; }
 
 engine::IPreferenceStore& PlayerData::Store() const { return m_Store ? *m_Store : GetWorld().Prefs(); }
 

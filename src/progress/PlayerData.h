@@ -50,13 +50,18 @@ using ViewHandle = InterfaceRef<View>;
 // and written to its key the moment it is set; the store keeps it across restarts.
 class PlayerData : public engine::Component {
 public:
-    // Process-wide, never stored. The game manager replaces the two sizes with those of its
-    // level lists when it wakes, before anything reads them.
-    static inline int32_t totalLevel = 50;
-    static inline int32_t totalHardLevel = 5;
-    // Index of the level won last in this run, in whichever list; -1 until a win.
-    static inline int32_t lastWinLevel = -1;
-    // Back to the values a fresh process starts with. SingletonRegistry::ResetAll() runs it too.
+    // What this game knows of its run, never stored; each game has its own (ThisRun(), the
+    // one of the game context current on this thread).
+    struct Run {
+        // The game manager replaces the two sizes with those of its level lists when it
+        // wakes, before anything reads them.
+        int32_t totalLevel = 50;
+        int32_t totalHardLevel = 5;
+        // Index of the level won last in this run, in whichever list; -1 until a win.
+        int32_t lastWinLevel = -1;
+    };
+    static Run& ThisRun();
+    // Back to the values a fresh game starts with. SingletonRegistry::ResetAll() runs it too.
     static void ResetStatics();
 
     // Reads and writes the world's preference store.

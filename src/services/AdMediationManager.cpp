@@ -148,7 +148,7 @@ void AdMediationManager::CountBlockTime() {
     // One countdown: a new start replaces a running one, from the value configured now.
     m_BlockTime.Kill();
     m_BlockTime = GetWorld()
-                      .DelayedCall(InterPacing::TimeGateSeconds(), [this] { isBlockInter = false; }, TimeKind::Unscaled)
+                      .DelayedCall(InterPacing::Current().TimeGateSeconds(), [this] { isBlockInter = false; }, TimeKind::Unscaled)
                       .SetLink(this);
 }
 

@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "infra/GameContext.h"
+
 // One event parameter: a name and a text or number value. Kept in the order given, since
 // some reports (ad revenue) are read column by column.
 using AnalyticsValue = std::variant<std::string, double>;
@@ -41,7 +43,7 @@ private:
     std::vector<Event> m_Events;
 };
 
-// The service the game reports to, installed at start-up (not owned). Until one is installed,
+// The service the game reports to, installed at start-up (not owned), one per game context. Until one is installed,
 // and after Install(nullptr), events are dropped, so code that reports never has to ask.
 class Analytics {
 public:
@@ -55,10 +57,11 @@ private:
     public:
         void LogEvent(const std::string&, const AnalyticsParams&) override {}
     };
-    static IAnalytics*& Current() {
-        static IAnalytics* current = nullptr;
-        return current;
-    }
+    // One per game.
+    struct Installed {
+        IAnalytics* service = nullptr;
+    };
+    static IAnalytics*& Current() { return GameContext::Local<Installed>().service; }
     static IAnalytics& Dropped() {
         static Nowhere nowhere;
         return nowhere;

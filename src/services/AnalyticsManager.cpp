@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "services/Analytics.h"
+#include "infra/GameContext.h"
 
 namespace {
 // The whitespace class of regular expressions: space, tab, line feed, vertical tab, form
@@ -39,9 +40,12 @@ void AnalyticsManager::LogEventConstraint(const std::string& EventName, const st
     if (FirstTime(ConstraintExclusive)) LogEvent(EventName, ParameterName, ParameterValue);
 }
 
+// The events already sent once, for this game.
 std::vector<std::string>& AnalyticsManager::Keys() {
-    static std::vector<std::string> keys;
-    return keys;
+    struct SentOnce {
+        std::vector<std::string> keys;
+    };
+    return GameContext::Local<SentOnce>().keys;
 }
 
 bool AnalyticsManager::FirstTime(const std::string& key) {

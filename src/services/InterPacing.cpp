@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "infra/GameContext.h"
 #include "services/IRemoteConfig.h"
 
 using engine::Log;
@@ -15,6 +16,8 @@ void KeepBuiltIn(const char* key, const std::string& builtIn) {
 }
 
 } // namespace
+
+InterPacing& InterPacing::Current() { return GameContext::Local<InterPacing>(); }
 
 void InterPacing::ApplyRemote(const IRemoteConfig& config) {
     if (const std::optional<int64_t> gap = config.GetLong(kInterTimeKey)) {

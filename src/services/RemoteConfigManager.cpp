@@ -29,7 +29,7 @@ RemoteConfigManager* RemoteConfigManager::Create(engine::World& world) {
     return world.CreateNode("RemoteConfigManager")->AddComponent<RemoteConfigManager>();
 }
 
-void RemoteConfigManager::ResetPacing() { InterPacing::Reset(); }
+void RemoteConfigManager::ResetPacing() { InterPacing::Current().Reset(); }
 
 void RemoteConfigManager::Awake() {
     static const bool registered = [] {
@@ -103,5 +103,5 @@ void RemoteConfigManager::Apply(const ConfigInfo& info) {
     if (m_Applied) return;
     m_Applied = true;
     Log::Info("Remote data loaded and ready (last fetch time " + FormatServiceTime(info.FetchTime) + ").");
-    InterPacing::ApplyRemote(*remoteConfigInstance);
+    InterPacing::Current().ApplyRemote(*remoteConfigInstance);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "infra/GameContext.h"
 #include "infra/MonoSingleton.h"
 #include "services/AnalyticsManager.h"
 
@@ -24,7 +25,7 @@ struct Slots {
 };
 
 Slots& State() {
-    static Slots slots;
+    Slots& slots = GameContext::Local<Slots>();
     static const bool registered = [] {
         SingletonRegistry::Register(&Services::Reset);
         return true;

@@ -11,7 +11,8 @@
 // The outside managers the game calls: sound, haptics, advertising, the rate prompt, the
 // remote configuration and analytics. The app installs the real ones at start-up (not owned); until then, after
 // Install(nullptr), and once an installed scene component is destroyed, a recording stand-in
-// takes the calls, so calling code never has to ask whether a manager exists.
+// takes the calls, so calling code never has to ask whether a manager exists. Each game has
+// its own slots and stand-ins, in its game context.
 class Services {
 public:
     Services() = delete;

@@ -21,7 +21,7 @@ void AdManager::ShowInter() {
     const ::PlayerData* data = Facade::Data();
     if (!ads || !game || !data) return;
     if (!game->levelStarted) return;
-    if (!InterPacing::LevelGateOpen(data->LevelPassed())) return;
+    if (!InterPacing::Current().LevelGateOpen(data->LevelPassed())) return;
     ads->ShowInterstitial();
 }
 

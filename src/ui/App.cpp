@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/ui/Template.h"
+#include "engine/ui/UiSystem.h"
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
 #include "services/AdMediationManager.h"
@@ -22,6 +23,8 @@ using namespace engine;
 
 App BuildApp(World& world, std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, const AppOptions& options) {
     RegisterGameComponents();
+    // The world runs the UI the game hands it: the screens' canvases, pointer events and draw items.
+    engine::UiSystem::Of(world);
     App app;
     app.scene = BuildLevelScene(world, std::move(normal), std::move(hard));
     app.facade = Facade::Instance();

@@ -65,7 +65,7 @@ void FixResolution::Apply() {
 }
 
 bool LandscapeLayout::Landscape(World& world) {
-    const Vec2 screen = world.Ui().ScreenSize();
+    const Vec2 screen = engine::UiSystem::Of(world).ScreenSize();
     return screen.x > screen.y;
 }
 
@@ -87,7 +87,7 @@ void LandscapeLayout::SetLift(float lift) {
 }
 
 void LandscapeLayout::Apply() {
-    UiSystem& ui = GetWorld().Ui();
+    UiSystem& ui = engine::UiSystem::Of(GetWorld());
     if (ui.ScreenGeneration() == m_Generation) return;
     m_Generation = ui.ScreenGeneration();
     RectTransform* rect = GetComponent<RectTransform>();

@@ -132,5 +132,5 @@ void pfb_Home::UpdateAppleCount() {
     ::PlayerData* data = Facade::Data();
     if (!appleCount || !data) return;
     appleCount->text = std::to_string(data->LevelPassed()) + "/" +
-                       std::to_string(PlayerData::totalLevel + PlayerData::totalHardLevel);
+                       std::to_string(PlayerData::ThisRun().totalLevel + PlayerData::ThisRun().totalHardLevel);
 }

@@ -327,7 +327,7 @@ void Menu_Item::UpdateApple() {
     if (!ui->isHome) return;
     if (marks->Mark(LevelData.hard, LevelData.Level) != 1) return;
     if (!LevelManager::CompareList(marks->Marks(LevelData.hard), marks->LastMarks(LevelData.hard), LevelData.Level) ||
-        LevelData.Level != PlayerData::lastWinLevel) {
+        LevelData.Level != PlayerData::ThisRun().lastWinLevel) {
         return;
     }
     // The new apple pops in under the hand that pats it.

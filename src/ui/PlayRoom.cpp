@@ -89,7 +89,7 @@ Rect LargestFreeArea(Vec2 window, std::span<const Rect> obstacles, Vec2 visible)
 
 size_t PlayRoom::Measure(std::array<Rect, kMaxObstacles>& out) const {
     size_t count = 0;
-    const float height = GetWorld().Ui().ScreenSize().y;
+    const float height = engine::UiSystem::Of(GetWorld()).ScreenSize().y;
     auto add = [&](const engine::Node* node) {
         if (!node || !node->ActiveInHierarchy() || count == out.size()) return;
         if (const auto* rect = node->GetComponent<engine::RectTransform>()) {
@@ -116,7 +116,7 @@ size_t PlayRoom::Measure(std::array<Rect, kMaxObstacles>& out) const {
 void PlayRoom::Update() {
     if (!screen || !screen->IsVisible()) return;
     engine::Camera& camera = GetWorld().GetCamera();
-    const Vec2 window = GetWorld().Ui().ScreenSize();
+    const Vec2 window = engine::UiSystem::Of(GetWorld()).ScreenSize();
     std::array<Rect, kMaxObstacles> now{};
     const size_t count = Measure(now);
     const bool same = count == m_Count && window == m_Window && camera.visibleSize == m_Visible &&

@@ -394,7 +394,7 @@ void ScriptRunner::FeedTapControl(engine::World& world, const ScriptStep& step) 
         if (!control) return Fail(2, why);
         engine::RectTransform* rect = control->GetComponent<engine::RectTransform>();
         if (!rect) return Fail(2, step.screen + "/" + step.field + " has no rect to tap");
-        const engine::UiSystem& ui = world.Ui();
+        const engine::UiSystem& ui = engine::UiSystem::Of(world);
         const Vec2 centre = ui.ScreenPointOf(*rect);
         const bool ready = !(m_App.OnGameplay(*control) && m_App.PlayBusy()) && m_App.CanTap(*control) &&
                            Covers(ui, centre, *control);
@@ -423,7 +423,7 @@ void ScriptRunner::FeedSwipe(engine::World& world, const ScriptStep& step) {
             Waited(world, "the board to come to rest");
             return;
         }
-        const engine::UiSystem& ui = world.Ui();
+        const engine::UiSystem& ui = engine::UiSystem::Of(world);
         const Vec2 screen = ui.ScreenSize();
         const float length = kSwipeLength * std::min(screen.x, screen.y);
         const GridPos step1 = StepOf(step.direction);
@@ -499,7 +499,7 @@ void ScriptRunner::FeedTapList(engine::World& world, const ScriptStep& step) {
     }
     if (step.level >= probe.count)
         return Fail(2, "the list shown has levels 0 to " + std::to_string(probe.count - 1));
-    const engine::UiSystem& ui = world.Ui();
+    const engine::UiSystem& ui = engine::UiSystem::Of(world);
     const PixelRect view = PixelsOf(ui, *probe.viewport);
     const Vec2 viewSize = view.max - view.min;
     // Right after start-up the list is still scaled down to nothing before it grows in: a drag

@@ -79,7 +79,7 @@ void SwipeControl::Send(MOVE_DIRECTION direction) {
 void SwipeControl::Update() {
     engine::World& world = GetWorld();
     const engine::Input& input = world.GetInput();
-    const engine::UiSystem& ui = world.Ui();
+    const engine::UiSystem& ui = engine::UiSystem::Of(world);
     const double now = world.UnscaledTime();
     m_Detector.SetWindowSize(ui.ScreenSize());
 

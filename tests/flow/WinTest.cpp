@@ -40,7 +40,7 @@ TEST(Win, TheSequenceRunsOnItsDelaysAndRecordsTheMark) {
     ASSERT_TRUE(game.Won());
     EXPECT_EQ(engine::Log::Count("Win"), 1);
     EXPECT_EQ(s.levelManager->Mark(false, 0), 1);
-    EXPECT_EQ(PlayerData::lastWinLevel, 0);
+    EXPECT_EQ(PlayerData::ThisRun().lastWinLevel, 0);
     EXPECT_EQ(game.World().Prefs().GetString("Apple", ""), "1"); // saved at once
     EXPECT_EQ(s.wood->animator->CurrentState(), "RawGlossy");
 
@@ -102,9 +102,12 @@ TEST(Win, AFallingGroupCanWinAtACellItOnlyPasses) {
 }
 
 TEST(LevelFlow, CreateLevelIsIgnoredWhileALevelIsBeingCreated) {
+    // The game reports to it from its first frame: installed in its context before it starts.
+    GameContext context;
+    const GameContext::Scope in(context);
     MemoryAnalytics events;
     Analytics::Install(&events);
-    GameReplay game(Unwinnable(3, 3), false);
+    GameReplay game(Unwinnable(3, 3), false, nullptr, &context);
     game.Scene().game->CreateLevel(false);
     RunFor(game, 1.0);
     game.Scene().game->CreateLevel(false);
@@ -116,9 +119,11 @@ TEST(LevelFlow, CreateLevelIsIgnoredWhileALevelIsBeingCreated) {
 }
 
 TEST(LevelFlow, IndexesWrapAndTheHardListIsRemembered) {
+    GameContext context;
+    const GameContext::Scope in(context);
     MemoryAnalytics events;
     Analytics::Install(&events);
-    GameReplay game(Unwinnable(3, 3));
+    GameReplay game(Unwinnable(3, 3), true, nullptr, &context);
     GameManager* gm = game.Scene().game;
     PlayerData* data = game.Scene().playerData;
     data->SetCurrentLevel(1);     // past the one-level list

@@ -87,7 +87,7 @@ TEST_F(LevelManagerTest, WinsRaiseTheCountOnceAndReportIt) {
     run.data->SetAppleCountView(&home);
 
     ASSERT_TRUE(run.marks->RecordWin(false, 2));
-    EXPECT_EQ(PlayerData::lastWinLevel, 2);
+    EXPECT_EQ(PlayerData::ThisRun().lastWinLevel, 2);
     EXPECT_EQ(run.data->LevelPassed(), 1);
     EXPECT_EQ(store.GetInt("LevelPassed"), 1);
     EXPECT_EQ(store.GetString("Apple"), "00100");
@@ -107,7 +107,7 @@ TEST_F(LevelManagerTest, WinsRaiseTheCountOnceAndReportIt) {
 
     // A hard win counts together with the normal one and leaves the normal list alone.
     ASSERT_TRUE(run.marks->RecordWin(true, 1));
-    EXPECT_EQ(PlayerData::lastWinLevel, 1);
+    EXPECT_EQ(PlayerData::ThisRun().lastWinLevel, 1);
     EXPECT_EQ(run.marks->apple_Level(), (Marks{0, 0, 1, 0, 0}));
     EXPECT_EQ(store.GetString("AppleHard"), "010");
     EXPECT_EQ(run.data->LevelPassed(), 2);
@@ -140,7 +140,7 @@ TEST_F(LevelManagerTest, WinOutsideTheListIsRefusedAndChangesNothing) {
     }
     EXPECT_EQ(run.marks->apple_Level(), Marks(5, 0));
     EXPECT_EQ(run.marks->apple_LevelHard(), Marks(3, 0));
-    EXPECT_EQ(PlayerData::lastWinLevel, -1);
+    EXPECT_EQ(PlayerData::ThisRun().lastWinLevel, -1);
     EXPECT_EQ(store.Values(), before);
     EXPECT_TRUE(analytics.Events().empty());
 }
@@ -196,8 +196,8 @@ TEST_F(LevelManagerTest, ResetClearsEveryMarkEvenWhenTheLevelCountChangedSinceSt
     GameRun run(store);
     run.data->SetApple("");
     run.data->SetAppleHard("");
-    PlayerData::totalLevel = 50; // larger than the lists built at start: never index past them
-    PlayerData::totalHardLevel = 1;
+    PlayerData::ThisRun().totalLevel = 50; // larger than the lists built at start: never index past them
+    PlayerData::ThisRun().totalHardLevel = 1;
     Announcements announced;
 
     run.marks->ResetApple();

@@ -56,8 +56,8 @@ protected:
         EventHandler::ResetForTests();
         engine::Log::Clear();
         Analytics::Install(&analytics);
-        PlayerData::totalLevel = 5;
-        PlayerData::totalHardLevel = 3;
+        PlayerData::ThisRun().totalLevel = 5;
+        PlayerData::ThisRun().totalHardLevel = 3;
     }
     void TearDown() override {
         Analytics::Install(nullptr);

@@ -59,8 +59,8 @@ class RestartTest : public ProgressTest {};
 TEST_F(RestartTest, ProgressSurvivesInTheSameStore) {
     PlayFirstSession(store);
     SingletonRegistry::ResetAll();
-    PlayerData::totalLevel = 5;
-    PlayerData::totalHardLevel = 3;
+    PlayerData::ThisRun().totalLevel = 5;
+    PlayerData::ThisRun().totalHardLevel = 3;
     ExpectSecondSession(store);
 }
 
@@ -74,8 +74,8 @@ TEST_F(RestartTest, ProgressSurvivesInTheDatabaseFile) {
         EXPECT_TRUE(file.IsSaved());
     }
     SingletonRegistry::ResetAll();
-    PlayerData::totalLevel = 5;
-    PlayerData::totalHardLevel = 3;
+    PlayerData::ThisRun().totalLevel = 5;
+    PlayerData::ThisRun().totalHardLevel = 3;
     {
         platform::SqlitePreferenceStore reopened(dir);
         ExpectSecondSession(reopened);
@@ -116,7 +116,7 @@ TEST_F(RestartTest, AKillNeverSplitsAWinOrAResetInTheFile) {
             platform::SqlitePreferenceStore file(dir);
             GameRun run(file);
             for (;;) {
-                for (int32_t level = 0; level < PlayerData::totalLevel; ++level) run.marks->RecordWin(false, level);
+                for (int32_t level = 0; level < PlayerData::ThisRun().totalLevel; ++level) run.marks->RecordWin(false, level);
                 run.marks->RecordWin(true, 1);
                 run.data->Reset();
             }

@@ -81,12 +81,12 @@ protected:
         SingletonRegistry::ResetAll();
         EventHandler::ResetForTests();
         Analytics::Install(&events);
-        InterPacing::gapTimeInter = InterPacing::kBuiltInGapTimeInter;
+        InterPacing::Current().gapTimeInter = InterPacing::kBuiltInGapTimeInter;
     }
     void TearDown() override {
         world.reset();
         Analytics::Install(nullptr);
-        InterPacing::gapTimeInter = InterPacing::kBuiltInGapTimeInter;
+        InterPacing::Current().gapTimeInter = InterPacing::kBuiltInGapTimeInter;
         EventHandler::ResetForTests();
         SingletonRegistry::ResetAll();
     }
@@ -183,14 +183,14 @@ TEST_F(AdMediationManagerTest, AnInterstitialPausesTheNextForTheGapInRealTime) {
     EXPECT_EQ(events.Count(AnalyticsManager::_Inter_Show), 0);
 
     // The gap is read when the pause starts, and the game's time scale does not stretch it.
-    InterPacing::gapTimeInter = 20.0f;
+    InterPacing::Current().gapTimeInter = 20.0f;
     world->SetTimeScale(0.25f);
     sdk.interReady = true;
     ads.ShowInterstitial();
     EXPECT_EQ(sdk.Count("show inter"), 1);
     EXPECT_EQ(events.Count(AnalyticsManager::_Inter_Show), 1);
     EXPECT_TRUE(ads.isBlockInter);
-    InterPacing::gapTimeInter = 70.0f;
+    InterPacing::Current().gapTimeInter = 70.0f;
 
     sdk.interReady = true;
     Run(19.75);

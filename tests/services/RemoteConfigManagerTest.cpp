@@ -67,21 +67,21 @@ TEST_F(RemoteConfigManagerTest, EveryUnsuccessfulAnswerLogsItsLinesAndFetchesAga
         EXPECT_EQ(service().OpenFetches(), 1u) << c.name;
         EXPECT_EQ(Services::StandInLog().Count("ActivateAsync"), 0) << c.name;
     }
-    EXPECT_EQ(InterPacing::gapTimeInter, 70.0f);
-    EXPECT_EQ(InterPacing::levelPassedToShowInter, 5);
+    EXPECT_EQ(InterPacing::Current().gapTimeInter, 70.0f);
+    EXPECT_EQ(InterPacing::Current().levelPassedToShowInter, 5);
 }
 
 TEST_F(RemoteConfigManagerTest, ValuesAreWrittenOnlyOnceActivatedAndNoFetchFollows) {
     ASSERT_TRUE(service().FinishFetch(TaskOutcome::Completed, {LastFetchStatus::Success, FetchFailureReason::Invalid, 0.0, 12.5}));
     EXPECT_EQ(Services::StandInLog().Count("ActivateAsync"), 1);
-    EXPECT_EQ(InterPacing::gapTimeInter, 70.0f) << "written before activation";
+    EXPECT_EQ(InterPacing::Current().gapTimeInter, 70.0f) << "written before activation";
     EXPECT_FALSE(manager->Applied());
 
     engine::Log::Clear();
     // Taken as they come: the second is cut to 32 bits, 2^32 + 3 -> 3.
     ASSERT_TRUE(service().FinishActivate({{"Inter_Time", 120}, {"LevelPassedToShowInter", (int64_t{1} << 32) + 3}}));
-    EXPECT_EQ(InterPacing::gapTimeInter, 120.0f);
-    EXPECT_EQ(InterPacing::levelPassedToShowInter, 3);
+    EXPECT_EQ(InterPacing::Current().gapTimeInter, 120.0f);
+    EXPECT_EQ(InterPacing::Current().levelPassedToShowInter, 3);
     EXPECT_TRUE(manager->Applied());
     ASSERT_FALSE(Lines().empty());
     EXPECT_EQ(Lines().front(), "Remote data loaded and ready (last fetch time 12.50 s).");
@@ -93,8 +93,8 @@ TEST_F(RemoteConfigManagerTest, ValuesAreWrittenOnlyOnceActivatedAndNoFetchFollo
 TEST_F(RemoteConfigManagerTest, AKeyTheServiceDoesNotHoldKeepsItsBuiltInValue) {
     service().FinishFetch(TaskOutcome::Completed, {LastFetchStatus::Success, FetchFailureReason::Invalid, 0.0, 1.0});
     service().FinishActivate({{"LevelPassedToShowInter", 2}});
-    EXPECT_EQ(InterPacing::gapTimeInter, 70.0f);
-    EXPECT_EQ(InterPacing::levelPassedToShowInter, 2);
+    EXPECT_EQ(InterPacing::Current().gapTimeInter, 70.0f);
+    EXPECT_EQ(InterPacing::Current().levelPassedToShowInter, 2);
     EXPECT_TRUE(engine::Log::Contains("Remote config: no whole number for \"Inter_Time\"; keeping 70"));
 }
 
@@ -103,7 +103,7 @@ TEST_F(RemoteConfigManagerTest, AnAnswerAfterTheManagerIsGoneChangesNothing) {
     world.Destroy(&manager->GetNode());
     world.Tick(0.0f);
     EXPECT_TRUE(service().FinishActivate({{"Inter_Time", 9}}));
-    EXPECT_EQ(InterPacing::gapTimeInter, 70.0f);
+    EXPECT_EQ(InterPacing::Current().gapTimeInter, 70.0f);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,31 @@ TEST(ShippedPack, EveryStoredSolutionWinsInTheGame) {
         EXPECT_EQ(standing, f.level.hintMask);
         std::set<Cell> blueprint(f.level.blueprint.begin(), f.level.blueprint.end());
         EXPECT_EQ(std::set<Cell>(play.cells.begin(), play.cells.end()), blueprint);
+    }
+}
+
+// The pack's proof plays levels in the game on several threads at once: each play is a game of
+// its own, and comes out as the same play made alone.
+TEST(ShippedPack, PlaysInTheGameOnManyThreadsAtOnceMatchThoseMadeAlone) {
+    const std::vector<PackFile> pack = LoadPack(kPackDir);
+    ASSERT_FALSE(pack.empty());
+    std::vector<GamePlay> alone;
+    for (const PackFile& f : pack) alone.push_back(PlayInGame(f.level, f.level.solution));
+    std::vector<GamePlay> together(pack.size());
+    constexpr size_t kThreads = 6;
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (size_t i = t; i < pack.size(); i += kThreads) together[i] = PlayInGame(pack[i].level, pack[i].level.solution);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < pack.size(); ++i) {
+        SCOPED_TRACE(pack[i].path.string());
+        EXPECT_EQ(together[i].rested, alone[i].rested);
+        EXPECT_EQ(together[i].winAt, alone[i].winAt);
+        EXPECT_EQ(together[i].eaten, alone[i].eaten);
+        EXPECT_EQ(together[i].cells, alone[i].cells);
     }
 }
 

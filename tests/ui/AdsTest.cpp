@@ -73,7 +73,7 @@ TEST_F(Ads, InterstitialsComeOnlyAfterTheNextButtonAndMoreThanFivePassedLevelsTh
         ASSERT_TRUE(app.ads->IsInterstitialReady());
         Tap(Ui().pfb_Gameplay->Control("btnReset"));
         EXPECT_FALSE(app.adSdk->AdOnScreen()) << "a second interstitial inside the gap";
-        Run(InterPacing::gapTimeInter);
+        Run(InterPacing::Current().gapTimeInter);
         Tap(Ui().pfb_Gameplay->Control("btnReset"));
         EXPECT_TRUE(app.adSdk->AdOnScreen());
     }
@@ -164,7 +164,7 @@ TEST_F(Ads, TheBannerLiftsThePadAndShortensTheListByItsHeight) {
         // The first row still starts at the top of the shortened list.
         const IScriptApp::ListProbe probe = AppScript(app).ProbeList(0);
         ASSERT_NE(probe.cell, nullptr);
-        const engine::UiSystem& ui = world->Ui();
+        const engine::UiSystem& ui = engine::UiSystem::Of(*world);
         EXPECT_LE(ui.ScreenPointOf(*probe.cell, {0.5f, 1.0f}).y, ui.ScreenPointOf(*view, {0.5f, 1.0f}).y + 0.5f);
     }
 }

@@ -59,7 +59,7 @@ protected:
     void Build(int normal = 30, int hard = 6, std::string screens = std::string(SAWDUST_ASSET_DIR) + "/screens",
                std::optional<AdConfig> ads = std::nullopt) {
         world->SetPrefs(&prefs);
-        world->Ui().SetScreenSize(1080, 1920);
+        engine::UiSystem::Of(*world).SetScreenSize(1080, 1920);
         app = BuildApp(*world, Levels(normal, false), Levels(hard, true), {std::move(screens), std::move(ads), platform::RegularFileReader()});
     }
 
@@ -68,7 +68,7 @@ protected:
         ASSERT_NE(control, nullptr);
         const auto* rect = control->GetComponent<engine::RectTransform>();
         ASSERT_NE(rect, nullptr);
-        const engine::Vec2 at = world->Ui().ScreenPointOf(*rect, {0.5f, 0.5f});
+        const engine::Vec2 at = engine::UiSystem::Of(*world).ScreenPointOf(*rect, {0.5f, 0.5f});
         for (bool pressed : {true, true, false}) {
             world->GetInput().SetPointer(at, pressed);
             world->Tick(1.0f / 60.0f);

@@ -321,7 +321,7 @@ TEST_F(AppTest, TheGameplayButtonsStayOutOfTheBoardsAreaAtEveryWindowShape) {
     for (const Shape shape : {Shape{540, 960}, Shape{360, 780}, Shape{1080, 2340}, Shape{800, 600}, Shape{1280, 720},
                               Shape{900, 500}, Shape{360, 640}, Shape{844, 390}}) {
         SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
-        world->Ui().SetScreenSize(shape.w, shape.h);
+        engine::UiSystem::Of(*world).SetScreenSize(shape.w, shape.h);
         Run(0.1);
         const float w = static_cast<float>(shape.w), h = static_cast<float>(shape.h);
         const engine::Rect share = world->GetCamera().freeArea;

@@ -172,7 +172,7 @@ namespace {
 TEST(ScreenFitting, TheMatchFollowsTheWindowShapeAndComesBackToTheAuthoredValue) {
     SingletonRegistry::ResetAll();
     engine::World world;
-    world.Ui().SetScreenSize(1080, 1920);
+    engine::UiSystem::Of(world).SetScreenSize(1080, 1920);
     engine::Node* node = world.CreateNode("canvas");
     node->AddComponent<engine::Canvas>();
     auto* scaler = node->AddComponent<engine::CanvasScaler>();
@@ -188,7 +188,7 @@ TEST(ScreenFitting, TheMatchFollowsTheWindowShapeAndComesBackToTheAuthoredValue)
     const Case cases[] = {{1080, 1920, 0.5f}, {1080, 2340, 0.0f}, {1280, 720, 1.0f}, {1080, 2340, 0.0f},
                           {1080, 1920, 0.5f}, {900, 500, 1.0f},   {1080, 1920, 0.5f}};
     for (const Case& c : cases) {
-        world.Ui().SetScreenSize(c.w, c.h);
+        engine::UiSystem::Of(world).SetScreenSize(c.w, c.h);
         world.Tick(1.0f / 60.0f);
         EXPECT_FLOAT_EQ(scaler->matchWidthOrHeight, c.match) << c.w << "x" << c.h;
     }

@@ -63,7 +63,7 @@ protected:
         prefs.SetInt(PrefKey::HintCount, hintCount);
         if (playHard) prefs.SetInt(PrefKey::LevelOfDifficult, 1);
         world->SetPrefs(&prefs);
-        world->Ui().SetScreenSize(1080, 1920);
+        engine::UiSystem::Of(*world).SetScreenSize(1080, 1920);
         app = BuildApp(*world, std::move(normal), std::move(hard), {std::string(SAWDUST_ASSET_DIR) + "/screens", std::nullopt, platform::RegularFileReader()});
         ASSERT_EQ(app.error, "");
         analytics.Clear();

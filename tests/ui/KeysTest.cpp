@@ -43,7 +43,7 @@ protected:
     void Play(std::optional<AdConfig> ads = std::nullopt) {
         prefs.SetInt(PrefKey::FirstOpen, 1);
         world->SetPrefs(&prefs);
-        world->Ui().SetScreenSize(1080, 1920);
+        engine::UiSystem::Of(*world).SetScreenSize(1080, 1920);
         app = BuildApp(*world, Planks(4), Levels(2, true),
                        {std::string(SAWDUST_ASSET_DIR) + "/screens", std::move(ads), platform::RegularFileReader()});
         ASSERT_EQ(app.error, "");
@@ -194,7 +194,7 @@ TEST_F(Keys, KeysReallyMoveUndoAndReset) {
 TEST_F(Keys, AHeldDirectionKeyMovesOnceOrWithTheSettingRepeatsAsTheHeldPad) {
     Play();
     const size_t start = History();
-    const engine::Vec2 at = world->Ui().ScreenPointOf(*Ui().pfb_Gameplay->btnRight->GetNode().GetComponent<engine::RectTransform>(), {0.5f, 0.5f});
+    const engine::Vec2 at = engine::UiSystem::Of(*world).ScreenPointOf(*Ui().pfb_Gameplay->btnRight->GetNode().GetComponent<engine::RectTransform>(), {0.5f, 0.5f});
     world->GetInput().SetPointer(at, true);
     Run(0.5);
     world->GetInput().SetPointer(at, false);
@@ -331,7 +331,7 @@ TEST_F(Keys, NothingModalLetsKeysOrSwipesReachTheBoard) {
         const size_t before = History();
         // A swipe right across the middle of the board, begun just before the panel comes
         // (the rate dialog comes by itself): it never reaches the worm.
-        const engine::Vec2 size = world->Ui().ScreenSize();
+        const engine::Vec2 size = engine::UiSystem::Of(*world).ScreenSize();
         world->GetInput().SetPointer({size.x * 0.3f, size.y * 0.55f}, true);
         world->Tick(1.0f / 60.0f);
         c.open(Ui());
@@ -520,7 +520,7 @@ namespace {
 TEST_F(Keys, WhereTheGameCannotQuitThereIsNoExitButtonAndEscapeAsksNothing) {
     prefs.SetInt(PrefKey::FirstOpen, 1);
     world->SetPrefs(&prefs);
-    world->Ui().SetScreenSize(1080, 1920);
+    engine::UiSystem::Of(*world).SetScreenSize(1080, 1920);
     AppOptions options{std::string(SAWDUST_ASSET_DIR) + "/screens", std::nullopt, platform::RegularFileReader()};
     options.canQuit = false;
     app = BuildApp(*world, Planks(4), Levels(2, true), options);

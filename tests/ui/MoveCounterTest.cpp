@@ -28,7 +28,7 @@ protected:
         levels[0].SolutionLength = best;
         prefs.SetInt(PrefKey::FirstOpen, 1);
         world->SetPrefs(&prefs);
-        world->Ui().SetScreenSize(1080, 1920);
+        engine::UiSystem::Of(*world).SetScreenSize(1080, 1920);
         app = BuildApp(*world, levels, Levels(2, true),
                        {std::string(SAWDUST_ASSET_DIR) + "/screens", std::nullopt, platform::RegularFileReader()});
         ASSERT_EQ(app.error, "");

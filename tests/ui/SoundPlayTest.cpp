@@ -75,7 +75,7 @@ TEST_F(SoundPlayTest, ALevelPlayedFromTheListSoundsEachMomentAtItsVolumeWhileThe
     normal[0].LevelData.Width = 4;
     normal[0].LevelData.ListPosBluePrintBlock = {{4, 1}};
     world->SetPrefs(&prefs);
-    world->Ui().SetScreenSize(1080, 1920);
+    engine::UiSystem::Of(*world).SetScreenSize(1080, 1920);
     app = BuildApp(*world, normal, Levels(2, true), {std::string(SAWDUST_ASSET_DIR) + "/screens", std::nullopt, platform::RegularFileReader()});
     ASSERT_TRUE(app.error.empty()) << app.error;
     SoundManager* sound = SoundManager::Create(*world, app.scene.playerData);

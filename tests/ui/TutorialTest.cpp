@@ -56,7 +56,7 @@ protected:
     // A first run on levels the tutorial can walk through.
     void BuildFirstRun(int width = 5) {
         world->SetPrefs(&prefs);
-        world->Ui().SetScreenSize(1080, 1920);
+        engine::UiSystem::Of(*world).SetScreenSize(1080, 1920);
         app = BuildApp(*world, Planks(10, width), Levels(2, true), {std::string(SAWDUST_ASSET_DIR) + "/screens", std::nullopt, platform::RegularFileReader()});
         ASSERT_EQ(app.error, "");
         tutorial = app.ui->pfb_TutorialPanel;
@@ -325,12 +325,12 @@ TEST_F(Tutorial, EachStepsButtonSitsOnTheControlItTeachesAtEveryWindowShape) {
                                          {5, &play.btnReset->GetNode()}};
     for (const auto& shape : std::vector<std::pair<int, int>>{{1080, 1920}, {1080, 2340}, {720, 1280}, {1280, 720}, {800, 600}, {900, 500}}) {
         SCOPED_TRACE(std::to_string(shape.first) + "x" + std::to_string(shape.second));
-        world->Ui().SetScreenSize(shape.first, shape.second);
+        engine::UiSystem::Of(*world).SetScreenSize(shape.first, shape.second);
         for (const Target& t : targets) {
             SCOPED_TRACE(t.step);
             for (int i = 0; i < 6; ++i) tutorial->tutorial[i]->SetActive(i == t.step - 1);
             world->Tick(1.0f / 60.0f);
-            const engine::UiSystem& ui = world->Ui();
+            const engine::UiSystem& ui = engine::UiSystem::Of(*world);
             const auto* mine = tutorial->button[t.step - 1]->GetComponent<engine::RectTransform>();
             const auto* theirs = t.control->GetComponent<engine::RectTransform>();
             const engine::Vec2 a = ui.ScreenPointOf(*mine, {0.5f, 0.5f});
@@ -438,7 +438,7 @@ TEST(TutorialScript, AFirstRunByScriptReachesTheClosingPanelAndTheSecondStartsWi
         // up with the control it teaches.
         ASSERT_NE(app.GetApp().ads, nullptr);
         EXPECT_GT(app.GetApp().ads->BannerSpace(), 0.0f);
-        const engine::UiSystem& ui = app.World().Ui();
+        const engine::UiSystem& ui = engine::UiSystem::Of(app.World());
         const engine::Vec2 mine = ui.ScreenPointOf(
             *app.GetApp().ui->pfb_TutorialPanel->button[4]->GetComponent<engine::RectTransform>(), {0.5f, 0.5f});
         const engine::Vec2 reset = ui.ScreenPointOf(

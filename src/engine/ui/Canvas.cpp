@@ -24,12 +24,12 @@ float Canvas::ScaleFactor() const {
     }
     const CanvasScaler* scaler = GetComponent<CanvasScaler>();
     if (!scaler) return 1.0f;
-    return scaler->ScaleFactorFor(const_cast<Canvas*>(this)->GetWorld().Ui().ScreenSize());
+    return scaler->ScaleFactorFor(UiSystem::Of(const_cast<Canvas*>(this)->GetWorld()).ScreenSize());
 }
 
 Vec2 Canvas::Size() const {
     const float s = ScaleFactor();
-    return const_cast<Canvas*>(this)->GetWorld().Ui().ScreenSize() / (s > 0.0f ? s : 1.0f);
+    return UiSystem::Of(const_cast<Canvas*>(this)->GetWorld()).ScreenSize() / (s > 0.0f ? s : 1.0f);
 }
 
 void Canvas::Awake() {
@@ -37,10 +37,10 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-    if (IsRoot()) GetWorld().Ui().Register(this);
+    if (IsRoot()) UiSystem::Of(GetWorld()).Register(this);
 }
 
-void Canvas::OnDisable() { GetWorld().Ui().Unregister(this); }
+void Canvas::OnDisable() { UiSystem::Of(GetWorld()).Unregister(this); }
 
 float CanvasScaler::ScaleFactorFor(Vec2 screen) const {
     if (screen.x <= 0.0f || screen.y <= 0.0f || referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) {

@@ -134,7 +134,7 @@ const TextMetrics& TextMetrics::Approximate() {
 }
 
 const Text::Layout& Text::GetLayout(const TextMetrics* metrics) const {
-    if (!metrics) metrics = &const_cast<Text*>(this)->GetWorld().Ui().Metrics();
+    if (!metrics) metrics = &UiSystem::Of(const_cast<Text*>(this)->GetWorld()).Metrics();
     const RectTransform* rt = GetRectTransform();
     const Rect r = rt ? rt->GetRect() : Rect{};
     Key key{text, fontSize, minSize, maxSize, lineSpacing, {r.w, r.h}, alignment, wrap, bestFit, bold, metrics};
@@ -165,7 +165,7 @@ const Text::Layout& Text::GetLayout(const TextMetrics* metrics) const {
 }
 
 Vec2 Text::PreferredSize(const TextMetrics* metrics) const {
-    if (!metrics) metrics = &const_cast<Text*>(this)->GetWorld().Ui().Metrics();
+    if (!metrics) metrics = &UiSystem::Of(const_cast<Text*>(this)->GetWorld()).Metrics();
     return Lay(text, fontSize, {1e9f, 1e9f}, alignment, false, lineSpacing, bold, *metrics).size;
 }
 

@@ -187,7 +187,13 @@ Graphic* HitTree(Node& node, const Affine& parentToPixels, const Rect& parentRec
 UiSystem::UiSystem(World& world) : m_World(world) {}
 UiSystem::~UiSystem() = default;
 
-UiSystem& UiSystem::Of(World& world) { return world.Ui(); }
+UiSystem& UiSystem::Of(World& world) {
+    if (auto* ui = dynamic_cast<UiSystem*>(world.InstalledUi())) return *ui;
+    auto made = std::make_unique<UiSystem>(world);
+    UiSystem& ui = *made;
+    world.InstallUi(std::move(made));
+    return ui;
+}
 
 void UiSystem::SetScreenSize(int width, int height) {
     const Vec2 size{static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1))};

@@ -4,6 +4,7 @@
 
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/WorldUi.h"
 #include "engine/ui/PointerEvents.h"
 
 namespace engine {
@@ -28,13 +29,14 @@ struct DrawList;
 // from the pressed one upward (so a drag that starts on a button in a scroll list goes to
 // the list), and a press handler other than the dragger hears up and no click. Enter and
 // exit follow the element under the pointer, including while held.
-class UiSystem {
+class UiSystem final : public IWorldUi {
 public:
     explicit UiSystem(World& world);
-    ~UiSystem();
+    ~UiSystem() override;
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
 
+    // The world's UI: the one installed in it, or one made and installed now.
     static UiSystem& Of(World& world);
 
     // Window size in pixels (the canvases scale to it). 1080 x 1920 until told.
@@ -57,9 +59,9 @@ public:
     Vec2 ScreenPointOf(const RectTransform& rect, Vec2 normalized = {0.5f, 0.5f}) const;
 
     // Called by the world: layout (node positions and rects agree) then pointer events.
-    void Layout();
-    void ProcessInput(double unscaledTime);
-    void Emit(DrawList& list);
+    void Layout() override;
+    void ProcessInput(double unscaledTime) override;
+    void Emit(DrawList& list) override;
 
     // Canvases register themselves while enabled.
     void Register(Canvas* canvas);

@@ -14,7 +14,7 @@
 #include "ui/PlayRoom.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/UIManager.h"
-#include "platform/sdl/View.h"
+#include "platform/app/View.h"
 #include "platform/headless/Replay.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "platform/store/AssetDir.h"
@@ -38,11 +38,12 @@ AdConfig ReadAdConfig(const std::string& folder) {
 ScriptedApp::ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard,
                          engine::IPreferenceStore* store, int width, int height, const std::string& remoteConfig,
                          std::optional<AdConfig> ads, const std::string& screensDir)
-    : m_Width(width), m_Height(height) {
-    CleanProcessState();
+    : m_Context(std::make_unique<GameContext>()), m_Width(width), m_Height(height) {
+    m_Context->Enter();
     m_World = std::make_unique<engine::World>();
+    const GameContext::Scope in(*m_Context, m_World.get());
     if (store) m_World->SetPrefs(store);
-    m_World->Ui().SetScreenSize(width, height);
+    engine::UiSystem::Of(*m_World).SetScreenSize(width, height);
     AppOptions options;
     options.screensDir = screensDir.empty() ? platform::AssetDir() + "/screens" : screensDir;
     options.readFile = platform::RegularFileReader();
@@ -56,10 +57,17 @@ ScriptedApp::ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfi
 }
 
 ScriptedApp::~ScriptedApp() {
-    m_Target.reset();
-    m_World.reset();
-    m_Remote.reset();
-    CleanProcessState();
+    engine::World* world = m_World.get();
+    engine::World* before = engine::World::MakeCurrent(world);
+    {
+        const GameContext::Scope in(*m_Context);
+        m_Target.reset();
+        m_World.reset();
+        m_Remote.reset();
+    }
+    // Back to the world current before, unless it was this one: then to the one its end restored.
+    if (before != world) engine::World::MakeCurrent(before);
+    m_Context->Leave();
 }
 
 void ScriptedApp::Step() {
@@ -68,11 +76,13 @@ void ScriptedApp::Step() {
 }
 
 void ScriptedApp::Advance(double seconds) {
+    const GameContext::Scope in(*m_Context, m_World.get());
     const double until = m_World->UnscaledTime() + seconds - 1e-9;
     while (m_World->UnscaledTime() < until) Step();
 }
 
 int ScriptedApp::Run(std::vector<ScriptStep> steps, std::string& error) {
+    const GameContext::Scope in(*m_Context, m_World.get());
     ScriptRunner runner(std::move(steps), *m_Target);
     runner.SetPointScale(1.0f, static_cast<float>(m_Height));
     error = runner.Check();
@@ -109,6 +119,7 @@ std::string RectJson(float left, float top, float right, float bottom) {
 } // namespace
 
 std::string ScriptedApp::LayoutJson() const {
+    const GameContext::Scope in(*m_Context, m_World.get());
     const float w = static_cast<float>(m_Width), h = static_cast<float>(m_Height);
     std::string out = "\"layout\":{\"window\":" + RectJson(0.0f, 0.0f, w, h);
     const LevelScene& scene = m_App.scene;
@@ -154,6 +165,7 @@ std::string ScriptedApp::LayoutJson() const {
 }
 
 std::string ScriptedApp::ResultJson() const {
+    const GameContext::Scope in(*m_Context, m_World.get());
     return "{" + PlayJsonFields(m_App.scene, m_Commands, m_World->UnscaledTime()) + "," + m_Target->StateJson() + "," +
            LayoutJson() + "}";
 }

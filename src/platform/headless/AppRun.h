@@ -7,6 +7,7 @@
 #include "board/LevelData.h"
 #include "engine/PreferenceStore.h"
 #include "engine/World.h"
+#include "infra/GameContext.h"
 #include "services/AdConfig.h"
 #include "ui/App.h"
 #include "ui/Script.h"
@@ -23,8 +24,9 @@ namespace sawdust {
 AdConfig ReadAdConfig(const std::string& folder);
 
 // The whole app (home, list, levels, result and the rest) in simulated time, driven by a
-// script as a finger would drive it. Only one may exist at a time (the game's managers are
-// singletons).
+// script as a finger would drive it. Each is a game of its own, as a replay is: it owns the
+// game context its managers, screens and services live in and runs every call in it; between
+// calls the thread stays in the context of the latest one made that still exists.
 class ScriptedApp {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
@@ -68,6 +70,7 @@ public:
 private:
     void Step();
 
+    std::unique_ptr<GameContext> m_Context; // made first, gone last
     std::shared_ptr<platform::LocalRemoteConfig> m_Remote; // outlives the world
     std::unique_ptr<engine::World> m_World;
     App m_App;

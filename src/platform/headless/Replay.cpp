@@ -20,15 +20,31 @@ void CleanProcessState() {
     PlayerData::ResetStatics();
 }
 
-GameReplay::GameReplay(const LevelConfig& level, bool waitForRest, engine::IPreferenceStore* store) {
-    Build({level}, {level}, store);
+namespace {
+
+// Every call runs in the replay's own game.
+class InGame {
+public:
+    InGame(GameContext& context, engine::World* world) : m_Scope(context, world) {}
+
+private:
+    GameContext::Scope m_Scope;
+};
+
+} // namespace
+
+GameReplay::GameReplay(const LevelConfig& level, bool waitForRest, engine::IPreferenceStore* store,
+                       GameContext* context) {
+    Build({level}, {level}, store, context);
+    const InGame in(*m_Context, m_World.get());
     m_Scene.game->CreateLevel(level.LevelData.hard);
     if (waitForRest) WaitForRest();
 }
 
 GameReplay::GameReplay(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, bool playHard, int32_t index,
                        engine::IPreferenceStore* store) {
-    Build(std::move(normal), std::move(hard), store);
+    Build(std::move(normal), std::move(hard), store, nullptr);
+    const InGame in(*m_Context, m_World.get());
     if (playHard) {
         m_Scene.playerData->SetCurrentHardLevel(index);
     } else {
@@ -38,16 +54,30 @@ GameReplay::GameReplay(std::vector<LevelConfig> normal, std::vector<LevelConfig>
     WaitForRest();
 }
 
-void GameReplay::Build(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, engine::IPreferenceStore* store) {
-    CleanProcessState();
+void GameReplay::Build(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, engine::IPreferenceStore* store,
+                       GameContext* context) {
+    if (!context) {
+        m_OwnContext = std::make_unique<GameContext>();
+        context = m_OwnContext.get();
+    }
+    m_Context = context;
+    m_Context->Enter();
     m_World = std::make_unique<engine::World>();
+    const InGame in(*m_Context, m_World.get());
     if (store) m_World->SetPrefs(store);
     m_Scene = BuildLevelScene(*m_World, std::move(normal), std::move(hard));
 }
 
 GameReplay::~GameReplay() {
-    m_World.reset();
-    CleanProcessState();
+    engine::World* world = m_World.get();
+    engine::World* before = engine::World::MakeCurrent(world);
+    {
+        const GameContext::Scope in(*m_Context);
+        m_World.reset();
+    }
+    // Back to the world current before, unless it was this one: then to the one its end restored.
+    if (before != world) engine::World::MakeCurrent(before);
+    m_Context->Leave();
 }
 
 bool GameReplay::IsCommand(char letter) {
@@ -55,6 +85,7 @@ bool GameReplay::IsCommand(char letter) {
 }
 
 bool GameReplay::RunUntil(bool (*done)(const GameReplay&)) {
+    const InGame in(*m_Context, m_World.get());
     const double give_up = m_World->UnscaledTime() + kPatience;
     while (!done(*this)) {
         if (m_World->UnscaledTime() >= give_up) return false;
@@ -75,6 +106,7 @@ bool GameReplay::WaitForResult() {
 
 bool GameReplay::Apply(char letter) {
     if (!IsCommand(letter)) return false;
+    const InGame in(*m_Context, m_World.get());
     if (!WaitForRest()) return false;
     ++m_Commands;
     WormController* worm = m_Scene.worm;
@@ -95,7 +127,10 @@ bool GameReplay::Apply(char letter) {
     return WaitForRest();
 }
 
-bool GameReplay::Won() const { return m_Scene.game->win; }
+bool GameReplay::Won() const {
+    const InGame in(*m_Context, m_World.get());
+    return m_Scene.game->win;
+}
 
 double GameReplay::SimSeconds() const { return m_World->UnscaledTime(); }
 
@@ -117,11 +152,18 @@ std::vector<GridPos> CellsOf(const LevelScene& scene) {
 
 } // namespace
 
-std::array<GridPos, 3> GameReplay::Worm() const { return WormOf(m_Scene); }
+std::array<GridPos, 3> GameReplay::Worm() const {
+    const InGame in(*m_Context, m_World.get());
+    return WormOf(m_Scene);
+}
 
-std::vector<GridPos> GameReplay::Cells() const { return CellsOf(m_Scene); }
+std::vector<GridPos> GameReplay::Cells() const {
+    const InGame in(*m_Context, m_World.get());
+    return CellsOf(m_Scene);
+}
 
 std::vector<bool> GameReplay::EatenInBuildOrder() const {
+    const InGame in(*m_Context, m_World.get());
     std::vector<bool> eaten;
     for (const RawBlock* cell : m_Scene.wood->ListRaw) eaten.push_back(!cell->IsAvailable);
     return eaten;
@@ -160,6 +202,9 @@ std::string PlayJsonFields(const LevelScene& scene, int commands, double simSeco
     return out.str();
 }
 
-std::string GameReplay::ResultJson() const { return "{" + PlayJsonFields(m_Scene, m_Commands, SimSeconds()) + "}"; }
+std::string GameReplay::ResultJson() const {
+    const InGame in(*m_Context, m_World.get());
+    return "{" + PlayJsonFields(m_Scene, m_Commands, SimSeconds()) + "}";
+}
 
 } // namespace sawdust

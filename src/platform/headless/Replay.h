@@ -8,17 +8,22 @@
 #include "board/LevelData.h"
 #include "engine/World.h"
 #include "flow/LevelScene.h"
+#include "infra/GameContext.h"
 
 namespace sawdust {
 
 // The whole game on one level in simulated time, driven the way a player would: each command
-// goes in once the scene has come to rest. Only one replay may exist at a time (the game's
-// managers are singletons).
+// goes in once the scene has come to rest. Each replay is a game of its own: it owns the game
+// context its managers, event bus and services live in, and runs every call in it, so replays
+// may run side by side, in threads of their own or in turn on one. Between calls, the thread
+// stays in the context of the latest replay made that still exists, for code that reaches
+// into the scene directly.
 // `"won":...,"commands":N,"sim_seconds":S,"worm":[...],"cells":[...]`: the state of the play,
 // the fields of every headless run's closing line.
 std::string PlayJsonFields(const LevelScene& scene, int commands, double simSeconds);
 
-// Clears what the game's singletons, event bus and player data keep between worlds.
+// Clears what the game's singletons, event bus and player data keep, in the game context
+// current on this thread.
 void CleanProcessState();
 
 class GameReplay {
@@ -31,7 +36,10 @@ public:
 
     // Builds the scene and creates the level; unless told otherwise, runs until it rests.
     // Progress goes to `store` when given (not owned), else to the world's in-memory store.
-    explicit GameReplay(const LevelConfig& level, bool waitForRest = true, engine::IPreferenceStore* store = nullptr);
+    // It runs in `context` when given (not owned; for a caller that installs something in the
+    // game before the level starts), else in a context of its own.
+    explicit GameReplay(const LevelConfig& level, bool waitForRest = true, engine::IPreferenceStore* store = nullptr,
+                        GameContext* context = nullptr);
     // Plays level `index` of the hard or the normal list, as the player would have picked it
     // from the level list, so that a win marks that level in the store (not owned).
     GameReplay(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, bool playHard, int32_t index,
@@ -66,9 +74,13 @@ public:
     const LevelScene& Scene() const { return m_Scene; }
 
 private:
-    void Build(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, engine::IPreferenceStore* store);
+    void Build(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, engine::IPreferenceStore* store,
+               GameContext* context);
     bool RunUntil(bool (*done)(const GameReplay&));
 
+    // The game's context, its own unless given: made first, gone last.
+    std::unique_ptr<GameContext> m_OwnContext;
+    GameContext* m_Context = nullptr;
     std::unique_ptr<engine::World> m_World;
     LevelScene m_Scene;
     int m_Commands = 0;

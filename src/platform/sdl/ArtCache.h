@@ -7,8 +7,8 @@
 #include <vector>
 #include <unordered_map>
 
-#include "platform/sdl/ArtCrop.h"
-#include "platform/sdl/SvgPicture.h"
+#include "platform/app/ArtCrop.h"
+#include "platform/app/SvgPicture.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;

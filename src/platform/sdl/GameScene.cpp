@@ -10,7 +10,7 @@
 #include "flow/IScreens.h"
 #include "flow/LevelScene.h"
 #include "platform/sdl/Audio.h"
-#include "platform/sdl/BuiltinLevels.h"
+#include "platform/app/BuiltinLevels.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "platform/sdl/Rumble.h"
 #include "platform/store/AssetDir.h"

@@ -8,7 +8,7 @@
 #include "engine/Render.h"
 #include "platform/sdl/ArtCache.h"
 #include "platform/sdl/TextCache.h"
-#include "platform/sdl/View.h"
+#include "platform/app/View.h"
 
 namespace sawdust {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sdl/SvgPicture.h"
+#include "platform/app/SvgPicture.h"
 
 namespace sawdust {
 

@@ -27,7 +27,7 @@
 #include "platform/sdl/Painter.h"
 #include "platform/sdl/PinLibraries.h"
 #include "platform/sdl/TextCache.h"
-#include "platform/sdl/View.h"
+#include "platform/app/View.h"
 #include "services/SoundManager.h"
 
 namespace sawdust {
@@ -251,7 +251,7 @@ bool DesktopWindow::Open() {
     m_World = std::make_unique<engine::World>();
     m_World->SetVersion(SAWDUST_VERSION);
     m_World->SetPrefs(&m_Prefs);
-    m_World->Ui().SetTextMetrics(m_Text.get());
+    engine::UiSystem::Of(*m_World).SetTextMetrics(m_Text.get());
     return true;
 }
 
@@ -310,7 +310,7 @@ void DesktopWindow::Step(float dt) {
         // The canvases scale to the drawable's pixels before the frame lays them out.
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(m_Renderer, &w, &h);
-        m_World->Ui().SetScreenSize(w, h);
+        engine::UiSystem::Of(*m_World).SetScreenSize(w, h);
     }
     m_World->Tick(dt);
 }

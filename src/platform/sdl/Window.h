@@ -5,7 +5,7 @@
 
 #include "engine/PreferenceStore.h"
 #include "engine/World.h"
-#include "platform/sdl/LaunchOptions.h"
+#include "platform/app/LaunchOptions.h"
 #include "ui/Script.h"
 
 namespace sawdust {

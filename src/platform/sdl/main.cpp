@@ -9,7 +9,7 @@
 
 #include "engine/Log.h"
 #include "platform/headless/Headless.h"
-#include "platform/sdl/LaunchOptions.h"
+#include "platform/app/LaunchOptions.h"
 #ifdef SAWDUST_WINDOW_PROGRAM
 #include "platform/sdl/GameScene.h"
 #include "platform/sdl/Window.h"

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "platform/sdl/SvgPicture.h"
+#include "platform/app/SvgPicture.h"
 
 namespace {
 

@@ -38,8 +38,13 @@ target_compile_definitions(sawdust_web_assets PRIVATE SAWDUST_BUILD_ASSET_DIR="/
 # it is listed here. From platform/sdl, the window, input, renderer, text and sounds; the
 # desktop's own entry point, librsvg pictures and controller rumble stay on the desktop.
 set(WEB_SOURCES)
-foreach(f ArtCache ArtCrop Audio BuiltinLevels GameScene LaunchOptions Painter TextCache Window)
+foreach(f ArtCache Audio GameScene Painter TextCache Window)
   list(APPEND WEB_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/${f}.cpp)
+endforeach()
+# From platform/app, what both front ends share and has no SDL: the command line, the built-in
+# levels and the choice of a big picture's crop.
+foreach(f ArtCrop BuiltinLevels LaunchOptions)
+  list(APPEND WEB_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/app/${f}.cpp)
 endforeach()
 # The page's own: its entry point, the player's folder, the preferences in IndexedDB, the
 # canvas's SVG rasterizer, vibration and the remote configuration through fetch().

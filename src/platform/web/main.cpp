@@ -16,7 +16,7 @@
 #include "engine/Log.h"
 #include "flow/GameManager.h"
 #include "platform/sdl/GameScene.h"
-#include "platform/sdl/LaunchOptions.h"
+#include "platform/app/LaunchOptions.h"
 #include "platform/sdl/Window.h"
 #include "platform/store/EventLine.h"
 #include "platform/web/IndexedDbPreferenceStore.h"
@@ -224,7 +224,7 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_control(const char* screen, const char*
     if (!rect) {
         out << "{\"error\":" << Quoted(why) << '}';
     } else {
-        const engine::UiSystem& ui = g_World->Ui();
+        const engine::UiSystem& ui = engine::UiSystem::Of(*g_World);
         const engine::Vec2 centre = ui.ScreenPointOf(*rect);
         // A finger lands on whatever is drawn on top there: a list still grown to nothing, or a
         // control under a panel, is not there to be tapped yet.

@@ -13,7 +13,7 @@ protected:
     World world;
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    UiSystem& Ui() { return world.Ui(); }
+    UiSystem& Ui() { return engine::UiSystem::Of(world); }
 
     Node* MakeCanvas(const std::string& name, int sortOrder = 0, float match = -1.0f) {
         Node* n = world.CreateNode(name);

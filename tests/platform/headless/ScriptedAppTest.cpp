@@ -91,7 +91,7 @@ TEST(ScriptedApp, PlaysFromTheListToTheMarkAndComesBackThere) {
         << again.ResultJson();
     const IScriptApp::ListProbe probe = again.Target().ProbeList(3);
     ASSERT_NE(probe.cell, nullptr);
-    const engine::UiSystem& ui = again.World().Ui();
+    const engine::UiSystem& ui = engine::UiSystem::Of(again.World());
     const engine::Vec2 cell = ui.ScreenPointOf(*probe.cell);
     const engine::Vec2 low = ui.ScreenPointOf(*probe.viewport, {0, 0}), high = ui.ScreenPointOf(*probe.viewport, {1, 1});
     EXPECT_TRUE(cell.y > low.y && cell.y < high.y) << "level 3's cell is not in the list's view";
@@ -115,7 +115,7 @@ TEST(ScriptedApp, SwipesMoveTheWormOnlyOnThePlayArea) {
 
     // A stroke from the undo button is the button's, not a swipe, even when the button is
     // locked and does nothing with it.
-    engine::UiSystem& ui = app.World().Ui();
+    engine::UiSystem& ui = engine::UiSystem::Of(app.World());
     pfb_Gameplay* screen = app.GetApp().ui->pfb_Gameplay;
     const engine::Vec2 from = ui.ScreenPointOf(*screen->Control("btnUndo")->GetComponent<engine::RectTransform>());
     screen->btnUndo->interactable = false;

@@ -195,8 +195,8 @@ TEST_F(RemoteTest, ADocumentServedOverHttpSetsBothPacingValues) {
     StartGame(server.Url("/pacing.json"));
     Settle(0.1);
     EXPECT_TRUE(manager->Applied());
-    EXPECT_EQ(InterPacing::gapTimeInter, 120.0f);
-    EXPECT_EQ(InterPacing::levelPassedToShowInter, 2);
+    EXPECT_EQ(InterPacing::Current().gapTimeInter, 120.0f);
+    EXPECT_EQ(InterPacing::Current().levelPassedToShowInter, 2);
     EXPECT_EQ(server.LastRequest().rfind("GET /pacing.json HTTP/1.", 0), 0u) << server.LastRequest();
     EXPECT_EQ(server.Requests(), 1);
     EXPECT_EQ(LogCount("Fetch completed successfully!"), 1);
@@ -215,8 +215,8 @@ TEST_F(RemoteTest, ADocumentServedOverHttpsWithATrustedCertificateSetsTheValues)
     StartGame(plain.Url("/old.json"));
     Settle(0.1);
     EXPECT_TRUE(manager->Applied());
-    EXPECT_EQ(InterPacing::gapTimeInter, 120.0f);
-    EXPECT_EQ(InterPacing::levelPassedToShowInter, 2);
+    EXPECT_EQ(InterPacing::Current().gapTimeInter, 120.0f);
+    EXPECT_EQ(InterPacing::Current().levelPassedToShowInter, 2);
     EXPECT_EQ(server.LastRequest().rfind("GET /pacing.json HTTP/1.", 0), 0u) << server.LastRequest();
     EXPECT_EQ(plain.LastRequest().rfind("GET /old.json HTTP/1.", 0), 0u) << plain.LastRequest();
     EXPECT_EQ(LogCount("Fetch completed successfully!"), 1) << Logged();
@@ -242,7 +242,7 @@ TEST_F(RemoteTest, AnUntrustedCertificateFailsWithAClearCauseAndTheBuiltInValues
         StartGame(server.Url());
         Settle(0.1);
         EXPECT_FALSE(manager->Applied());
-        EXPECT_EQ(InterPacing::gapTimeInter, 70.0f);
+        EXPECT_EQ(InterPacing::Current().gapTimeInter, 70.0f);
         EXPECT_EQ(server.Requests(), 0) << "nothing is asked of a server that is not trusted";
         EXPECT_EQ(LogCountStarting("Remote config: " + engine::Quoted(server.Url()) +
                                    ": the server's certificate is not trusted: "),
@@ -264,7 +264,7 @@ TEST_F(RemoteTest, AnHttpsDocumentIsNeverRedirectedToPlainHttp) {
     EXPECT_FALSE(manager->Applied());
     EXPECT_EQ(server.Requests(), 1);
     EXPECT_EQ(plain.Requests(), 0);
-    EXPECT_EQ(InterPacing::gapTimeInter, 70.0f);
+    EXPECT_EQ(InterPacing::Current().gapTimeInter, 70.0f);
 }
 
 TEST_F(RemoteTest, TheProxyComesFromTheEnvironment) {
@@ -275,7 +275,7 @@ TEST_F(RemoteTest, TheProxyComesFromTheEnvironment) {
     StartGame("http://192.0.2.1/pacing.json");
     Settle(0.1);
     EXPECT_TRUE(manager->Applied());
-    EXPECT_EQ(InterPacing::gapTimeInter, 120.0f);
+    EXPECT_EQ(InterPacing::Current().gapTimeInter, 120.0f);
     EXPECT_EQ(proxy.LastRequest().rfind("GET http://192.0.2.1/pacing.json HTTP/1.1\r\n", 0), 0u) << proxy.LastRequest();
 }
 
@@ -335,8 +335,8 @@ TEST_F(RemoteTest, EachBadDocumentKeepsTheBuiltInValuesAndSaysWhyOnce) {
         StartGame(address, options);
         Settle(10.0); // tries at 0, 2 and 6 s
         EXPECT_FALSE(manager->Applied());
-        EXPECT_EQ(InterPacing::gapTimeInter, 70.0f);
-        EXPECT_EQ(InterPacing::levelPassedToShowInter, 5);
+        EXPECT_EQ(InterPacing::Current().gapTimeInter, 70.0f);
+        EXPECT_EQ(InterPacing::Current().levelPassedToShowInter, 5);
         EXPECT_EQ(LogCount("Fetch failed for unknown reason"), 3);
         EXPECT_EQ(LogCount("Fetch encountered an error."), LogCount("Fetching data...") - 1);
         int causes = 0;
@@ -368,8 +368,8 @@ TEST_F(RemoteTest, AValueThatIsNoWholeNumberInRangeKeepsItsBuiltInValue) {
         StartGame("file:" + Write("c.json", c.document));
         Settle(0.1);
         EXPECT_TRUE(manager->Applied());
-        EXPECT_EQ(InterPacing::gapTimeInter, c.gap);
-        EXPECT_EQ(InterPacing::levelPassedToShowInter, c.passed);
+        EXPECT_EQ(InterPacing::Current().gapTimeInter, c.gap);
+        EXPECT_EQ(InterPacing::Current().levelPassedToShowInter, c.passed);
         TearDown();
     }
 }
@@ -386,15 +386,15 @@ TEST_F(RemoteTest, ValuesReachTheGameOnlyWhenTheMainThreadTakesThem) {
 
     server.Release();
     service->WaitForFetch(); // the worker has the document now; nobody on the main thread has looked
-    EXPECT_EQ(InterPacing::gapTimeInter, 70.0f);
+    EXPECT_EQ(InterPacing::Current().gapTimeInter, 70.0f);
     EXPECT_EQ(LogCount("Fetch completed successfully!"), 0);
 
     world->Tick(kFrame); // the fetch's answer, and the activation asked for
     EXPECT_EQ(LogCount("Fetch completed successfully!"), 1);
-    EXPECT_EQ(InterPacing::gapTimeInter, 70.0f);
+    EXPECT_EQ(InterPacing::Current().gapTimeInter, 70.0f);
     world->Tick(kFrame); // activated: written now
-    EXPECT_EQ(InterPacing::gapTimeInter, 120.0f);
-    EXPECT_EQ(InterPacing::levelPassedToShowInter, 9);
+    EXPECT_EQ(InterPacing::Current().gapTimeInter, 120.0f);
+    EXPECT_EQ(InterPacing::Current().levelPassedToShowInter, 9);
 }
 
 TEST_F(RemoteTest, ThrottledFetchesAreAnsweredWhenTheThrottleEndsAndTheIntervalGrowsWithFailures) {
@@ -497,7 +497,7 @@ TEST_F(RemoteTest, EveryBranchOfTheManagerRunsAgainstTheLocalService) {
     EXPECT_EQ(LogCount("Fetch throttled until 2.00 s"), 1);
     EXPECT_EQ(LogCount("Fetching data..."), 3);
     EXPECT_TRUE(manager->Applied());
-    EXPECT_EQ(InterPacing::gapTimeInter, 120.0f);
+    EXPECT_EQ(InterPacing::Current().gapTimeInter, 120.0f);
     EXPECT_EQ(server.Requests(), 2);
 }
 
@@ -533,7 +533,7 @@ TEST_F(RemoteTest, AFetchedGapTimesThePausesAfterInterstitialsFromTheNextOneOn) 
     server.Release();
     Settle(0.5);
     ASSERT_TRUE(manager->Applied());
-    EXPECT_EQ(InterPacing::gapTimeInter, 120.0f);
+    EXPECT_EQ(InterPacing::Current().gapTimeInter, 120.0f);
     EXPECT_NEAR(pause(first), 70.0, 0.05) << "a running pause keeps the gap it started with";
     EXPECT_NEAR(pause(show()), 120.0, 0.05);
 }
@@ -545,8 +545,8 @@ TEST_F(RemoteTest, WithoutAnAddressTheManagerRetriesRarelyAndTheBuiltInsStay) {
     EXPECT_EQ(LogCount("Fetching data..."), 18);
     EXPECT_EQ(LogCount("Fetch failed for unknown reason"), 0) << "an invalid fetch logs nothing of its own";
     EXPECT_EQ(LogCount("Remote config: no address is configured; the built-in values stay"), 1);
-    EXPECT_EQ(InterPacing::gapTimeInter, 70.0f);
-    EXPECT_EQ(InterPacing::levelPassedToShowInter, 5);
+    EXPECT_EQ(InterPacing::Current().gapTimeInter, 70.0f);
+    EXPECT_EQ(InterPacing::Current().levelPassedToShowInter, 5);
 }
 
 TEST_F(RemoteTest, AFetchWithinTheCacheExpirationIsAnsweredFromTheCache) {

@@ -27,7 +27,7 @@
 #include "flow/GameManager.h"
 #include "flow/LevelScene.h"
 #include "platform/headless/Replay.h"
-#include "platform/sdl/View.h"
+#include "platform/app/View.h"
 #include "worm/WormController.h"
 #include "platform/store/LevelFiles.h"
 

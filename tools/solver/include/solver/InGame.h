@@ -2,7 +2,6 @@
 // Levels played in the real game (the headless replay in simulated time), for the hint masks
 // and for proving that a stored solution wins there too. Header-only, so that whatever links
 // the headless game (the pack tool, the tests) has it without the solver library needing it.
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,11 +33,9 @@ struct GamePlay {
     std::vector<Cell> cells; // the wood present at rest after the last command, by x then y
 };
 
-// Creates the level and sends the commands one by one, each once the scene rests. Safe to call
-// from several threads: the game's singletons allow one scene at a time, so calls take turns.
+// Creates the level and sends the commands one by one, each once the scene rests. Calls from
+// several threads run at once: each replay is a game of its own.
 inline GamePlay PlayInGame(const Level& level, std::string_view commands) {
-    static std::mutex oneScene;
-    const std::lock_guard lock(oneScene);
     GameReplay game(ToLevelConfig(level));
     GamePlay play;
     play.rested = game.WaitForRest();

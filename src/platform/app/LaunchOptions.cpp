@@ -1,4 +1,4 @@
-#include "platform/sdl/LaunchOptions.h"
+#include "platform/app/LaunchOptions.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 
-#include "platform/sdl/ArtCrop.h"
+#include "platform/app/ArtCrop.h"
 
 namespace sawdust {
 namespace {

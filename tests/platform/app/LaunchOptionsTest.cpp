@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/LaunchOptions.h"
+#include "platform/app/LaunchOptions.h"
 
 namespace {
 

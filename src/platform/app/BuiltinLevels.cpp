@@ -1,4 +1,4 @@
-#include "platform/sdl/BuiltinLevels.h"
+#include "platform/app/BuiltinLevels.h"
 #include "platform/store/LevelFiles.h"
 
 #include <filesystem>

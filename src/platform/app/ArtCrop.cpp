@@ -1,4 +1,4 @@
-#include "platform/sdl/ArtCrop.h"
+#include "platform/app/ArtCrop.h"
 
 #include <algorithm>
 #include <cmath>
