@@ -49,6 +49,7 @@ void RegisterGameComponents() {
             l.pivot = f.Vector("pivot", l.pivot);
             l.anchoredPosition = f.Vector("anchoredPosition", l.anchoredPosition);
             l.scale = f.Float("scale", l.scale);
+            l.handed = f.Bool("handed", l.handed);
         });
         ComponentRegistry::Register<LevelThumbnail>("LevelThumbnail", [](LevelThumbnail& t, TemplateFields& f) {
             t.color = f.Colour("color", t.color);
