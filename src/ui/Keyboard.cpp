@@ -6,6 +6,7 @@
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
 #include "progress/PlayerData.h"
+#include "ui/Access.h"
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
@@ -58,7 +59,7 @@ bool AnyDown(const Input& input, std::span<const Key> keys) {
 
 bool BoardInputBlocked(const UIManager& ui) {
     if (AdOverlays::FullScreenAdShown()) return true;
-    const UIBehavior* panels[] = {ui.pfb_Settings, ui.pfb_Shop, ui.pfb_Popup, ui.pfb_RateGame, ui.pfb_Confirm};
+    const UIBehavior* panels[] = {ui.pfb_Settings, ui.pfb_Access, ui.pfb_Shop, ui.pfb_Popup, ui.pfb_RateGame, ui.pfb_Confirm};
     for (const UIBehavior* panel : panels) {
         if (panel && panel->IsVisible()) return true;
     }
@@ -94,6 +95,10 @@ void KeyControl::Back() {
     }
     if (ui->pfb_Shop && ui->pfb_Shop->IsVisible()) {
         Press(*ui->pfb_Shop, ui->pfb_Shop->back);
+        return;
+    }
+    if (ui->pfb_Access && ui->pfb_Access->IsVisible()) {
+        Press(*ui->pfb_Access, ui->pfb_Access->btnBack);
         return;
     }
     if (ui->pfb_Settings && ui->pfb_Settings->IsVisible()) {

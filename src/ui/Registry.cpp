@@ -3,6 +3,7 @@
 #include "engine/Animator.h"
 #include "engine/ui/Template.h"
 #include "flow/HandGrab.h"
+#include "ui/Access.h"
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
