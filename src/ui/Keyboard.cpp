@@ -121,8 +121,22 @@ void KeyControl::Back() {
 
 void KeyControl::Update() {
     const Input& input = GetWorld().GetInput();
-    if (input.GetKeyDown(Key::Escape)) Back();
+    // A pad's B backs out as Escape does.
+    if (input.GetKeyDown(Key::Escape) || input.GetKeyDown(Key::PadB)) Back();
+    if (input.GetKeyDown(Key::PadStart)) OpenSettings();
     Gameplay(input);
+}
+
+void KeyControl::OpenSettings() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui || BoardInputBlocked(*ui)) return;
+    if (ui->pfb_Loading && ui->pfb_Loading->IsVisible()) return;
+    if (ui->pfb_Result && ui->pfb_Result->IsVisible()) return;
+    if (!ui->isHome && ui->pfb_Gameplay && ui->pfb_Gameplay->IsVisible()) {
+        Press(*ui->pfb_Gameplay, ui->pfb_Gameplay->btnSettings);
+    } else if (ui->isHome && ui->pfb_Home && ui->pfb_Home->IsVisible()) {
+        Press(*ui->pfb_Home, ui->pfb_Home->btnSettings);
+    }
 }
 
 void KeyControl::Gameplay(const Input& input) {
@@ -138,7 +152,7 @@ void KeyControl::Gameplay(const Input& input) {
     // The result screen's Next has Enter and Space once it shows.
     pfb_Result* result = ui->pfb_Result;
     if (result && result->IsVisible()) {
-        static constexpr Key kNext[] = {Key::Enter, Key::Space};
+        static constexpr Key kNext[] = {Key::Enter, Key::Space, Key::PadA};
         if (AnyDown(input, kNext)) Press(*result, result->btnNext);
         m_Last.fill(kWaitForPress);
         return;
@@ -151,18 +165,21 @@ void KeyControl::Gameplay(const Input& input) {
         Held held;
         Gameplay_Button* button;
         std::span<const Key> keys;
+        Key pad; // the pad's own button for it, which repeats whatever the setting
     };
     // Ctrl+Shift+Z is a redo, so Z undoes only without that pair (Ctrl+Z alone still undoes).
     const bool ctrlShift = input.GetKey(Key::Ctrl) && input.GetKey(Key::Shift);
-    static constexpr Key kDownKeys[] = {Key::Down, Key::S}, kUpKeys[] = {Key::Up, Key::W},
-                         kRightKeys[] = {Key::Right, Key::D}, kLeftKeys[] = {Key::Left, Key::A},
-                         kUndoKeys[] = {Key::Z, Key::Backspace, Key::Space};
+    // A pad's direction is the on-screen pad held, so it always repeats as that does; X and
+    // the left shoulder undo as Z does.
+    static constexpr Key kDownKeys[] = {Key::Down, Key::S, Key::PadDown}, kUpKeys[] = {Key::Up, Key::W, Key::PadUp},
+                         kRightKeys[] = {Key::Right, Key::D, Key::PadRight}, kLeftKeys[] = {Key::Left, Key::A, Key::PadLeft},
+                         kUndoKeys[] = {Key::Z, Key::Backspace, Key::Space, Key::PadX, Key::PadLeftShoulder};
     const Binding bindings[] = {
-        {kDown, screen->btnDown, kDownKeys},
-        {kUp, screen->btnUp, kUpKeys},
-        {kRight, screen->btnRight, kRightKeys},
-        {kLeft, screen->btnLeft, kLeftKeys},
-        {kUndo, screen->btnUndo, kUndoKeys},
+        {kDown, screen->btnDown, kDownKeys, Key::PadDown},
+        {kUp, screen->btnUp, kUpKeys, Key::PadUp},
+        {kRight, screen->btnRight, kRightKeys, Key::PadRight},
+        {kLeft, screen->btnLeft, kLeftKeys, Key::PadLeft},
+        {kUndo, screen->btnUndo, kUndoKeys, Key::Unknown},
     };
     for (const Binding& b : bindings) {
         double& last = m_Last[b.held];
@@ -187,7 +204,7 @@ void KeyControl::Gameplay(const Input& input) {
             last = now;
         } else if (fresh) {
             last = now;
-        } else if (!repeat || now - last < kRepeat - 1e-9) {
+        } else if (!(repeat || (b.pad != Key::Unknown && input.GetKey(b.pad))) || now - last < kRepeat - 1e-9) {
             continue;
         } else {
             // Due on the press's 0.15 s beat, as the pad's routine is, whatever the frame
@@ -196,10 +213,13 @@ void KeyControl::Gameplay(const Input& input) {
         }
         if (b.button && b.button->interactable && screen->IsVisible() && screen->IsInteractable()) b.button->Callback.Invoke();
     }
-    // Redo once a press: Y (with Ctrl or not) or Ctrl+Shift+Z.
-    if (input.GetKeyDown(Key::Y) || (ctrlShift && input.GetKeyDown(Key::Z))) Press(*screen, screen->btnRedo);
+    // Redo once a press: Y (with Ctrl or not), Ctrl+Shift+Z or the pad's right shoulder.
+    if (input.GetKeyDown(Key::Y) || (ctrlShift && input.GetKeyDown(Key::Z)) || input.GetKeyDown(Key::PadRightShoulder)) {
+        Press(*screen, screen->btnRedo);
+    }
     if (input.GetKeyDown(Key::R)) Press(*screen, screen->btnReset);
-    if (input.GetKeyDown(Key::H)) Press(*screen, screen->btnHint);
+    // The pad's Y takes a hint, as H does.
+    if (input.GetKeyDown(Key::H) || input.GetKeyDown(Key::PadY)) Press(*screen, screen->btnHint);
 }
 
 KeyControl* InstallKeys(engine::World& world) { return world.CreateNode("Keys")->AddComponent<KeyControl>(); }
