@@ -10,6 +10,7 @@
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
+#include "ui/Focus.h"
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"
 #include "ui/Home.h"
@@ -152,8 +153,12 @@ void KeyControl::Gameplay(const Input& input) {
     // The result screen's Next has Enter and Space once it shows.
     pfb_Result* result = ui->pfb_Result;
     if (result && result->IsVisible()) {
-        static constexpr Key kNext[] = {Key::Enter, Key::Space, Key::PadA};
-        if (AnyDown(input, kNext)) Press(*result, result->btnNext);
+        // With the focus ring up, Enter and the pad's A press what it is on instead.
+        const FocusControl* focus = GetComponent<FocusControl>();
+        const bool ring = focus && focus->Shown();
+        if (input.GetKeyDown(Key::Space) || (!ring && (input.GetKeyDown(Key::Enter) || input.GetKeyDown(Key::PadA)))) {
+            Press(*result, result->btnNext);
+        }
         m_Last.fill(kWaitForPress);
         return;
     }
@@ -222,4 +227,9 @@ void KeyControl::Gameplay(const Input& input) {
     if (input.GetKeyDown(Key::H) || input.GetKeyDown(Key::PadY)) Press(*screen, screen->btnHint);
 }
 
-KeyControl* InstallKeys(engine::World& world) { return world.CreateNode("Keys")->AddComponent<KeyControl>(); }
+KeyControl* InstallKeys(engine::World& world) {
+    engine::Node* keys = world.CreateNode("Keys");
+    KeyControl* control = keys->AddComponent<KeyControl>();
+    keys->AddComponent<FocusControl>();
+    return control;
+}
