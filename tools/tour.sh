@@ -9,7 +9,9 @@
 # two pictures; the banner shows on home and gameplay)
 # for phone, tablet and desktop shapes. It runs on a
 # virtual display of its own, large enough for every shape. SAWDUST_TOUR_JOBS (4) copies run
-# at once; SAWDUST_TOUR_SHAPES and SAWDUST_TOUR_SHOTS pick a subset (space-separated).
+# at once; the accessibility page, a left-handed player's level and a reduced-motion player's
+# loading planks half-way, and the focus ring walked by a pad (home, settings) and by Tab (a
+# level) come last. SAWDUST_TOUR_SHAPES and SAWDUST_TOUR_SHOTS pick a subset (space-separated).
 set -euo pipefail
 
 out=${1:?usage: tools/tour.sh DIR [PROGRAM]}
@@ -62,6 +64,13 @@ shots=(
     "ad-inter-close|keen|wait 2; tap list 0; moves RRR; wait 4; tap pfb_Result/btnNext; wait 4; tap pfb_Gameplay/btnReset; wait 3.5"
     "rate|veteran|wait 2; tap list 0; moves RRR; tap pfb_Result/btnNext; wait 2.5"
     "rate-logo|veteran|wait 2; tap list 0; moves RRR; tap pfb_Result/btnNext; wait 2.8"
+    "access|player|wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/btnAccess; wait 1"
+    "lefty-gameplay|lefty|wait 2; tap list 1; wait 4"
+    "lefty-hint|lefty|wait 2; tap list 57; wait 4; tap pfb_Gameplay/btnHint; wait 1"
+    "still-loading|still|wait 2; tap list 1; wait 0.25"
+    "pad-home|player|wait 2; key PadDown; key PadDown; key PadDown; key PadRight"
+    "pad-settings|player|wait 2; key PadStart; wait 1; key PadDown; key PadDown"
+    "focus-gameplay|player|wait 2; tap list 1; wait 4; key Tab; key Tab; key Tab"
 )
 if [ -n "${SAWDUST_TOUR_SHOTS:-}" ]; then
     picked=()
@@ -104,6 +113,22 @@ then
     echo "tour: could not make a player who has won twenty-one levels" >&2
     exit 1
 fi
+
+# The same player with a setting on: left-handed controls, reduced motion.
+for setting in lefty:LeftHanded still:ReducedMotion; do
+    mkdir -p "$work/${setting%%:*}"
+    cp -r "$work/player/." "$work/${setting%%:*}/"
+    if ! python3 - "$work/${setting%%:*}/prefs.db" "${setting#*:}" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, 0, 1)", (sys.argv[2],))
+db.commit()
+PY
+    then
+        echo "tour: could not make a player with ${setting#*:} on" >&2
+        exit 1
+    fi
+done
 
 shoot() { # shape name progress script
     local shape=$1 name=$2 progress=$3 script=$4

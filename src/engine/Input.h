@@ -13,6 +13,10 @@ enum class Key : uint8_t {
     Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Shift, Ctrl, // either side's
+    // A game controller's buttons, any pad's: the D-pad (and the left stick, which the
+    // platform reads as the D-pad), the four face buttons by the standard layout's places
+    // (A below, B right, X left, Y above), the shoulders and Start.
+    PadUp, PadDown, PadLeft, PadRight, PadA, PadB, PadX, PadY, PadLeftShoulder, PadRightShoulder, PadStart,
     Count
 };
 

@@ -16,6 +16,7 @@
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
 #include "flow/HandGrab.h"
+#include "flow/Motion.h"
 #include "flow/TutorialController.h"
 #include "progress/ConfigController.h"
 #include "flow/HintManager.h"
@@ -115,7 +116,9 @@ void AddGloss(World& world, RawBlockManager* wood, Animator* animator) {
             RectRenderer* shine = entry.second;
             if (!shine) continue;
             shine->color.a = 0.0f;
-            const float delay = kStepDelay * static_cast<float>(cell->Position.x + cell->Position.y - 2);
+            // The band sweeps across; with reduced motion the whole shape glows at once.
+            const float delay =
+                MotionReduced() ? 0.0f : kStepDelay * static_cast<float>(cell->Position.x + cell->Position.y - 2);
             world.GetTweens()
                 .Fade(shine, kPeak, 0.12f)
                 .SetDelay(0.15f + delay)

@@ -15,6 +15,7 @@ constexpr int32_t kDefaultVibration = 1;
 constexpr int32_t kDefaultHintCount = 3;
 constexpr int32_t kDefaultFirstOpen = 0;
 constexpr int32_t kDefaultKeyRepeat = 0;
+constexpr int32_t kDefaultLeftHanded = 0;
 
 // Tests call SingletonRegistry::ResetAll() between cases; the run's numbers go back too.
 [[maybe_unused]] const bool kStaticsRegistered = [] {
@@ -25,7 +26,10 @@ constexpr int32_t kDefaultKeyRepeat = 0;
 
 PlayerData::Run& PlayerData::ThisRun() { return GameContext::Local<Run>(); }
 
-void PlayerData::ResetStatics() { ThisRun() = Run{}; }
+void PlayerData::ResetStatics() {
+    ThisRun() = Run{};
+    reducedMotionDefault = 0;
+}
 
 engine::IPreferenceStore& PlayerData::Store() const { return m_Store ? *m_Store : GetWorld().Prefs(); }
 
@@ -50,6 +54,8 @@ void PlayerData::Load() {
     m_KeyRepeat = store.GetInt(PrefKey::KeyRepeat, kDefaultKeyRepeat);
     m_ParMarks = store.GetString(PrefKey::ParMarks, "");
     m_ParMarksHard = store.GetString(PrefKey::ParMarksHard, "");
+    m_LeftHanded = store.GetInt(PrefKey::LeftHanded, kDefaultLeftHanded);
+    m_ReducedMotion = store.GetInt(PrefKey::ReducedMotion, reducedMotionDefault);
 }
 
 void PlayerData::Reset() {
@@ -66,6 +72,8 @@ void PlayerData::Reset() {
     SetParMarksHard("");
     SetLevelOfDifficult(kDefaultLevelOfDifficult);
     SetKeyRepeat(kDefaultKeyRepeat);
+    SetLeftHanded(kDefaultLeftHanded);
+    SetReducedMotion(reducedMotionDefault);
 
     if (LevelManager* marks = LevelManager::Instance()) marks->ResetApple();
     UpdateAppleCount();
@@ -157,6 +165,16 @@ void PlayerData::SetRateGame(const std::string& value) {
 void PlayerData::SetKeyRepeat(int32_t value) {
     m_KeyRepeat = value;
     Store().SetInt(PrefKey::KeyRepeat, value);
+}
+
+void PlayerData::SetLeftHanded(int32_t value) {
+    m_LeftHanded = value;
+    Store().SetInt(PrefKey::LeftHanded, value);
+}
+
+void PlayerData::SetReducedMotion(int32_t value) {
+    m_ReducedMotion = value;
+    Store().SetInt(PrefKey::ReducedMotion, value);
 }
 
 void PlayerData::SetFirstOpen(int32_t value) {

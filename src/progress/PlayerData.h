@@ -40,6 +40,8 @@ inline constexpr const char* RateGame = "RateGame";
 inline constexpr const char* KeyRepeat = "KeyRepeat";
 inline constexpr const char* ParMarks = "ParMarks";
 inline constexpr const char* ParMarksHard = "ParMarksHard";
+inline constexpr const char* LeftHanded = "LeftHanded";
+inline constexpr const char* ReducedMotion = "ReducedMotion";
 } // namespace PrefKey
 
 // A screen registered with PlayerData may be destroyed before it; the handle then reads as empty.
@@ -61,6 +63,10 @@ public:
         int32_t lastWinLevel = -1;
     };
     static Run& ThisRun();
+    // What "Reduced motion" is on a device that has never set it, and after a reset: the
+    // browser makes it 1 when the page's prefers-reduced-motion asks for less motion. A
+    // property of the device, so one for the process.
+    static inline int32_t reducedMotionDefault = 0;
     // Back to the values a fresh game starts with. SingletonRegistry::ResetAll() runs it too.
     static void ResetStatics();
 
@@ -116,6 +122,14 @@ public:
     // A setting like the volumes, so a progress reset turns it off again.
     int32_t KeyRepeat() const { return m_KeyRepeat; }
     void SetKeyRepeat(int32_t value);
+    // 1: the direction pad and the undo group trade sides, for the left thumb. A setting, so
+    // a progress reset puts the pad back on the right.
+    int32_t LeftHanded() const { return m_LeftHanded; }
+    void SetLeftHanded(int32_t value);
+    // 1: decorative motion (grow-ins, bounces, the loading planks, the win's gloss, the hand's
+    // flourishes) is shortened or fades instead. The rules' own timings never change with it.
+    int32_t ReducedMotion() const { return m_ReducedMotion; }
+    void SetReducedMotion(int32_t value);
 
     // The screens register themselves (nullptr to leave); none by default.
     void SetLevelCaption(ILevelCaption* caption) { m_Caption = ViewHandle<ILevelCaption>(caption); }
@@ -150,4 +164,6 @@ private:
     int32_t m_firstOpen = 0;
     std::string m_RateGame;
     int32_t m_KeyRepeat = 0;
+    int32_t m_LeftHanded = 0;
+    int32_t m_ReducedMotion = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/World.h"
 #include "engine/ui/Image.h"
+#include "flow/Motion.h"
 
 using namespace engine;
 
@@ -35,7 +36,8 @@ void ButtonEffect::Uninteractable() {
 void ButtonEffect::OnPointerDown(PointerEventData&) {
     if (!interactable || !_target) return;
     TempTween.Kill();
-    TempTween = GetWorld().GetTweens().Scale(_target, InitScale * kPressScale, kPressTime);
+    // With reduced motion the button does not dip; its press still counts the same.
+    if (!MotionReduced()) TempTween = GetWorld().GetTweens().Scale(_target, InitScale * kPressScale, kPressTime);
     pressEnded = false;
 }
 
@@ -43,9 +45,9 @@ void ButtonEffect::OnPointerUp(PointerEventData&) {
     if (!interactable || pressEnded || !_target) return;
     pressEnded = true;
     TempTween.Kill();
-    TempTween = GetWorld().GetTweens().Scale(_target, InitScale, kReleaseTime);
+    TempTween = GetWorld().GetTweens().Scale(_target, InitScale, DecorTime(kReleaseTime));
     // The curve configuration must hold the button's kind; without it the spring is plain.
-    if (ConfigController* config = ConfigController::Instance()) {
+    if (ConfigController* config = !MotionReduced() ? ConfigController::Instance() : nullptr) {
         if (const Curve* curve = config->curveConfig.GetCurveByType(CurveType)) TempTween.SetEase(*curve);
     }
     if (RunsHandlers()) Callback.Invoke();
@@ -55,5 +57,5 @@ void ButtonEffect::OnPointerExit(PointerEventData&) {
     if (pressEnded || !_target) return;
     pressEnded = true;
     TempTween.Kill();
-    TempTween = GetWorld().GetTweens().Scale(_target, InitScale, kReleaseTime);
+    TempTween = GetWorld().GetTweens().Scale(_target, InitScale, DecorTime(kReleaseTime));
 }

@@ -7,6 +7,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "flow/Facade.h"
+#include "progress/PlayerData.h"
 #include "ui/Thumbnail.h"
 
 using namespace engine;
@@ -77,7 +79,15 @@ void LandscapeLayout::Start() {
     Apply();
 }
 
-void LandscapeLayout::Update() { Apply(); }
+bool LandscapeLayout::LeftHanded() {
+    const ::PlayerData* data = Facade::Data();
+    return data && data->LeftHanded() == 1;
+}
+
+void LandscapeLayout::Update() {
+    if (handed && LeftHanded() != m_Mirrored) m_Generation = ~0u;
+    Apply();
+}
 
 void LandscapeLayout::SetLift(float lift) {
     if (lift == m_Lift) return;
@@ -94,6 +104,15 @@ void LandscapeLayout::Apply() {
     if (!rect) return;
     Placement p = Landscape(GetWorld()) ? Placement{anchorMin, anchorMax, pivot, anchoredPosition, scale} : m_Upright;
     if (p.anchorMin.y == 0.0f && p.anchorMax.y == 0.0f) p.anchoredPosition.y += m_Lift;
+    m_Mirrored = handed && LeftHanded();
+    if (m_Mirrored) {
+        // The same distance from the other edge: anchors and pivot reflected, offset negated.
+        const float minX = p.anchorMin.x;
+        p.anchorMin.x = 1.0f - p.anchorMax.x;
+        p.anchorMax.x = 1.0f - minX;
+        p.pivot.x = 1.0f - p.pivot.x;
+        p.anchoredPosition.x = -p.anchoredPosition.x;
+    }
     rect->anchorMin = p.anchorMin;
     rect->anchorMax = p.anchorMax;
     rect->pivot = p.pivot;

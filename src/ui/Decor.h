@@ -86,8 +86,13 @@ public:
     // Sideways a phone's height is its short side, so a design unit is smaller there: the group
     // grows about its pivot to stay big enough for a thumb.
     float scale = 1.0f;
+    // A group that moves to the other side for a left-handed player (the pad, the undo group
+    // and the cards that point at them): both placements mirrored left for right.
+    bool handed = false;
 
     static bool Landscape(engine::World& world);
+    // Whether the player asked for left-handed controls.
+    static bool LeftHanded();
     // Raises a placement anchored at the bottom edge by this much (the banner's room).
     void SetLift(float lift);
 
@@ -98,6 +103,7 @@ protected:
 private:
     float m_Lift = 0.0f;
     bool m_Started = false;
+    bool m_Mirrored = false;
     struct Placement {
         engine::Vec2 anchorMin, anchorMax, pivot, anchoredPosition;
         float scale = 1.0f;

@@ -1,4 +1,5 @@
 #include "ui/Gameplay.h"
+#include "flow/Motion.h"
 #include "ui/PlayRoom.h"
 
 #include "engine/Log.h"
@@ -209,7 +210,7 @@ void pfb_Gameplay::OnHome() {
         tweens.Kill(list);
         tweens.Scale(list, 0.0f, 0.0f);
         GetWorld()
-            .DelayedCall(kListGrowDelay, [list, &tweens] { tweens.Scale(list, 1.0f, kListGrowTime); })
+            .DelayedCall(kListGrowDelay, [list, &tweens] { tweens.Scale(list, 1.0f, DecorTime(kListGrowTime)); })
             .SetLink(list);
     }
     StopCr();

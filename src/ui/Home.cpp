@@ -10,6 +10,7 @@
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
 #include "flow/HandGrab.h"
+#include "flow/Motion.h"
 #include "progress/PlayerData.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
@@ -54,7 +55,8 @@ void pfb_Home::AddHandClips() {
     animator->AddState("HandGrabCanvas", [hand, grab](Animator& a) {
         Tweens& tweens = hand->GetWorld().GetTweens();
         hand->SetLocalScale({1.0f, 1.0f, 1.0f});
-        for (int pat = 0; pat < 2; ++pat) {
+        // Its pats are a flourish: with reduced motion the hand only waits as long.
+        for (int pat = 0; pat < (MotionReduced() ? 0 : 2); ++pat) {
             const float at = kHandFirstPat + 0.45f * static_cast<float>(pat);
             tweens.Scale(hand, 0.82f, 0.18f).SetDelay(at).SetTarget(a.TweenTarget());
             tweens.Scale(hand, 1.0f, 0.2f).SetDelay(at + 0.18f).SetTarget(a.TweenTarget());

@@ -6,9 +6,11 @@
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
 #include "progress/PlayerData.h"
+#include "ui/Access.h"
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
+#include "ui/Focus.h"
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"
 #include "ui/Home.h"
@@ -58,7 +60,7 @@ bool AnyDown(const Input& input, std::span<const Key> keys) {
 
 bool BoardInputBlocked(const UIManager& ui) {
     if (AdOverlays::FullScreenAdShown()) return true;
-    const UIBehavior* panels[] = {ui.pfb_Settings, ui.pfb_Shop, ui.pfb_Popup, ui.pfb_RateGame, ui.pfb_Confirm};
+    const UIBehavior* panels[] = {ui.pfb_Settings, ui.pfb_Access, ui.pfb_Shop, ui.pfb_Popup, ui.pfb_RateGame, ui.pfb_Confirm};
     for (const UIBehavior* panel : panels) {
         if (panel && panel->IsVisible()) return true;
     }
@@ -96,6 +98,10 @@ void KeyControl::Back() {
         Press(*ui->pfb_Shop, ui->pfb_Shop->back);
         return;
     }
+    if (ui->pfb_Access && ui->pfb_Access->IsVisible()) {
+        Press(*ui->pfb_Access, ui->pfb_Access->btnBack);
+        return;
+    }
     if (ui->pfb_Settings && ui->pfb_Settings->IsVisible()) {
         Press(*ui->pfb_Settings, ui->pfb_Settings->btnBack);
         return;
@@ -116,8 +122,22 @@ void KeyControl::Back() {
 
 void KeyControl::Update() {
     const Input& input = GetWorld().GetInput();
-    if (input.GetKeyDown(Key::Escape)) Back();
+    // A pad's B backs out as Escape does.
+    if (input.GetKeyDown(Key::Escape) || input.GetKeyDown(Key::PadB)) Back();
+    if (input.GetKeyDown(Key::PadStart)) OpenSettings();
     Gameplay(input);
+}
+
+void KeyControl::OpenSettings() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui || BoardInputBlocked(*ui)) return;
+    if (ui->pfb_Loading && ui->pfb_Loading->IsVisible()) return;
+    if (ui->pfb_Result && ui->pfb_Result->IsVisible()) return;
+    if (!ui->isHome && ui->pfb_Gameplay && ui->pfb_Gameplay->IsVisible()) {
+        Press(*ui->pfb_Gameplay, ui->pfb_Gameplay->btnSettings);
+    } else if (ui->isHome && ui->pfb_Home && ui->pfb_Home->IsVisible()) {
+        Press(*ui->pfb_Home, ui->pfb_Home->btnSettings);
+    }
 }
 
 void KeyControl::Gameplay(const Input& input) {
@@ -133,8 +153,12 @@ void KeyControl::Gameplay(const Input& input) {
     // The result screen's Next has Enter and Space once it shows.
     pfb_Result* result = ui->pfb_Result;
     if (result && result->IsVisible()) {
-        static constexpr Key kNext[] = {Key::Enter, Key::Space};
-        if (AnyDown(input, kNext)) Press(*result, result->btnNext);
+        // With the focus ring up, Enter and the pad's A press what it is on instead.
+        const FocusControl* focus = GetComponent<FocusControl>();
+        const bool ring = focus && focus->Shown();
+        if (input.GetKeyDown(Key::Space) || (!ring && (input.GetKeyDown(Key::Enter) || input.GetKeyDown(Key::PadA)))) {
+            Press(*result, result->btnNext);
+        }
         m_Last.fill(kWaitForPress);
         return;
     }
@@ -146,18 +170,21 @@ void KeyControl::Gameplay(const Input& input) {
         Held held;
         Gameplay_Button* button;
         std::span<const Key> keys;
+        Key pad; // the pad's own button for it, which repeats whatever the setting
     };
     // Ctrl+Shift+Z is a redo, so Z undoes only without that pair (Ctrl+Z alone still undoes).
     const bool ctrlShift = input.GetKey(Key::Ctrl) && input.GetKey(Key::Shift);
-    static constexpr Key kDownKeys[] = {Key::Down, Key::S}, kUpKeys[] = {Key::Up, Key::W},
-                         kRightKeys[] = {Key::Right, Key::D}, kLeftKeys[] = {Key::Left, Key::A},
-                         kUndoKeys[] = {Key::Z, Key::Backspace, Key::Space};
+    // A pad's direction is the on-screen pad held, so it always repeats as that does; X and
+    // the left shoulder undo as Z does.
+    static constexpr Key kDownKeys[] = {Key::Down, Key::S, Key::PadDown}, kUpKeys[] = {Key::Up, Key::W, Key::PadUp},
+                         kRightKeys[] = {Key::Right, Key::D, Key::PadRight}, kLeftKeys[] = {Key::Left, Key::A, Key::PadLeft},
+                         kUndoKeys[] = {Key::Z, Key::Backspace, Key::Space, Key::PadX, Key::PadLeftShoulder};
     const Binding bindings[] = {
-        {kDown, screen->btnDown, kDownKeys},
-        {kUp, screen->btnUp, kUpKeys},
-        {kRight, screen->btnRight, kRightKeys},
-        {kLeft, screen->btnLeft, kLeftKeys},
-        {kUndo, screen->btnUndo, kUndoKeys},
+        {kDown, screen->btnDown, kDownKeys, Key::PadDown},
+        {kUp, screen->btnUp, kUpKeys, Key::PadUp},
+        {kRight, screen->btnRight, kRightKeys, Key::PadRight},
+        {kLeft, screen->btnLeft, kLeftKeys, Key::PadLeft},
+        {kUndo, screen->btnUndo, kUndoKeys, Key::Unknown},
     };
     for (const Binding& b : bindings) {
         double& last = m_Last[b.held];
@@ -182,7 +209,7 @@ void KeyControl::Gameplay(const Input& input) {
             last = now;
         } else if (fresh) {
             last = now;
-        } else if (!repeat || now - last < kRepeat - 1e-9) {
+        } else if (!(repeat || (b.pad != Key::Unknown && input.GetKey(b.pad))) || now - last < kRepeat - 1e-9) {
             continue;
         } else {
             // Due on the press's 0.15 s beat, as the pad's routine is, whatever the frame
@@ -191,10 +218,18 @@ void KeyControl::Gameplay(const Input& input) {
         }
         if (b.button && b.button->interactable && screen->IsVisible() && screen->IsInteractable()) b.button->Callback.Invoke();
     }
-    // Redo once a press: Y (with Ctrl or not) or Ctrl+Shift+Z.
-    if (input.GetKeyDown(Key::Y) || (ctrlShift && input.GetKeyDown(Key::Z))) Press(*screen, screen->btnRedo);
+    // Redo once a press: Y (with Ctrl or not), Ctrl+Shift+Z or the pad's right shoulder.
+    if (input.GetKeyDown(Key::Y) || (ctrlShift && input.GetKeyDown(Key::Z)) || input.GetKeyDown(Key::PadRightShoulder)) {
+        Press(*screen, screen->btnRedo);
+    }
     if (input.GetKeyDown(Key::R)) Press(*screen, screen->btnReset);
-    if (input.GetKeyDown(Key::H)) Press(*screen, screen->btnHint);
+    // The pad's Y takes a hint, as H does.
+    if (input.GetKeyDown(Key::H) || input.GetKeyDown(Key::PadY)) Press(*screen, screen->btnHint);
 }
 
-KeyControl* InstallKeys(engine::World& world) { return world.CreateNode("Keys")->AddComponent<KeyControl>(); }
+KeyControl* InstallKeys(engine::World& world) {
+    engine::Node* keys = world.CreateNode("Keys");
+    KeyControl* control = keys->AddComponent<KeyControl>();
+    keys->AddComponent<FocusControl>();
+    return control;
+}

@@ -18,12 +18,17 @@ bool BoardInputBlocked(const UIManager& ui);
 // Ctrl+Y and Ctrl+Shift+Z redo once a press; R resets, H takes a hint, and Enter or Space
 // press the result screen's Next. With the
 // "Repeat held keys" setting a held direction key repeats as the held pad does.
+// A game pad: its D-pad (or left stick) moves as the on-screen pad held does, repeating; A
+// presses the result's Next, B backs out as Escape, X and the left shoulder undo, the right
+// shoulder redoes, Y takes a hint and Start opens the settings.
 class KeyControl : public engine::Component {
 public:
     static constexpr float kRepeat = Gameplay_Button::kRepeat; // the pad's repeat
 
     // Escape: what the top screen's close or back control would do.
     void Back();
+    // A pad's Start: the settings, from home or a level, when nothing is over them.
+    void OpenSettings();
 
 protected:
     void Update() override;

@@ -13,6 +13,7 @@
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
 #include "flow/HandGrab.h"
+#include "flow/Motion.h"
 #include "infra/EventHandler.h"
 #include "infra/EventID.h"
 #include "progress/LevelManager.h"
@@ -45,7 +46,7 @@ void MenuZone::Start() {
     Tweens& tweens = GetWorld().GetTweens();
     tweens.Scale(&GetNode(), 0.0f, 0.0f);
     Node* node = &GetNode();
-    GetWorld().DelayedCall(kFirstGrowDelay, [node, &tweens] { tweens.Scale(node, 1.0f, kGrowTime); }).SetLink(node);
+    GetWorld().DelayedCall(kFirstGrowDelay, [node, &tweens] { tweens.Scale(node, 1.0f, DecorTime(kGrowTime)); }).SetLink(node);
 }
 
 void MenuZone::Initialize() {
@@ -99,7 +100,7 @@ void MenuZone::RebuildScrollView() {
     Tweens& tweens = GetWorld().GetTweens();
     tweens.Kill(node);
     OnValueChange(scrollView->NormalizedPosition());
-    tweens.Scale(node, 0.0f, kShrinkTime).OnComplete([node, &tweens] { tweens.Scale(node, 1.0f, kGrowTime); });
+    tweens.Scale(node, 0.0f, DecorTime(kShrinkTime)).OnComplete([node, &tweens] { tweens.Scale(node, 1.0f, DecorTime(kGrowTime)); });
 }
 
 void MenuZone::InitScrollUI() {

@@ -4,6 +4,7 @@
 #include "engine/World.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "flow/Motion.h"
 #include "services/Services.h"
 
 using namespace engine;
@@ -116,6 +117,22 @@ void pfb_Loading::AddClips() {
             const Vec2 closed = m_Closed[static_cast<size_t>(i)];
             const Vec2 open{closed.x + OffScreen(i), closed.y};
             tweens.Kill(rect);
+            const bool still = MotionReduced();
+            // With reduced motion the planks fade in and out where they cover, on the same
+            // beats as the slide, so the screen change under them keeps its time.
+            for (Graphic* g : plank->GetComponentsInChildren<Graphic>()) {
+                tweens.Kill(g);
+                g->color.a = still ? 0.0f : 1.0f;
+                if (!still) continue;
+                tweens.Fade(g, 1.0f, closeTime).SetTarget(a.TweenTarget());
+                tweens.Fade(g, 0.0f, openTime)
+                    .SetDelay(closeTime + stagger * static_cast<float>(n) + holdTime)
+                    .SetTarget(a.TweenTarget());
+            }
+            if (still) {
+                rect->anchoredPosition = closed;
+                continue;
+            }
             rect->anchoredPosition = open;
             // Across by the animation, up and down by the plank's own drop.
             if (Loading_Wood* wood = plank->GetComponent<Loading_Wood>()) wood->Load();
@@ -128,9 +145,11 @@ void pfb_Loading::AddClips() {
                 .SetEase(Ease::InQuad)
                 .SetTarget(a.TweenTarget());
         }
-        world.DelayedCall(closeTime + stagger * static_cast<float>(n), [this] { Smoke(); })
-            .SetTarget(a.TweenTarget())
-            .SetLink(this);
+        if (!MotionReduced()) {
+            world.DelayedCall(closeTime + stagger * static_cast<float>(n), [this] { Smoke(); })
+                .SetTarget(a.TweenTarget())
+                .SetLink(this);
+        }
         world.DelayedCall(Duration(), [this] { Done(); }).SetTarget(a.TweenTarget()).SetLink(this);
     });
 }

@@ -62,6 +62,8 @@ public:
 
     // Seconds from Load to the screen hiding itself.
     float Duration() const;
+    // Where plank `index` stands when the planks are closed.
+    engine::Vec2 ClosedPlace(int index) const { return m_Closed.at(static_cast<size_t>(index)); }
 
     static void Bind(pfb_Loading& screen, engine::TemplateFields& fields);
 

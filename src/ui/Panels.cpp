@@ -9,6 +9,7 @@
 #include "flow/Facade.h"
 #include "progress/PlayerData.h"
 #include "services/Services.h"
+#include "ui/Access.h"
 #include "ui/AdManager.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
@@ -29,6 +30,7 @@ void pfb_Settings::Bind(pfb_Settings& s, TemplateFields& f) {
     s.BindControl(f, "vibration", s.vibration);
     s.BindControl(f, "keyRepeat", s.keyRepeat);
     s.BindNode(f, "settings", &s.settings);
+    if (f.Has("btnAccess")) s.BindControl(f, "btnAccess", s.btnAccess);
 }
 
 void pfb_Settings::ShowStored() {
@@ -48,6 +50,11 @@ void pfb_Settings::Start() {
     keyRepeat->onValueChanged.AddListener([this](bool on) { KeyRepeatStatus(on); });
     btnBack->Callback.AddListener([this] { OnBack(); });
     resetProgress->Callback.AddListener([this] { OnResetProgress(); });
+    if (btnAccess) {
+        btnAccess->Callback.AddListener([] {
+            if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Access) ui->pfb_Access->OnOpen();
+        });
+    }
     if (settings) {
         defaultScalSettings = settings->LocalScale();
         GetWorld().GetTweens().Scale(settings, 0.0f, kCloseTime);
@@ -96,6 +103,7 @@ void pfb_Settings::ResetProgress() {
     auto reset = [this] {
         if (::PlayerData* d = Facade::Data()) d->Reset();
         ShowStored();
+        if (UIManager* u = UIManager::Instance(); u && u->pfb_Access) u->pfb_Access->ShowStored();
         UpdateSettings();
     };
     if (ui->isHome) {

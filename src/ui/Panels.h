@@ -27,6 +27,7 @@ public:
     engine::Slider* sfxSlider = nullptr;
     engine::Toggle* vibration = nullptr;
     engine::Toggle* keyRepeat = nullptr; // "Repeat held keys"
+    ButtonEffect* btnAccess = nullptr;   // opens the accessibility page; a template may leave it out
     engine::Node* settings = nullptr;
     engine::Vec3 defaultScalSettings{1.0f, 1.0f, 1.0f};
 

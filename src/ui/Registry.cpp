@@ -3,6 +3,7 @@
 #include "engine/Animator.h"
 #include "engine/ui/Template.h"
 #include "flow/HandGrab.h"
+#include "ui/Access.h"
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
@@ -49,6 +50,7 @@ void RegisterGameComponents() {
             l.pivot = f.Vector("pivot", l.pivot);
             l.anchoredPosition = f.Vector("anchoredPosition", l.anchoredPosition);
             l.scale = f.Float("scale", l.scale);
+            l.handed = f.Bool("handed", l.handed);
         });
         ComponentRegistry::Register<LevelThumbnail>("LevelThumbnail", [](LevelThumbnail& t, TemplateFields& f) {
             t.color = f.Colour("color", t.color);

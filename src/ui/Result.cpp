@@ -4,6 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
+#include "flow/Motion.h"
 #include "progress/PlayerData.h"
 #include "services/Services.h"
 #include "engine/ui/Text.h"
@@ -65,7 +66,7 @@ void pfb_Result::HideNext() {
 void pfb_Result::RevealResultButtons() {
     if (btnNextTransform) {
         btnNextTransform->SetActive(true);
-        GetWorld().GetTweens().Scale(btnNextTransform, defaultBtnNextScale, kRevealTime);
+        GetWorld().GetTweens().Scale(btnNextTransform, defaultBtnNextScale, DecorTime(kRevealTime));
     }
     btnHome->Interactable();
 }

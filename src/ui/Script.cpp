@@ -133,7 +133,8 @@ std::string ParseStep(std::string_view text, ScriptStep& step) {
         step.key = KeyByName(arg);
         if (step.key == engine::Key::Unknown)
             return "key wants a key name (Left, Right, Up, Down, Space, Enter, Escape, Backspace, Tab, Shift, Ctrl, A to Z, "
-                   "0 to 9, F1 to F12), not " + Quoted(arg);
+                   "0 to 9, F1 to F12, or a game pad's PadUp, PadDown, PadLeft, PadRight, PadA, PadB, PadX, PadY, PadLB, PadRB, "
+                   "PadStart), not " + Quoted(arg);
         return {};
     }
     if (verb == "moves") {
@@ -159,7 +160,7 @@ std::string ParseStep(std::string_view text, ScriptStep& step) {
 
 engine::Key KeyByName(std::string_view name) {
     using engine::Key;
-    static const std::array<std::pair<const char*, Key>, 11> kNamed{{
+    static const std::array<std::pair<const char*, Key>, 22> kNamed{{
         {"Left", Key::Left},
         {"Right", Key::Right},
         {"Up", Key::Up},
@@ -171,6 +172,17 @@ engine::Key KeyByName(std::string_view name) {
         {"Tab", Key::Tab},
         {"Shift", Key::Shift},
         {"Ctrl", Key::Ctrl},
+        {"PadUp", Key::PadUp},
+        {"PadDown", Key::PadDown},
+        {"PadLeft", Key::PadLeft},
+        {"PadRight", Key::PadRight},
+        {"PadA", Key::PadA},
+        {"PadB", Key::PadB},
+        {"PadX", Key::PadX},
+        {"PadY", Key::PadY},
+        {"PadLB", Key::PadLeftShoulder},
+        {"PadRB", Key::PadRightShoulder},
+        {"PadStart", Key::PadStart},
     }};
     for (const auto& k : kNamed) {
         if (SameLetters(name, k.first)) return k.second;

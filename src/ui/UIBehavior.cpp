@@ -2,6 +2,7 @@
 
 #include "engine/World.h"
 #include "engine/ui/CanvasGroup.h"
+#include "flow/Motion.h"
 #include "ui/UIManager.h"
 
 void UIBehavior::Awake() {
@@ -30,7 +31,7 @@ void UIBehavior::GrowPanel(engine::Node* panel, engine::Vec3 scale, float time) 
     if (!panel) return;
     engine::Tweens& tweens = GetWorld().GetTweens();
     tweens.Kill(panel);
-    tweens.Scale(panel, scale, time);
+    tweens.Scale(panel, scale, DecorTime(time));
 }
 
 void UIBehavior::ShrinkPanel(engine::Node* panel, float time, bool (*reopened)(const UIBehavior&)) {
@@ -40,7 +41,7 @@ void UIBehavior::ShrinkPanel(engine::Node* panel, float time, bool (*reopened)(c
     }
     engine::Tweens& tweens = GetWorld().GetTweens();
     tweens.Kill(panel);
-    tweens.Scale(panel, 0.0f, time).OnComplete([this, reopened] {
+    tweens.Scale(panel, 0.0f, DecorTime(time)).OnComplete([this, reopened] {
         if (!reopened || !reopened(*this)) ActiveNormalPopup(false);
     });
 }

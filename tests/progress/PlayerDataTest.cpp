@@ -47,6 +47,8 @@ std::vector<Field> Fields() {
         Make<int32_t>("KeyRepeat", 0, 1, &PlayerData::KeyRepeat, &PlayerData::SetKeyRepeat),
         MakeText("ParMarks", "00101", &PlayerData::ParMarks, &PlayerData::SetParMarks),
         MakeText("ParMarksHard", "100", &PlayerData::ParMarksHard, &PlayerData::SetParMarksHard),
+        Make<int32_t>("LeftHanded", 0, 1, &PlayerData::LeftHanded, &PlayerData::SetLeftHanded),
+        Make<int32_t>("ReducedMotion", 0, 1, &PlayerData::ReducedMotion, &PlayerData::SetReducedMotion),
     };
 }
 
@@ -109,7 +111,8 @@ TEST_F(PlayerDataTest, WakeReadsEveryKeyOnceInItsOrder) {
     const std::vector<std::string> order{"HintCount",  "SFXVolume",        "MusicVolume", "Vibration",
                                          "CurrentLevel", "CurrentHardLevel", "LevelPassed", "LevelOfDifficult",
                                          "Apple",      "AppleHard",        "FirstOpen",   "RateGame",
-                                         "KeyRepeat",  "ParMarks",         "ParMarksHard"};
+                                         "KeyRepeat",  "ParMarks",         "ParMarksHard", "LeftHanded",
+                                         "ReducedMotion"};
     // The marks are read back from the player data, never from the store a second time.
     EXPECT_EQ(log.reads, order);
 }
@@ -164,6 +167,26 @@ TEST_F(PlayerDataTest, ResetRestoresProgressAndSettingsButKeepsHintsTutorialAndV
     EXPECT_EQ(run.marks->last_apple_LevelHard(), std::vector<int32_t>(3, 0));
     EXPECT_EQ(announced.count, 1);
     EXPECT_EQ(home.redraws, 1);
+}
+
+// A page that asks for less motion makes "Reduced motion" start on; the player's own choice
+// still wins, and a reset goes back to what the device asks for.
+TEST_F(PlayerDataTest, ReducedMotionStartsAsTheDeviceAsksUntilThePlayerChooses) {
+    PlayerData::reducedMotionDefault = 1;
+    {
+        GameRun run(store);
+        EXPECT_EQ(run.data->ReducedMotion(), 1);
+        EXPECT_FALSE(store.HasKey("ReducedMotion")); // nothing written until chosen
+        run.data->SetReducedMotion(0);
+    }
+    {
+        GameRun run(store);
+        EXPECT_EQ(run.data->ReducedMotion(), 0);
+        run.data->Reset();
+        EXPECT_EQ(run.data->ReducedMotion(), 1);
+    }
+    PlayerData::ResetStatics();
+    EXPECT_EQ(PlayerData::reducedMotionDefault, 0);
 }
 
 struct Caption : ILevelCaption {

@@ -109,7 +109,10 @@ TEST_F(Keys, EachKeyPressesTheButtonItStandsForAndNothingWhenThatButtonIsLocked)
         const char* pressed;
     } cases[] = {{Key::Up, "U"},   {Key::W, "U"}, {Key::Down, "D"},      {Key::S, "D"},     {Key::Left, "L"},
                  {Key::A, "L"},    {Key::Right, "R"}, {Key::D, "R"},     {Key::Z, "Z"},     {Key::Backspace, "Z"},
-                 {Key::Space, "Z"}, {Key::R, "r"}, {Key::H, "h"},        {Key::Y, ""},      {Key::Enter, ""}};
+                 {Key::Space, "Z"}, {Key::R, "r"}, {Key::H, "h"},        {Key::Y, ""},      {Key::Enter, ""},
+                 // A game pad's buttons.
+                 {Key::PadUp, "U"}, {Key::PadDown, "D"}, {Key::PadLeft, "L"}, {Key::PadRight, "R"}, {Key::PadX, "Z"},
+                 {Key::PadLeftShoulder, "Z"}, {Key::PadY, "h"}, {Key::PadRightShoulder, ""}, {Key::PadA, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(c.key));
         Relaunch();
@@ -125,6 +128,7 @@ TEST_F(Keys, EachKeyPressesTheButtonItStandsForAndNothingWhenThatButtonIsLocked)
         bool ctrl, shift;
         const char* pressed;
     } chords[] = {{Key::Y, false, false, "Y"}, {Key::Y, true, false, "Y"}, {Key::Z, true, true, "Y"},
+                  {Key::PadRightShoulder, false, false, "Y"},
                   {Key::Z, true, false, "Z"},  {Key::Z, false, true, "Z"}, {Key::Z, false, false, "Z"}};
     for (const auto& c : chords) {
         SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(c.key) << " ctrl " << c.ctrl << " shift " << c.shift);
@@ -459,7 +463,7 @@ TEST_F(Keys, EscapeOverAFullScreenAdIsItsCloseButtonOnceItHasOne) {
 }
 
 TEST_F(Keys, EnterOrSpacePressTheResultScreensNextOnceItShows) {
-    for (Key key : {Key::Enter, Key::Space}) {
+    for (Key key : {Key::Enter, Key::Space, Key::PadA}) {
         SCOPED_TRACE(static_cast<int>(key));
         Relaunch();
         prefs = engine::MemoryPreferenceStore();
@@ -478,6 +482,34 @@ TEST_F(Keys, EnterOrSpacePressTheResultScreensNextOnceItShows) {
         EXPECT_EQ(Facade::Data()->CurrentLevel(), 1);
         EXPECT_TRUE(Ui().pfb_Gameplay->IsVisible());
     }
+}
+
+// A pad's direction is the on-screen pad held: it repeats with "Repeat held keys" off. B backs
+// out as Escape does, Start opens the settings from a level and from home.
+TEST_F(Keys, APadRepeatsItsDirectionBacksOutWithBAndOpensTheSettingsWithStart) {
+    Play();
+    ASSERT_EQ(Facade::Data()->KeyRepeat(), 0);
+    Hold(Key::PadRight, 0.5);
+    EXPECT_EQ(Pressed(), "RRRR");
+    presses = {};
+    Hold(Key::Right, 0.5); // the keyboard's arrow still moves once
+    EXPECT_EQ(Pressed(), "R");
+
+    UIManager& ui = Ui();
+    Press(Key::PadStart);
+    Run(0.5);
+    EXPECT_TRUE(ui.pfb_Settings->IsVisible());
+    Press(Key::PadStart); // already open: nothing more
+    Press(Key::PadB);
+    Run(0.5);
+    EXPECT_FALSE(ui.pfb_Settings->IsVisible());
+    EXPECT_FALSE(ui.isHome);
+    Press(Key::PadB);
+    Run(ui.pfb_Loading->Duration() + 0.5);
+    EXPECT_TRUE(ui.isHome);
+    Press(Key::PadStart);
+    Run(0.5);
+    EXPECT_TRUE(ui.pfb_Settings->IsVisible());
 }
 
 TEST_F(Keys, TheResetQuestionKeepsProgressOnCancelAndResetsOnReset) {

@@ -24,6 +24,7 @@
 #include "platform/store/AssetDir.h"
 #include "platform/sdl/ArtCache.h"
 #include "platform/sdl/Keys.h"
+#include "platform/sdl/Pads.h"
 #include "platform/sdl/Painter.h"
 #include "platform/sdl/PinLibraries.h"
 #include "platform/sdl/TextCache.h"
@@ -147,6 +148,7 @@ public:
         m_Script.reset();
         m_ScriptApp.reset();
         m_World.reset();
+        m_Pads.reset();
         m_Painter.reset();
         m_Text.reset();
         m_Art.reset();
@@ -199,6 +201,7 @@ private:
     std::unique_ptr<ArtCache> m_Art;
     std::unique_ptr<TextCache> m_Text;
     std::unique_ptr<Painter> m_Painter;
+    std::unique_ptr<GamePads> m_Pads;
     std::unique_ptr<engine::World> m_World;
     // The fit of the last frame drawn: what the player saw when they pointed.
     engine::Camera m_LastCamera;
@@ -247,6 +250,7 @@ bool DesktopWindow::Open() {
     m_Art = std::make_unique<ArtCache>(m_Renderer, platform::AssetDir() + "/art", ArtDiskCacheDir());
     m_Text = std::make_unique<TextCache>(m_Renderer, SAWDUST_FONT_DIR);
     m_Painter = std::make_unique<Painter>(m_Renderer, *m_Art, *m_Text);
+    m_Pads = std::make_unique<GamePads>();
 
     m_World = std::make_unique<engine::World>();
     m_World->SetVersion(SAWDUST_VERSION);
@@ -343,6 +347,7 @@ void DesktopWindow::HandleEvents(bool acceptInput) {
 
 void DesktopWindow::HandleEvent(const SDL_Event& event) {
     engine::Input& input = m_World->GetInput();
+    if (m_Pads && m_Pads->Handle(event, input)) return;
     switch (event.type) {
     case SDL_WINDOWEVENT:
         // Uncovered, resized or moved to another display: what was on screen is gone.

@@ -36,9 +36,10 @@ target_compile_definitions(sawdust_web_assets PRIVATE SAWDUST_BUILD_ASSET_DIR="/
 
 # Every source the page builds, named: a file added to platform/sdl stays on the desktop until
 # it is listed here. From platform/sdl, the window, input, renderer, text and sounds; the
-# desktop's own entry point, librsvg pictures and controller rumble stay on the desktop.
+# desktop's own entry point, librsvg pictures and controller rumble stay on the desktop. The game
+# pads come through SDL's reading of the page's Gamepad API.
 set(WEB_SOURCES)
-foreach(f ArtCache Audio GameScene Painter TextCache Window)
+foreach(f ArtCache Audio GameScene Pads Painter TextCache Window)
   list(APPEND WEB_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/${f}.cpp)
 endforeach()
 # From platform/app, what both front ends share and has no SDL: the command line, the built-in

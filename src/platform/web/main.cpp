@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "flow/Facade.h"
 #include "flow/GameManager.h"
 #include "platform/sdl/GameScene.h"
 #include "platform/app/LaunchOptions.h"
@@ -39,6 +40,10 @@ namespace {
 EM_JS(int, sawdust_viewport_width, (), { return Math.max(1, Math.round(window.innerWidth)); });
 EM_JS(int, sawdust_viewport_height, (), { return Math.max(1, Math.round(window.innerHeight)); });
 EM_JS(void, sawdust_prepare, (), { Module.sawdustPrepare(); });
+// The page asks for less motion: "Reduced motion" starts on until the player chooses.
+EM_JS(int, sawdust_prefers_reduced_motion, (), {
+    return typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
+});
 EM_JS(void, sawdust_refused, (const char* message), { Module.sawdustRefused(UTF8ToString(message)); });
 
 sawdust::LaunchOptions g_Options;
@@ -161,6 +166,7 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
         out << ",\"apple\":" << Quoted(g_Prefs->GetString(PrefKey::Apple))
             << ",\"appleHard\":" << Quoted(g_Prefs->GetString(PrefKey::AppleHard));
     }
+    if (const ::PlayerData* data = Facade::Data()) out << ",\"reducedMotion\":" << data->ReducedMotion();
     if (g_World) out << ",\"muted\":" << (g_World->Audio().Muted() ? "true" : "false");
     if (SoundManager::HasInstance()) {
         const engine::AudioSource* music = SoundManager::Instance()->backgroundMusicSource;
@@ -250,6 +256,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     g_Options = *parsed.options;
+    PlayerData::reducedMotionDefault = sawdust_prefers_reduced_motion();
     g_SizeGiven = std::any_of(argv, argv + argc, [](const char* a) { return std::string(a).rfind("--size", 0) == 0; });
     sawdust_prepare();
     return 0;

@@ -74,13 +74,16 @@ TEST(Layout, TheBoardFitsClearOfTheControlsAndTheControlsAreLargeEnoughAtEverySh
     for (int level : Extremes(pack.normal)) picks.push_back({false, level});
     for (int level : Extremes(pack.hard)) picks.push_back({true, level});
 
+    for (const bool leftHanded : {false, true}) {
     for (const Shape& shape : kShapes) {
         for (const Pick& pick : picks) {
             const std::string where = std::to_string(shape.w) + "x" + std::to_string(shape.h) + (pick.hard ? " hard " : " normal ") +
-                                      std::to_string(pick.level) + (pick.tutorial ? " in the walk through" : "");
+                                      std::to_string(pick.level) + (pick.tutorial ? " in the walk through" : "") +
+                                      (leftHanded ? " left-handed" : "");
             SCOPED_TRACE(where);
             engine::MemoryPreferenceStore store;
             if (!pick.tutorial) store.SetInt(PrefKey::FirstOpen, 1);
+            if (leftHanded) store.SetInt(PrefKey::LeftHanded, 1);
             ScriptedApp app(pack.normal, pack.hard, &store, shape.w, shape.h);
             ASSERT_EQ(app.StartError(), "");
             const std::string script = pick.tutorial ? std::string("wait 1; tap pfb_TutorialPanel/button1; wait 4.3")
@@ -123,7 +126,21 @@ TEST(Layout, TheBoardFitsClearOfTheControlsAndTheControlsAreLargeEnoughAtEverySh
                     EXPECT_FALSE(box.Overlaps(controls[j].second)) << name << " over " << controls[j].first;
                 }
             }
+            // The pad is on the side of the hand that plays, the undo group on the other.
+            if (!pick.tutorial) {
+                const auto centre = [&](const char* name) {
+                    const Box b = Box::Of(layout.at("controls").at(name));
+                    return b.x + b.w / 2.0f;
+                };
+                const float pad = (centre("pfb_Gameplay/btnLeft") + centre("pfb_Gameplay/btnRight")) / 2.0f;
+                EXPECT_EQ(pad < window.w / 2.0f, leftHanded) << "the pad at " << pad;
+                // Held sideways both groups share the board's free side.
+                if (shape.h > shape.w) {
+                    EXPECT_EQ(centre("pfb_Gameplay/btnUndo") > window.w / 2.0f, leftHanded);
+                }
+            }
         }
+    }
     }
 }
 
@@ -147,6 +164,7 @@ TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
         Screen{"pfb_Home", "wait 2"},
         Screen{"pfb_Home", "wait 2; tap pfb_Home/btnHard; wait 1"},
         Screen{"pfb_Settings", "wait 2; tap pfb_Home/btnSettings; wait 1"},
+        Screen{"pfb_Access", "wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/btnAccess; wait 1"},
         Screen{"pfb_Shop", "wait 2; tap pfb_Home/btnShop; wait 1"},
         Screen{"pfb_Result", "wait 2; tap list 0; moves RRR; wait 4"},
         Screen{"pfb_Settings", "wait 2; tap list 0; wait 4; tap pfb_Gameplay/btnSettings; wait 1"},

@@ -1,0 +1,45 @@
+#include "ui/Access.h"
+
+#include "engine/World.h"
+#include "engine/ui/Toggle.h"
+#include "flow/Facade.h"
+#include "progress/PlayerData.h"
+#include "ui/ButtonEffect.h"
+
+using namespace engine;
+
+void pfb_Access::Bind(pfb_Access& s, TemplateFields& f) {
+    s.BindControl(f, "btnBack", s.btnBack);
+    s.BindControl(f, "leftHanded", s.leftHanded);
+    s.BindControl(f, "reducedMotion", s.reducedMotion);
+    s.BindNode(f, "panel", &s.panel);
+}
+
+void pfb_Access::ShowStored() {
+    const ::PlayerData* data = Facade::Data();
+    if (!data) return;
+    leftHanded->SetIsOnWithoutNotify(data->LeftHanded() == 1);
+    reducedMotion->SetIsOnWithoutNotify(data->ReducedMotion() == 1);
+}
+
+void pfb_Access::Start() {
+    ShowStored();
+    leftHanded->onValueChanged.AddListener([](bool on) {
+        if (::PlayerData* data = Facade::Data()) data->SetLeftHanded(on ? 1 : 0);
+    });
+    reducedMotion->onValueChanged.AddListener([](bool on) {
+        if (::PlayerData* data = Facade::Data()) data->SetReducedMotion(on ? 1 : 0);
+    });
+    btnBack->Callback.AddListener([this] { OnBack(); });
+    if (panel) {
+        m_Scale = panel->LocalScale();
+        panel->SetLocalScale({0.0f, 0.0f, 0.0f});
+    }
+}
+
+void pfb_Access::OnOpen() {
+    ShowStored();
+    GrowPanel(panel, m_Scale, kOpenTime);
+}
+
+void pfb_Access::OnBack() { ShrinkPanel(panel, kCloseTime); }
