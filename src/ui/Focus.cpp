@@ -66,14 +66,14 @@ void FocusControl::Awake() { m_Targets.reserve(64); }
 
 Vec2 FocusControl::Centre(Node& node) const {
     const auto* rect = node.GetComponent<engine::RectTransform>();
-    return rect ? GetWorld().Ui().ScreenPointOf(*rect) : Vec2{};
+    return rect ? engine::UiSystem::Of(GetWorld()).ScreenPointOf(*rect) : Vec2{};
 }
 
 bool FocusControl::Reachable(Node& node) const {
     if (!node.ActiveInHierarchy() || !Focusable(node)) return false;
     const auto* rect = node.GetComponent<engine::RectTransform>();
     if (!rect) return false;
-    const engine::UiSystem& ui = GetWorld().Ui();
+    const engine::UiSystem& ui = engine::UiSystem::Of(GetWorld());
     const Vec2 centre = ui.ScreenPointOf(*rect);
     const Vec2 screen = ui.ScreenSize();
     if (centre.x < 0.0f || centre.y < 0.0f || centre.x > screen.x || centre.y > screen.y) return false;
