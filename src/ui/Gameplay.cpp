@@ -1,5 +1,6 @@
 #include "ui/Gameplay.h"
 #include "ui/PlayRoom.h"
+#include "ui/Resume.h"
 
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -38,6 +39,7 @@ void pfb_Gameplay::Bind(pfb_Gameplay& s, TemplateFields& f) {
     s.BindControl(f, "btnSettings", s.btnSettings);
     s.BindControl(f, "btnHome", s.btnHome);
     s.BindControl(f, "btnShop", s.btnShop);
+    if (f.Has("btnContinue")) s.BindControl(f, "btnContinue", s.btnContinue);
     s.BindControl(f, "hintCountText", s.hintCountText);
     s.BindControl(f, "levelText", s.levelText);
     s.BindControl(f, "hardText", s.hardText);
@@ -59,6 +61,10 @@ void pfb_Gameplay::Awake() {
     room->screen = this;
     // The counter is no control, but it must not cover the level either.
     room->keepClear = {&movesText->GetNode(), &bestText->GetNode()};
+    keeper = GetNode().AddComponent<PlayKeeper>();
+    keeper->screen = this;
+    keeper->continueButton = btnContinue ? &btnContinue->GetNode() : nullptr;
+    if (btnContinue) btnContinue->GetNode().SetActive(false);
 }
 
 void pfb_Gameplay::Start() {
@@ -73,19 +79,30 @@ void pfb_Gameplay::Start() {
     btnSettings->Callback.AddListener([this] { OnSettings(); });
     btnHome->Callback.AddListener([this] { OnHome(); });
     btnShop->Callback.AddListener([this] { OnShop(); });
+    if (btnContinue) btnContinue->Callback.AddListener([this] { OnContinue(); });
     if (::PlayerData* data = Facade::Data()) SetHintCount(data->HintCount());
 }
 
 namespace {
-void Move(MOVE_DIRECTION d) {
-    if (WormController* worm = WormController::Instance()) worm->Move(d);
+void Move(PlayKeeper* keeper, char letter, MOVE_DIRECTION d) {
+    WormController* worm = WormController::Instance();
+    if (!worm) return;
+    if (keeper) {
+        keeper->Command(letter, [worm, d] { worm->Move(d); });
+    } else {
+        worm->Move(d);
+    }
 }
 } // namespace
 
-void pfb_Gameplay::OnUp() { Move(MOVE_DIRECTION::UP); }
-void pfb_Gameplay::OnDown() { Move(MOVE_DIRECTION::DOWN); }
-void pfb_Gameplay::OnLeft() { Move(MOVE_DIRECTION::LEFT); }
-void pfb_Gameplay::OnRight() { Move(MOVE_DIRECTION::RIGHT); }
+void pfb_Gameplay::OnUp() { Move(keeper, 'U', MOVE_DIRECTION::UP); }
+void pfb_Gameplay::OnDown() { Move(keeper, 'D', MOVE_DIRECTION::DOWN); }
+void pfb_Gameplay::OnLeft() { Move(keeper, 'L', MOVE_DIRECTION::LEFT); }
+void pfb_Gameplay::OnRight() { Move(keeper, 'R', MOVE_DIRECTION::RIGHT); }
+
+void pfb_Gameplay::OnContinue() {
+    if (keeper) keeper->OnContinue();
+}
 
 void pfb_Gameplay::OnUndo() {
     WormController* worm = WormController::Instance();
@@ -93,8 +110,16 @@ void pfb_Gameplay::OnUndo() {
     // A won board stays as it is: an undo behind the result screen would pull the worm off
     // the finished piece while it slides.
     if (beingUndo || !worm || !worm->CanMove || (game && game->win)) return;
-    beingUndo = true;
-    worm->UndoMovement();
+    // The keeper looks at the board before the undo's own gap starts.
+    auto undo = [this, worm] {
+        beingUndo = true;
+        worm->UndoMovement();
+    };
+    if (keeper) {
+        keeper->Command('Z', undo);
+    } else {
+        undo();
+    }
     GetWorld().DelayedCall(kUndoGap, [this] { beingUndo = false; }).SetLink(this);
 }
 
@@ -103,7 +128,11 @@ void pfb_Gameplay::OnRedo() {
     GameManager* game = GameManager::Instance();
     // Gated as the undo: not while the worm moves or falls, nor on a won board.
     if (!worm || !worm->CanMove || (game && game->win)) return;
-    worm->RedoMovement();
+    if (keeper) {
+        keeper->Command('Y', [worm] { worm->RedoMovement(); });
+    } else {
+        worm->RedoMovement();
+    }
     RefreshHistory();
 }
 
@@ -191,6 +220,7 @@ void pfb_Gameplay::OnHome() {
         ui->pfb_Loading->Load();
     }
     ui->isHome = true;
+    if (keeper) keeper->OnLeftLevel();
     EventHandler::ExecuteEvent(EventID::m_update_apple_all);
     GetWorld()
         .DelayedCall(kHomeDelay,
@@ -225,6 +255,7 @@ void pfb_Gameplay::ShowLevel() {
         if (caption) caption->SetActive(false);
     });
     m_HideCaption.SetLink(this);
+    if (keeper) keeper->OnLevelShown();
 }
 
 void pfb_Gameplay::StartCr() {

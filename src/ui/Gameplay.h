@@ -9,6 +9,7 @@
 
 class Gameplay_Button;
 class ButtonEffect;
+class PlayKeeper;
 namespace engine {
 class Text;
 }
@@ -42,6 +43,9 @@ public:
     ButtonEffect* btnSettings = nullptr;
     ButtonEffect* btnHome = nullptr;
     ButtonEffect* btnShop = nullptr;
+    // Offered on a level left mid-play until its first command: takes the play up again.
+    ButtonEffect* btnContinue = nullptr;
+    PlayKeeper* keeper = nullptr;
     engine::RoutineHandle routineHint;
     engine::Text* hintCountText = nullptr;
     engine::Text* levelText = nullptr;
@@ -67,6 +71,7 @@ public:
     void OnSettings();
     void OnShop();
     void OnHome();
+    void OnContinue();
 
     // The hint reminder and its pulse of the hint button.
     engine::Routine RoutineHint();
