@@ -46,7 +46,16 @@ bool PlayKeeper::AtRest() const {
     return SceneAtRest(scene) && !(screen && screen->beingUndo);
 }
 
-PlayKeeper::Before PlayKeeper::Measure() const { return {HistorySize(), AtRest(), GetWorld().UnscaledTime()}; }
+namespace {
+bool WormFree() {
+    const WormController* worm = WormController::HasInstance() ? WormController::Instance() : nullptr;
+    return worm && worm->CanMove && !worm->waitingToMove;
+}
+} // namespace
+
+PlayKeeper::Before PlayKeeper::Measure() const {
+    return {HistorySize(), WormFree(), AtRest(), GetWorld().UnscaledTime()};
+}
 
 void PlayKeeper::OnLevelShown() {
     GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
@@ -87,7 +96,11 @@ void PlayKeeper::SetOffered(bool offered) {
 
 void PlayKeeper::Taken(char letter, const Before& before) {
     const size_t after = HistorySize();
-    const bool taken = letter == 'Z' ? after < before.history : after > before.history;
+    // A step that walks off the board takes its own entry out again as the hand comes for
+    // the worm: the worm stops taking commands all the same.
+    const bool taken = letter == 'Z'   ? after < before.history
+                       : letter == 'Y' ? after > before.history
+                                       : after > before.history || (before.wormFree && !WormFree());
     if (!taken || !m_InLevel) return;
     if (m_Count >= KeptPlay::kMaxCommands) {
         // Longer than any play a player would want back: keep nothing rather than junk.

@@ -46,6 +46,7 @@ protected:
 private:
     struct Before {
         size_t history = 0;
+        bool wormFree = false; // the worm took commands
         bool atRest = false;
         double time = 0.0;
     };

@@ -81,14 +81,15 @@ protected:
 };
 
 // Seeded random play with undos and redos, commands sent as soon as the gates let them
-// (while wood still falls) and after long pauses, on a few shipped levels: the process goes,
-// a new one makes the level, Continue plays it back, and nothing differs.
+// (while wood still falls) and after long pauses, walking off the board and being carried
+// back, on a few shipped levels: the process goes, a new one makes the level, Continue plays
+// it back, and nothing differs.
 TEST_F(ResumeTest, ContinueGivesBackExactlyWhatThePlayLeft) {
     struct Case {
         int32_t level;
         uint32_t seed;
     };
-    for (const Case c : {Case{3, 11}, Case{12, 5}, Case{24, 7}, Case{41, 3}}) {
+    for (const Case c : {Case{3, 1}, Case{12, 2}, Case{24, 3}, Case{41, 4}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         prefs.DeleteAll();
         Relaunch();
@@ -97,8 +98,8 @@ TEST_F(ResumeTest, ContinueGivesBackExactlyWhatThePlayLeft) {
         EXPECT_FALSE(ContinueShown());
         std::mt19937 random(c.seed);
         const char letters[] = "UDLRLRRLZZY";
-        const double gaps[] = {0.0, 0.07, 0.12, 0.2, 0.5, 2.0};
-        for (int i = 0; i < 40 && !app.scene.game->win; ++i) {
+        const double gaps[] = {0.0, 0.0, 0.03, 0.07, 0.12, 0.2, 2.0};
+        for (int i = 0; i < 80 && !app.scene.game->win; ++i) {
             Send(letters[random() % (sizeof letters - 1)]);
             Run(gaps[random() % std::size(gaps)] + 1.0 / 60.0);
         }
