@@ -43,6 +43,7 @@ void pfb_Gameplay::Bind(pfb_Gameplay& s, TemplateFields& f) {
     s.BindControl(f, "hintCountText", s.hintCountText);
     s.BindControl(f, "levelText", s.levelText);
     s.BindControl(f, "hardText", s.hardText);
+    if (f.Has("whereText")) s.BindControl(f, "whereText", s.whereText);
     s.BindControl(f, "movesText", s.movesText);
     s.BindControl(f, "bestText", s.bestText);
     if (f.Has("levelPanel")) s.BindNode(f, "levelPanel", &s.levelPanel);
@@ -57,10 +58,13 @@ void pfb_Gameplay::Awake() {
     if (!hardPanel && hardText) hardPanel = &hardText->GetNode();
     if (levelPanel) levelPanel->SetActive(false);
     if (hardPanel) hardPanel->SetActive(false);
+    // The label's place is kept from the start (its text comes when the caption goes), so the
+    // board does not move when it shows.
+    if (whereText) whereText->text.clear();
     PlayRoom* room = GetNode().AddComponent<PlayRoom>();
     room->screen = this;
     // The counter is no control, but it must not cover the level either.
-    room->keepClear = {&movesText->GetNode(), &bestText->GetNode()};
+    room->keepClear = {&movesText->GetNode(), &bestText->GetNode(), whereText ? &whereText->GetNode() : nullptr};
     keeper = GetNode().AddComponent<PlayKeeper>();
     keeper->screen = this;
     keeper->continueButton = btnContinue ? &btnContinue->GetNode() : nullptr;
@@ -251,8 +255,10 @@ void pfb_Gameplay::ShowLevel() {
     if (hardPanel) hardPanel->SetActive(game && game->hard);
     m_HideCaption.Kill();
     Node* caption = levelPanel;
-    m_HideCaption = GetWorld().DelayedCall(kCaptionTime, [caption] {
+    if (whereText) whereText->text.clear();
+    m_HideCaption = GetWorld().DelayedCall(kCaptionTime, [this, caption, hard = game && game->hard] {
         if (caption) caption->SetActive(false);
+        if (whereText) whereText->text = WhereCaption(hard, levelText ? levelText->text : std::string());
     });
     m_HideCaption.SetLink(this);
     if (keeper) keeper->OnLevelShown();

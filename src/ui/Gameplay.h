@@ -50,6 +50,8 @@ public:
     engine::Text* hintCountText = nullptr;
     engine::Text* levelText = nullptr;
     engine::Text* hardText = nullptr;
+    // Once the caption has gone: which list and level this is, small, for as long as it is played.
+    engine::Text* whereText = nullptr;
     // "Moves 7": the commands in the history; "Best 5": the level's SolutionLength, hidden
     // when its file has none.
     engine::Text* movesText = nullptr;
@@ -92,6 +94,10 @@ public:
     void RefreshHistory();
     static std::string MovesCaption(size_t moves) { return "Moves " + std::to_string(moves); }
     static std::string BestCaption(int32_t best) { return "Best " + std::to_string(best); }
+    // "Normal – Level 3": the caption's own count, after the list's name.
+    static std::string WhereCaption(bool hard, const std::string& caption) {
+        return std::string(hard ? "Hard" : "Normal") + " – " + caption;
+    }
 
     static void Bind(pfb_Gameplay& screen, engine::TemplateFields& fields);
 
