@@ -215,8 +215,11 @@ TEST_F(WindowTest, AWinPlaysOutIntoTheResultScreenAndWaitsThere) {
     ASSERT_GT(before.wood, 1000);
     ASSERT_GT(after.wood, 1000);
     EXPECT_LT(after.woodRow, before.woodRow - 0.05);
-    EXPECT_NEAR(after.woodRow, after.blueprintRow, 0.03);
-    EXPECT_LT(after.blueprint, before.blueprint / 2) << "the finished wood does not cover its blueprint";
+    // The card shows the piece close up, so the counts are of a larger picture: of the blueprint
+    // only the thin rim the wood sits off it by shows, round the wood's middle.
+    EXPECT_GT(after.wood, 2 * before.wood) << "the piece is not shown large"; // two cells of the three
+    EXPECT_NEAR(after.woodRow, after.blueprintRow, 0.05);
+    EXPECT_LT(after.blueprint, after.wood / 4) << "the finished wood does not cover its blueprint";
     EXPECT_EQ(DifferentPixels(result, later), 0);
 }
 
