@@ -6,12 +6,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "flow/Facade.h"
 #include "services/AdMediationManager.h"
 #include "platform/headless/AppRun.h"
 #include "platform/store/AssetDir.h"
 #include "progress/PlayerData.h"
+#include "engine/ui/Text.h"
 #include "ui/AppFixture.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Gameplay.h"
@@ -289,7 +291,9 @@ TEST_F(Tutorial, PlayTappedTwiceEntersTheLevelOnce) {
     EXPECT_EQ(History(), 1u);
 }
 
-TEST_F(Tutorial, ALevelPickedFromTheListInsteadOfPlayTakesTheWelcomeAwayForThisRunOnly) {
+// The welcome dims the list and takes its taps; its Skip closes it for good, and then the list
+// is the player's.
+TEST_F(Tutorial, TheWelcomeBlocksTheListUntilItsSkipClosesItForGood) {
     BuildFirstRun();
     Run(1.0);
     MenuZone* list = app.ui->pfb_Home->MenuZone;
@@ -300,16 +304,31 @@ TEST_F(Tutorial, ALevelPickedFromTheListInsteadOfPlayTakesTheWelcomeAwayForThisR
         }
     }
     ASSERT_NE(cell, nullptr);
+    ASSERT_NE(tutorial->welcomeDim, nullptr);
+    EXPECT_TRUE(tutorial->welcomeDim->ActiveInHierarchy());
     Tap(&cell->btnClick->GetNode());
+    Run(1.0);
+    EXPECT_EQ(Panels(*tutorial), "1");
+    EXPECT_FALSE(app.ui->pfb_Gameplay->IsVisible());
+
+    // Skip is a finger's size on a phone: 44 points at 390 x 844 is 122 design units.
+    ASSERT_NE(tutorial->btnWelcomeSkip, nullptr);
+    const engine::Vec2 skip = tutorial->btnWelcomeSkip->GetComponent<engine::RectTransform>()->Size();
+    EXPECT_GE(std::fmin(skip.x, skip.y), 44.0f * 1080.0f / 390.0f);
+    Tap(&tutorial->btnWelcomeSkip->GetNode());
     EXPECT_EQ(Panels(*tutorial), "");
+    EXPECT_FALSE(tutorial->welcomeDim->ActiveInHierarchy());
+    EXPECT_EQ(StoredFirstOpen(), 1);
+    EXPECT_FALSE(app.ui->pfb_Gameplay->IsVisible()); // no walk through, no level
+
+    Tap(&cell->btnClick->GetNode());
     Run(4.5);
     EXPECT_TRUE(app.ui->pfb_Gameplay->IsVisible());
     EXPECT_EQ(app.scene.game->CurrentLevelConfig->LevelData.Level, 1);
     EXPECT_EQ(Panels(*tutorial), "");
-    EXPECT_EQ(StoredFirstOpen(), 0);
 
     Rebuild(kSameStore);
-    EXPECT_EQ(Panels(*app.ui->pfb_TutorialPanel), "1");
+    EXPECT_EQ(Panels(*app.ui->pfb_TutorialPanel), "");
 }
 
 TEST_F(Tutorial, EachStepsButtonSitsOnTheControlItTeachesAtEveryWindowShape) {
@@ -373,6 +392,7 @@ TEST_F(Tutorial, ThePageFlipperIgnoresTapsMidFlipAndStartsOverAfterTheLastPage) 
         Run(0.25);
         EXPECT_EQ(book.count, page);
         EXPECT_EQ(book.image->sprite, book.paper[static_cast<size_t>(page)]);
+        EXPECT_EQ(book.caption->text, book.captions[static_cast<size_t>(page)]);
     }
     // The fourth tap closes the book on its first page and shows what follows it.
     Tap(&next);
@@ -457,6 +477,27 @@ TEST(TutorialScript, AFirstRunByScriptReachesTheClosingPanelAndTheSecondStartsWi
     EXPECT_NE(again.ResultJson().find("\"screens\":[\"pfb_Home\"]"), std::string::npos) << again.ResultJson();
     // With the tutorial done, its controls are not there to tap.
     EXPECT_NE(again.Run(ParseScript("tap pfb_TutorialPanel/button1").steps, error), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Each page of the picture book has its own one-line caption, which fits its line.
+TEST_F(Tutorial, EachPageOfTheBookHasItsOwnCaptionOnOneLine) {
+    BuildFirstRun();
+    TutorialGamePlay& book = *tutorial->tutorialGamePlay;
+    ASSERT_NE(book.caption, nullptr);
+    EXPECT_TRUE(book.caption->GetNode().ActiveInHierarchy());
+    EXPECT_FALSE(book.caption->wrap);
+    for (size_t i = 0; i < book.captions.size(); ++i) {
+        EXPECT_FALSE(book.captions[i].empty()) << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(book.captions[i], book.captions[j]) << i << " " << j;
+    }
+    EXPECT_EQ(book.caption->text, book.captions[0]);
+    Tap(&book.next->GetNode());
+    Run(0.25);
+    EXPECT_EQ(book.caption->text, book.captions[1]);
 }
 
 } // namespace
