@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "ui/PlayRoom.h"
 #include "engine/ui/UiSystem.h"
 #include "flow/Facade.h"
 #include "services/AdMediationManager.h"
@@ -14,6 +15,7 @@
 #include "platform/store/AssetDir.h"
 #include "progress/PlayerData.h"
 #include "engine/ui/Text.h"
+#include "ui/PlayRoom.h"
 #include "ui/AppFixture.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Gameplay.h"
@@ -498,6 +500,59 @@ TEST_F(Tutorial, EachPageOfTheBookHasItsOwnCaptionOnOneLine) {
     Tap(&book.next->GetNode());
     Run(0.25);
     EXPECT_EQ(book.caption->text, book.captions[1]);
+}
+
+} // namespace
+
+namespace {
+
+// At rest over its control, the pointing hand leaves the step's tip and the control's own
+// icon and words in view, at every window shape.
+TEST_F(Tutorial, ThePointingHandCoversNeitherTheTipNorTheLabelOfItsControl) {
+    BuildFirstRun();
+    const pfb_Gameplay& play = *app.ui->pfb_Gameplay;
+    struct Target {
+        int step;
+        const char* pointer; // the step's hand and its tip, under the step's panel
+        const char* card;
+        const engine::Node* control;
+    };
+    const std::vector<Target> targets = {{2, "Pad/Pointer", "Pad/Card", &play.btnRight->GetNode()},
+                                         {3, "Pad/Pointer", "Pad/Card", &play.btnRight->GetNode()},
+                                         {4, "Actions/Pointer", "Actions/Card", &play.btnUndo->GetNode()},
+                                         {5, "Actions/Pointer", "Actions/Card", &play.btnReset->GetNode()}};
+    auto apart = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.x + a.w <= b.x + 0.5f || b.x + b.w <= a.x + 0.5f || a.y + a.h <= b.y + 0.5f || b.y + b.h <= a.y + 0.5f;
+    };
+    auto text = [](const engine::Rect& r) {
+        return std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) + " " +
+               std::to_string(static_cast<int>(r.w)) + "x" + std::to_string(static_cast<int>(r.h));
+    };
+    for (const auto& shape : std::vector<std::pair<int, int>>{{390, 844}, {1080, 1920}, {1080, 2340}, {720, 1280}, {1280, 720},
+                                                              {844, 390}, {800, 600}, {900, 500}, {1000, 1000}}) {
+        SCOPED_TRACE(std::to_string(shape.first) + "x" + std::to_string(shape.second));
+        world->Ui().SetScreenSize(shape.first, shape.second);
+        const float h = static_cast<float>(shape.second);
+        for (const Target& t : targets) {
+            SCOPED_TRACE(t.step);
+            for (int i = 0; i < 6; ++i) tutorial->tutorial[i]->SetActive(i == t.step - 1);
+            Run(0.65); // glided in
+            const engine::Node* panel = tutorial->tutorial[t.step - 1];
+            const engine::Node* pointer = panel->Find(t.pointer);
+            const engine::Node* card = panel->Find(t.card);
+            ASSERT_NE(pointer, nullptr);
+            ASSERT_NE(card, nullptr);
+            const engine::Rect hand = WindowRectAtRest(*pointer->GetComponent<engine::RectTransform>(), h);
+            const engine::Rect tip = WindowRectAtRest(*card->GetComponent<engine::RectTransform>(), h);
+            EXPECT_TRUE(apart(hand, tip)) << "hand " << text(hand) << " over the tip " << text(tip);
+            for (const char* part : {"Icon", "Label"}) {
+                const engine::Node* label = t.control->Find(part);
+                if (!label) continue;
+                const engine::Rect r = WindowRectAtRest(*label->GetComponent<engine::RectTransform>(), h);
+                EXPECT_TRUE(apart(hand, r)) << "hand " << text(hand) << " over the control's " << part << " " << text(r);
+            }
+        }
+    }
 }
 
 } // namespace
