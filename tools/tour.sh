@@ -2,7 +2,8 @@
 # A screenshot of every screen at every window shape, driven by --script:
 #   tools/tour.sh DIR [PROGRAM]
 # writes DIR/WxH-SCREEN.png (home with each tab, the list scrolled, gameplay, a hint on a board
-# before and mid-bite, result, loading half-way, settings, the reset and quit questions, shop,
+# before and mid-bite, a redo after two undos, result, a level left mid-play offered again
+# and continued, loading half-way, settings, the reset and quit questions, shop,
 # each tutorial step, its
 # picture book mid-flip and read through, a rewarded ad mid-countdown, the reward popup, an
 # interstitial before and after its close button comes, the rate dialog with each of its logo's
@@ -53,7 +54,10 @@ shots=(
     "gameplay|player|wait 2; tap list 1; wait 4"
     "hint|player|wait 2; tap list 57; wait 4; tap pfb_Gameplay/btnHint; wait 1"
     "hint-bitten|player|wait 2; tap list 57; wait 4; tap pfb_Gameplay/btnHint; wait 0.5; moves RU; wait 0.03"
+    "redo|player|wait 2; tap list 3; wait 4; moves RR; wait 1; tap pfb_Gameplay/btnUndo; wait 0.5; tap pfb_Gameplay/btnUndo; wait 0.5; tap pfb_Gameplay/btnRedo; wait 1"
     "result|player|wait 2; tap list 0; moves RRR; wait 4"
+    "resume|midplay|wait 2; tap list 5; wait 4"
+    "resumed|midplay|wait 2; tap list 5; wait 4; tap pfb_Gameplay/btnContinue; wait 1"
     "settings|player|wait 2; tap pfb_Home/btnSettings; wait 1"
     "confirm-reset|player|wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/resetProgress; wait 1"
     "confirm-quit|player|wait 2; tap pfb_Home/btnExit; wait 1"
@@ -93,6 +97,16 @@ if ! "$bin" --headless --data-dir "$work/player" --script \
     exit 1
 fi
 rm -f "$work/player/sawdust.lock"
+# The same player, who left level 5 part way through: it is offered again with Continue.
+mkdir -p "$work/midplay"
+cp -r "$work/player/." "$work/midplay/"
+if ! "$bin" --headless --data-dir "$work/midplay" --script \
+    "tap list 5; wait 4; moves RRUL; wait 1; tap pfb_Gameplay/btnHome; wait 2" >/dev/null 2>"$work/midplay.err"; then
+    echo "tour: could not make a player who left a level mid-play:" >&2
+    cat "$work/midplay.err" >&2
+    exit 1
+fi
+rm -f "$work/midplay/sawdust.lock"
 # The same player on a pacing that allows an interstitial after the first level passed.
 echo '{"LevelPassedToShowInter": 0}' >"$work/pacing.json"
 mkdir -p "$work/keen"

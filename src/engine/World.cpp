@@ -276,6 +276,11 @@ void World::Tick(float dt) {
     m_Timeline.RunFrameRoutines();
     m_Input.EndFrame();
     Sweep();
+    if (m_AfterFrame) {
+        std::function<void()> work = std::move(m_AfterFrame);
+        m_AfterFrame = nullptr;
+        work();
+    }
 }
 
 bool World::HasNoUpdate(const Component* c) const {

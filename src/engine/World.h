@@ -61,6 +61,9 @@ public:
     // Frame. Order: due work in time order and tweens, then Start for new components,
     // Update, routines waiting for a frame, and finally the sweep of destroyed objects.
     void Tick(float dt);
+    // Work to run once the current frame has ended, before Tick returns; it may tick frames of
+    // its own (a level played forward at once). A later call replaces work not yet run.
+    void AfterFrame(std::function<void()> work) { m_AfterFrame = std::move(work); }
     uint64_t FrameCount() const { return m_Frame; }
     float DeltaTime() const { return m_Timeline.DeltaTime(TimeKind::Scaled); }
     float UnscaledDeltaTime() const { return m_Timeline.DeltaTime(TimeKind::Unscaled); }
@@ -169,6 +172,7 @@ private:
     std::vector<Node*> m_DeadNodes;
     bool m_CollidersDirty = false;
     bool m_QuitRequested = false;
+    std::function<void()> m_AfterFrame;
     uint64_t m_Frame = 0;
     double m_WakeWithin = std::numeric_limits<double>::infinity(); // asked in the last frame
     World* m_Previous = nullptr;

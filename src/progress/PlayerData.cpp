@@ -1,6 +1,7 @@
 #include "progress/PlayerData.h"
 
 #include "infra/MonoSingleton.h"
+#include "progress/KeptPlay.h"
 #include "progress/LevelManager.h"
 
 namespace {
@@ -74,6 +75,7 @@ void PlayerData::Reset() {
     SetKeyRepeat(kDefaultKeyRepeat);
     SetLeftHanded(kDefaultLeftHanded);
     SetReducedMotion(reducedMotionDefault);
+    Store().DeleteKey(PrefKey::Resume); // a level left mid-play is progress too
 
     if (LevelManager* marks = LevelManager::Instance()) marks->ResetApple();
     UpdateAppleCount();

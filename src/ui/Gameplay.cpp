@@ -1,6 +1,7 @@
 #include "ui/Gameplay.h"
 #include "flow/Motion.h"
 #include "ui/PlayRoom.h"
+#include "ui/Resume.h"
 
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -39,9 +40,11 @@ void pfb_Gameplay::Bind(pfb_Gameplay& s, TemplateFields& f) {
     s.BindControl(f, "btnSettings", s.btnSettings);
     s.BindControl(f, "btnHome", s.btnHome);
     s.BindControl(f, "btnShop", s.btnShop);
+    if (f.Has("btnContinue")) s.BindControl(f, "btnContinue", s.btnContinue);
     s.BindControl(f, "hintCountText", s.hintCountText);
     s.BindControl(f, "levelText", s.levelText);
     s.BindControl(f, "hardText", s.hardText);
+    if (f.Has("whereText")) s.BindControl(f, "whereText", s.whereText);
     s.BindControl(f, "movesText", s.movesText);
     s.BindControl(f, "bestText", s.bestText);
     if (f.Has("levelPanel")) s.BindNode(f, "levelPanel", &s.levelPanel);
@@ -56,10 +59,17 @@ void pfb_Gameplay::Awake() {
     if (!hardPanel && hardText) hardPanel = &hardText->GetNode();
     if (levelPanel) levelPanel->SetActive(false);
     if (hardPanel) hardPanel->SetActive(false);
+    // The label's place is kept from the start (its text comes when the caption goes), so the
+    // board does not move when it shows.
+    if (whereText) whereText->text.clear();
     PlayRoom* room = GetNode().AddComponent<PlayRoom>();
     room->screen = this;
     // The counter is no control, but it must not cover the level either.
-    room->keepClear = {&movesText->GetNode(), &bestText->GetNode()};
+    room->keepClear = {&movesText->GetNode(), &bestText->GetNode(), whereText ? &whereText->GetNode() : nullptr};
+    keeper = GetNode().AddComponent<PlayKeeper>();
+    keeper->screen = this;
+    keeper->continueButton = btnContinue ? &btnContinue->GetNode() : nullptr;
+    if (btnContinue) btnContinue->GetNode().SetActive(false);
 }
 
 void pfb_Gameplay::Start() {
@@ -74,19 +84,30 @@ void pfb_Gameplay::Start() {
     btnSettings->Callback.AddListener([this] { OnSettings(); });
     btnHome->Callback.AddListener([this] { OnHome(); });
     btnShop->Callback.AddListener([this] { OnShop(); });
+    if (btnContinue) btnContinue->Callback.AddListener([this] { OnContinue(); });
     if (::PlayerData* data = Facade::Data()) SetHintCount(data->HintCount());
 }
 
 namespace {
-void Move(MOVE_DIRECTION d) {
-    if (WormController* worm = WormController::Instance()) worm->Move(d);
+void Move(PlayKeeper* keeper, char letter, MOVE_DIRECTION d) {
+    WormController* worm = WormController::Instance();
+    if (!worm) return;
+    if (keeper) {
+        keeper->Command(letter, [worm, d] { worm->Move(d); });
+    } else {
+        worm->Move(d);
+    }
 }
 } // namespace
 
-void pfb_Gameplay::OnUp() { Move(MOVE_DIRECTION::UP); }
-void pfb_Gameplay::OnDown() { Move(MOVE_DIRECTION::DOWN); }
-void pfb_Gameplay::OnLeft() { Move(MOVE_DIRECTION::LEFT); }
-void pfb_Gameplay::OnRight() { Move(MOVE_DIRECTION::RIGHT); }
+void pfb_Gameplay::OnUp() { Move(keeper, 'U', MOVE_DIRECTION::UP); }
+void pfb_Gameplay::OnDown() { Move(keeper, 'D', MOVE_DIRECTION::DOWN); }
+void pfb_Gameplay::OnLeft() { Move(keeper, 'L', MOVE_DIRECTION::LEFT); }
+void pfb_Gameplay::OnRight() { Move(keeper, 'R', MOVE_DIRECTION::RIGHT); }
+
+void pfb_Gameplay::OnContinue() {
+    if (keeper) keeper->OnContinue();
+}
 
 void pfb_Gameplay::OnUndo() {
     WormController* worm = WormController::Instance();
@@ -94,8 +115,16 @@ void pfb_Gameplay::OnUndo() {
     // A won board stays as it is: an undo behind the result screen would pull the worm off
     // the finished piece while it slides.
     if (beingUndo || !worm || !worm->CanMove || (game && game->win)) return;
-    beingUndo = true;
-    worm->UndoMovement();
+    // The keeper looks at the board before the undo's own gap starts.
+    auto undo = [this, worm] {
+        beingUndo = true;
+        worm->UndoMovement();
+    };
+    if (keeper) {
+        keeper->Command('Z', undo);
+    } else {
+        undo();
+    }
     GetWorld().DelayedCall(kUndoGap, [this] { beingUndo = false; }).SetLink(this);
 }
 
@@ -104,7 +133,11 @@ void pfb_Gameplay::OnRedo() {
     GameManager* game = GameManager::Instance();
     // Gated as the undo: not while the worm moves or falls, nor on a won board.
     if (!worm || !worm->CanMove || (game && game->win)) return;
-    worm->RedoMovement();
+    if (keeper) {
+        keeper->Command('Y', [worm] { worm->RedoMovement(); });
+    } else {
+        worm->RedoMovement();
+    }
     RefreshHistory();
 }
 
@@ -192,6 +225,7 @@ void pfb_Gameplay::OnHome() {
         ui->pfb_Loading->Load();
     }
     ui->isHome = true;
+    if (keeper) keeper->OnLeftLevel();
     EventHandler::ExecuteEvent(EventID::m_update_apple_all);
     GetWorld()
         .DelayedCall(kHomeDelay,
@@ -222,10 +256,13 @@ void pfb_Gameplay::ShowLevel() {
     if (hardPanel) hardPanel->SetActive(game && game->hard);
     m_HideCaption.Kill();
     Node* caption = levelPanel;
-    m_HideCaption = GetWorld().DelayedCall(kCaptionTime, [caption] {
+    if (whereText) whereText->text.clear();
+    m_HideCaption = GetWorld().DelayedCall(kCaptionTime, [this, caption, hard = game && game->hard] {
         if (caption) caption->SetActive(false);
+        if (whereText) whereText->text = WhereCaption(hard, levelText ? levelText->text : std::string());
     });
     m_HideCaption.SetLink(this);
+    if (keeper) keeper->OnLevelShown();
 }
 
 void pfb_Gameplay::StartCr() {

@@ -9,6 +9,7 @@
 
 class Gameplay_Button;
 class ButtonEffect;
+class PlayKeeper;
 namespace engine {
 class Text;
 }
@@ -42,10 +43,15 @@ public:
     ButtonEffect* btnSettings = nullptr;
     ButtonEffect* btnHome = nullptr;
     ButtonEffect* btnShop = nullptr;
+    // Offered on a level left mid-play until its first command: takes the play up again.
+    ButtonEffect* btnContinue = nullptr;
+    PlayKeeper* keeper = nullptr;
     engine::RoutineHandle routineHint;
     engine::Text* hintCountText = nullptr;
     engine::Text* levelText = nullptr;
     engine::Text* hardText = nullptr;
+    // Once the caption has gone: which list and level this is, small, for as long as it is played.
+    engine::Text* whereText = nullptr;
     // "Moves 7": the commands in the history; "Best 5": the level's SolutionLength, hidden
     // when its file has none.
     engine::Text* movesText = nullptr;
@@ -67,6 +73,7 @@ public:
     void OnSettings();
     void OnShop();
     void OnHome();
+    void OnContinue();
 
     // The hint reminder and its pulse of the hint button.
     engine::Routine RoutineHint();
@@ -87,6 +94,10 @@ public:
     void RefreshHistory();
     static std::string MovesCaption(size_t moves) { return "Moves " + std::to_string(moves); }
     static std::string BestCaption(int32_t best) { return "Best " + std::to_string(best); }
+    // "Normal – Level 3": the caption's own count, after the list's name.
+    static std::string WhereCaption(bool hard, const std::string& caption) {
+        return std::string(hard ? "Hard" : "Normal") + " – " + caption;
+    }
 
     static void Bind(pfb_Gameplay& screen, engine::TemplateFields& fields);
 

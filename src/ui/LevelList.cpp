@@ -40,6 +40,8 @@ void MenuZone::Bind(MenuZone& z, TemplateFields& f) {
 
 void MenuZone::Start() {
     Initialize();
+    EventHandler::RegisterEvent(EventID::m_update_apple_all, Action<>::Bind(this, &MenuZone::OnMarksChanged));
+    m_Listening = true;
     GameManager* game = GameManager::Instance();
     ScrollToTargetItem(game && game->hard);
     OnValueChange(scrollView->NormalizedPosition());
@@ -52,6 +54,7 @@ void MenuZone::Start() {
 void MenuZone::Initialize() {
     if (m_Initialized) return;
     m_Initialized = true;
+    s_CurrentNormal = s_CurrentHard = -1; // until Start reads them
     scrollView->onValueChanged.AddListener([this](Vec2 position) { OnValueChange(position); });
     InitNormalData();
     InitHardData();
@@ -211,17 +214,40 @@ void MenuZone::JumpContentTo(float y) {
     OnValueChange(scrollView->NormalizedPosition());
 }
 
+void MenuZone::OnDestroy() {
+    if (m_Listening) EventHandler::UnregisterEvent(EventID::m_update_apple_all, Action<>::Bind(this, &MenuZone::OnMarksChanged));
+}
+
+void MenuZone::OnMarksChanged() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui || !ui->pfb_Home || ui->pfb_Home->MenuZone != this) return;
+    ScrollToTargetItem(ui->pfb_Home->hard);
+}
+
+bool MenuZone::IsCurrent(const ::LevelData& level) {
+    return level.Level >= 0 && level.Level == (level.hard ? s_CurrentHard : s_CurrentNormal);
+}
+
 void MenuZone::ScrollToTargetItem(bool hard) {
     ::PlayerData* data = Facade::Data();
     if (!data) return;
+    s_CurrentNormal = data->CurrentLevel();
+    s_CurrentHard = data->CurrentHardLevel();
+    for (Menu_HorItem* row : ListUIItems) {
+        for (Menu_Item* cell : {row->Menu_Item01, row->Menu_Item02}) {
+            if (cell && cell->CurrentObj) cell->CurrentObj->SetActive(IsCurrent(cell->LevelData));
+        }
+    }
     const auto& rows = hard ? ListHardData : ListNormalData;
-    const int32_t current = hard ? data->CurrentHardLevel() : data->CurrentLevel();
+    const int32_t current = hard ? s_CurrentHard : s_CurrentNormal;
     // A stored level past the list (the list got shorter) names no row: the list stays put.
     if (current < 0 || static_cast<size_t>(current / 2) >= rows.size()) return;
-    const int32_t id = rows[static_cast<size_t>(current / 2)]->Id;
-    const int32_t size = static_cast<int32_t>(BigData.size());
-    JumpContentTo(m_Layout.contentHeight * 0.5f - static_cast<float>((size - id) * static_cast<int32_t>(kScrollPitch)) -
-                  kScrollOffset);
+    // The cells hang below their row's middle: it is their middle that goes to the view's.
+    float cellsY = 0.0f;
+    if (!ListUIItems.empty() && ListUIItems.front()->Menu_Item01) {
+        if (const auto* cell = ListUIItems.front()->Menu_Item01->GetComponent<RectTransform>()) cellsY = cell->anchoredPosition.y;
+    }
+    JumpContentTo(-(m_Layout.RowY(current / 2) + cellsY));
 }
 
 void MenuZone::ScrollToRow(const Menu_HorItem& item) {
@@ -271,6 +297,7 @@ void Menu_Item::Bind(Menu_Item& cell, TemplateFields& f) {
     f.NodeRef("AppleObj", [&cell](Node* n) { cell.AppleObj = n; });
     f.NodeRef("AppleScale", [&cell](Node* n) { cell.AppleScale = n; });
     f.NodeRef("GoldObj", [&cell](Node* n) { cell.GoldObj = n; });
+    if (f.Has("CurrentObj")) f.NodeRef("CurrentObj", [&cell](Node* n) { cell.CurrentObj = n; });
 }
 
 void Menu_Item::Start() {
@@ -302,9 +329,11 @@ void Menu_Item::Init(const ::LevelData* levelData) {
 void Menu_Item::UpdateUI() {
     if (imgIcon) imgIcon->SetLevel(LevelData);
     if (numberText) numberText->text = std::to_string(LevelData.Level);
+    if (CurrentObj) CurrentObj->SetActive(MenuZone::IsCurrent(LevelData));
 }
 
 void Menu_Item::ScrollUpdate() {
+    if (CurrentObj) CurrentObj->SetActive(MenuZone::IsCurrent(LevelData));
     LevelManager* marks = LevelManager::Instance();
     if (AppleObj) AppleObj->SetActive(marks && marks->Mark(LevelData.hard, LevelData.Level) == 1);
     if (GoldObj) GoldObj->SetActive(marks && marks->ParMark(LevelData.hard, LevelData.Level) == 1);

@@ -61,7 +61,11 @@ public:
     void InitScrollUI();
     void ReloadScrollUI();
     void OnValueChange(engine::Vec2 position);
+    // Jumps so that the current level's row of the list shown stands whole in the middle of
+    // the view (as near as the list's ends allow), and marks that level's cell.
     void ScrollToTargetItem(bool hard);
+    // The level each list would play next, as the cells mark it; refreshed on the way home.
+    static bool IsCurrent(const ::LevelData& level);
     // Scrolls so that the row holding `item` shows (the cell's own version of the jump).
     void ScrollToRow(const Menu_HorItem& item);
     float ViewHeight() const;
@@ -73,8 +77,14 @@ public:
 
 protected:
     void Start() override;
+    void OnDestroy() override;
 
 private:
+    // On the way home (and after a win or a reset): the list opens where the player is.
+    void OnMarksChanged();
+    static inline int32_t s_CurrentNormal = -1;
+    static inline int32_t s_CurrentHard = -1;
+    bool m_Listening = false;
     void InitNormalData();
     void InitHardData();
     void InitScrollParams();
@@ -115,6 +125,8 @@ public:
     engine::Node* AppleScale = nullptr;
     // The gold mark beside the apple, shown where the level was won in its best length.
     engine::Node* GoldObj = nullptr;
+    // The frame round the cell of the level the list would play next.
+    engine::Node* CurrentObj = nullptr;
 
     Menu_Item() { LevelData.Level = -1; } // no level has this number: the first binding draws
     void Init(const ::LevelData* levelData);

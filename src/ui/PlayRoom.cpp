@@ -114,7 +114,7 @@ size_t PlayRoom::Measure(std::array<Rect, kMaxObstacles>& out) const {
 }
 
 void PlayRoom::Update() {
-    if (!screen || !screen->IsVisible()) return;
+    if (!screen || !screen->IsVisible() || lent) return;
     engine::Camera& camera = GetWorld().GetCamera();
     const Vec2 window = engine::UiSystem::Of(GetWorld()).ScreenSize();
     std::array<Rect, kMaxObstacles> now{};

@@ -36,7 +36,9 @@ public:
 
     UIBehavior* screen = nullptr;
     // Shown elements that are no controls but must stay clear of the level too (null: none).
-    std::array<const engine::Node*, 2> keepClear{};
+    std::array<const engine::Node*, 3> keepClear{};
+    // Another screen has the camera for now (the result's close-up of the piece).
+    bool lent = false;
 
     // The rectangles measured last, in window pixels from the top-left.
     std::span<const engine::Rect> Obstacles() const { return {m_Obstacles.data(), m_Count}; }

@@ -2,6 +2,7 @@
 
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
 #include "flow/Motion.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Gameplay.h"
+#include "ui/ResultPiece.h"
 #include "ui/UIManager.h"
 
 using namespace engine;
@@ -25,6 +27,13 @@ void pfb_Result::Bind(pfb_Result& s, TemplateFields& f) {
     f.NodeRef("hardMark", [&s](Node* n) { s.hardMark = n; });
     RequireField(f, "parMark");
     f.NodeRef("parMark", [&s](Node* n) { s.parMark = n; });
+    if (f.Has("picture")) f.ComponentRef<RectTransform>("picture", s.pictureArea);
+}
+
+void pfb_Result::ShowResult() {
+    ShowWin();
+    ActiveNormalPopup(true);
+    if (piece) piece->Begin();
 }
 
 void pfb_Result::ShowWin() {
@@ -45,6 +54,10 @@ void pfb_Result::Awake() {
     UIBehavior::Awake();
     // The screen has no camera of its own to pick: gathering its canvases is all there is.
     canvas = GetNode().GetComponentsInChildren<Canvas>(true);
+    if (pictureArea) {
+        piece = GetNode().AddComponent<ResultPiece>();
+        piece->picture = pictureArea;
+    }
     Screens::Install(static_cast<IResultScreen*>(this));
 }
 
@@ -72,6 +85,7 @@ void pfb_Result::RevealResultButtons() {
 }
 
 void pfb_Result::OnNext() {
+    if (piece) piece->End(); // the new level is fitted to the view the play had
     GameManager* game = GameManager::Instance();
     ::PlayerData* data = Facade::Data();
     if (!game || !data) return;
@@ -99,6 +113,7 @@ void pfb_Result::OnNext() {
 }
 
 void pfb_Result::OnHome() {
+    if (piece) piece->End();
     btnHome->Uninteractable();
     HideNext();
     if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Gameplay) ui->pfb_Gameplay->OnHome();

@@ -7,8 +7,10 @@
 #include "ui/UIBehavior.h"
 
 class ButtonEffect;
+class ResultPiece;
 namespace engine {
 class Canvas;
+class RectTransform;
 class Text;
 }
 
@@ -36,6 +38,9 @@ public:
     engine::Text* movesText = nullptr;
     engine::Text* bestText = nullptr;
     engine::Node* parMark = nullptr;
+    // The card's picture area, which the camera fills with the finished piece.
+    engine::RectTransform* pictureArea = nullptr;
+    ResultPiece* piece = nullptr;
 
     // The level's line, counted as the gameplay caption counts it.
     static std::string LevelCaption(int32_t level) { return "Level " + std::to_string(level); }
@@ -46,10 +51,7 @@ public:
     void OnHome();
 
     // IResultScreen.
-    void ShowResult() override {
-        ShowWin();
-        ActiveNormalPopup(true);
-    }
+    void ShowResult() override;
     void RevealResultButtons() override;
 
     static void Bind(pfb_Result& screen, engine::TemplateFields& fields);

@@ -24,6 +24,7 @@
 #include "ui/GameplayButton.h"
 #include "ui/Home.h"
 #include "ui/PlayRoom.h"
+#include "ui/Resume.h"
 #include "ui/LevelList.h"
 #include "ui/Swipe.h"
 #include "ui/Tutorial.h"
@@ -729,6 +730,11 @@ std::string AppScript::StateJson() const {
     }
     out += "}";
     if (const PlayerData* data = m_App.scene.playerData) out += ",\"hints\":" + std::to_string(data->HintCount());
+    // A level left mid-play offers to take it up again until its first command.
+    if (const UIManager* ui = UIManager::Instance(); ui && ui->pfb_Gameplay && ui->pfb_Gameplay->keeper &&
+                                                     ui->pfb_Gameplay->keeper->Offered()) {
+        out += ",\"continue\":true";
+    }
     // The ads on screen, apart from the screens: they come and go on their own.
     if (const AdOverlays* ads = m_App.adOverlays) {
         out += ",\"ads\":[";

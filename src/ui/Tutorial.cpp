@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
 #include "progress/PlayerData.h"
@@ -26,6 +27,8 @@ void pfb_TutorialPanel::Bind(pfb_TutorialPanel& s, TemplateFields& f) {
     s.BindControl(f, "btnSkip", s.btnSkip);
     for (int i = 0; i < 6; ++i) s.BindNode(f, "tutorial" + std::to_string(i + 1), &s.tutorial[i]);
     s.BindNode(f, "skipButton", &s.skipButton);
+    if (f.Has("btnWelcomeSkip")) s.BindControl(f, "btnWelcomeSkip", s.btnWelcomeSkip);
+    if (f.Has("welcomeDim")) f.NodeRef("welcomeDim", [&s](Node* n) { s.welcomeDim = n; });
     // The book's page button is reached by its own name, like the steps' buttons.
     RequiredRef(f, "tutorialGamePlay", s.tutorialGamePlay);
     engine::Button* next = nullptr;
@@ -39,10 +42,12 @@ void pfb_TutorialPanel::Start() {
     button[3]->onClick.AddListener([this] { OnStep4(); });
     button[4]->onClick.AddListener([this] { OnStep5(); });
     btnSkip->onClick.AddListener([this] { OnSkip(); });
+    if (btnWelcomeSkip) btnWelcomeSkip->onClick.AddListener([this] { OnWelcomeSkip(); });
 }
 
 void pfb_TutorialPanel::Show(int step, bool on) {
     if (step >= 1 && step <= 6 && tutorial[step - 1]) tutorial[step - 1]->SetActive(on);
+    if (step == 1 && welcomeDim) welcomeDim->SetActive(on);
 }
 
 void pfb_TutorialPanel::ActiveNormalPopup(bool) {
@@ -100,6 +105,12 @@ void pfb_TutorialPanel::OnSkip() {
     if (::PlayerData* data = Facade::Data()) data->SetFirstOpen(1);
 }
 
+void pfb_TutorialPanel::OnWelcomeSkip() {
+    if (m_Pending) return; // Play was tapped: the walk through is on its way
+    Show(1, false);
+    if (::PlayerData* data = Facade::Data()) data->SetFirstOpen(1);
+}
+
 void pfb_TutorialPanel::OnLevelChosen() {
     if (tutorial[0] && tutorial[0]->ActiveSelf()) ActiveNormalPopup(false);
 }
@@ -117,14 +128,24 @@ void TutorialGamePlay::Bind(TutorialGamePlay& b, TemplateFields& f) {
         UIBehavior::RequireField(f, key);
         b.paper.push_back(f.SpriteRef(key, nullptr));
     }
+    if (f.Has("caption")) {
+        f.ComponentRef<Text>("caption", b.caption);
+        for (int i = 0; i < kPages; ++i) {
+            const std::string key = "caption" + std::to_string(i);
+            UIBehavior::RequireField(f, key);
+            b.captions[static_cast<size_t>(i)] = f.String(key, "");
+        }
+    }
 }
 
 void TutorialGamePlay::Start() {
     if (next) next->onClick.AddListener([this] { OnNext(); });
+    if (caption) caption->text = captions[static_cast<size_t>(count)];
 }
 
 void TutorialGamePlay::Put(int page) {
     if (image && page >= 0 && page < static_cast<int>(paper.size())) image->sprite = paper[static_cast<size_t>(page)];
+    if (caption && page >= 0 && page < kPages) caption->text = captions[static_cast<size_t>(page)];
 }
 
 void TutorialGamePlay::OnNext() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <string>
 #include <vector>
 
 #include "engine/Math.h"
@@ -10,6 +11,7 @@
 namespace engine {
 class Button;
 class Image;
+class Text;
 struct Sprite;
 } // namespace engine
 
@@ -27,6 +29,10 @@ public:
     engine::Button* btnSkip = nullptr;
     engine::Node* tutorial[6] = {};
     engine::Node* skipButton = nullptr;
+    // The welcome panel's own Skip, and the shade it stands on over the list: it dims the list
+    // and takes its taps while the welcome is up.
+    engine::Button* btnWelcomeSkip = nullptr;
+    engine::Node* welcomeDim = nullptr;
     // The welcome panel's page flipper.
     TutorialGamePlay* tutorialGamePlay = nullptr;
 
@@ -40,6 +46,8 @@ public:
     void OnStep4();
     void OnStep5();
     void OnSkip();
+    // No walk through: the welcome goes and does not come back.
+    void OnWelcomeSkip();
     // A level picked from the list while the welcome panel is up: the panels go, the
     // tutorial stays undone and greets the player again at the next start.
     void OnLevelChosen();
@@ -67,6 +75,9 @@ public:
     int count = 0;
     bool canNext = true;
     engine::Node* tutorial2 = nullptr;
+    // One line under each page saying what it shows (none without the field).
+    engine::Text* caption = nullptr;
+    std::array<std::string, kPages> captions;
 
     void OnNext();
 

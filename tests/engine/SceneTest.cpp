@@ -298,3 +298,29 @@ TEST_F(SceneTest, DrawListDigestFollowsWhatIsDrawnOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// Work handed to AfterFrame runs once, after the frame's updates and its sweep, and may run
+// frames of its own; a later hand-over replaces work not yet run.
+TEST_F(SceneTest, AfterFrameWorkRunsOnceWhenTheFrameHasEndedAndMayTickFramesOfItsOwn) {
+    world.CreateNode("n")->AddComponent<Probe>();
+    world.Tick(0.1f);
+    calls.clear();
+    world.AfterFrame([this] { calls.push_back("replaced"); });
+    world.AfterFrame([this] {
+        calls.push_back("after");
+        world.Tick(0.25f);
+        world.Tick(0.25f);
+        calls.push_back("ticked");
+    });
+    EXPECT_EQ(calls, std::vector<std::string>{}); // not before the frame
+    world.Tick(0.1f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"p.Update", "after", "p.Update", "p.Update", "ticked"}));
+    EXPECT_NEAR(world.UnscaledTime(), 0.7, 1e-6);
+    calls.clear();
+    world.Tick(0.1f);
+    EXPECT_EQ(calls, std::vector<std::string>{"p.Update"});
+}
+
+} // namespace

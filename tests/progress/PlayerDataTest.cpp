@@ -147,6 +147,7 @@ TEST_F(PlayerDataTest, VersionIsRecordedOnTheFirstRunOnly) {
 TEST_F(PlayerDataTest, ResetRestoresProgressAndSettingsButKeepsHintsTutorialAndVersion) {
     store.SetString("Apple", "11000");
     store.SetString("AppleHard", "100");
+    store.SetString("Resume", "N3:RRU"); // a level left mid-play is progress too
     GameRun run(store, "1.0.0");
     for (const Field& f : Fields()) f.set(*run.data, f.other);
     CountView home;
@@ -163,6 +164,7 @@ TEST_F(PlayerDataTest, ResetRestoresProgressAndSettingsButKeepsHintsTutorialAndV
         EXPECT_EQ(store.Values().at(f.key), expected) << f.key;
     }
     EXPECT_EQ(store.GetString("BundleVersion"), "1.0.0");
+    EXPECT_FALSE(store.HasKey("Resume"));
     EXPECT_EQ(run.marks->apple_Level(), std::vector<int32_t>(5, 0));
     EXPECT_EQ(run.marks->last_apple_LevelHard(), std::vector<int32_t>(3, 0));
     EXPECT_EQ(announced.count, 1);

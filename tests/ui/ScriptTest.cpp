@@ -136,8 +136,8 @@ TEST_F(SwipeDetectorTest, TheDistanceFollowsTheShorterSide) {
 
 // `tap list N` on the shipped list, for a level far enough down to need several drags: as the
 // first step (the list is still growing in after start-up, scaled down to nothing at first),
-// and for a new player, over whose list the welcome panel stands, so a press on the middle of
-// the list lands on the panel and a cell under it cannot be tapped there.
+// and for a new player once the welcome panel, which shades the list and takes its taps, is
+// skipped.
 TEST(ScriptList, TapListReachesTheLevelFromStartUpAndAroundTheWelcomePanel) {
     LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
     ASSERT_EQ(pack.error, "");
@@ -151,9 +151,10 @@ TEST(ScriptList, TapListReachesTheLevelFromStartUpAndAroundTheWelcomePanel) {
         {true, 1080, 1920, "tap list 44", 44},
         {true, 1280, 720, "tap list 44", 44},
         {true, 900, 500, "scroll list 30; tap list 31", 31},
-        {false, 1280, 720, "wait 2; tap list 44", 44},
-        {false, 540, 960, "tap list 44", 44},
-        {false, 1280, 720, "wait 2; tap list 3", 3}, // in view from the start, under the panel
+        // A new player's welcome takes the list's taps until its Skip.
+        {false, 1280, 720, "wait 2; tap pfb_TutorialPanel/btnWelcomeSkip; tap list 44", 44},
+        {false, 540, 960, "tap pfb_TutorialPanel/btnWelcomeSkip; tap list 44", 44},
+        {false, 1280, 720, "wait 2; tap pfb_TutorialPanel/btnWelcomeSkip; tap list 3", 3},
     };
     for (const Case& c : cases) {
         const std::string label = std::string(c.returning ? "returning" : "new") + " player, " +
@@ -174,9 +175,8 @@ TEST(ScriptList, TapListReachesTheLevelFromStartUpAndAroundTheWelcomePanel) {
 }
 
 // The list's end at every window shape the tour takes: the last cell comes into view for a
-// returning player and for a new one, for whom the welcome panel covers the bottom of the list
-// and the list's end cannot pull the last cell out from under it (a scroll is done once the
-// cell is in view; a tap says it cannot reach the cell instead of dragging until it gives up).
+// returning player and for a new one once the welcome is skipped (a scroll is done once the
+// cell is in view); under the welcome a tap says it cannot reach the list instead of dragging.
 TEST(ScriptList, ScrollingToTheListsEndWorksAtEveryShape) {
     LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
     ASSERT_EQ(pack.error, "");
@@ -192,7 +192,8 @@ TEST(ScriptList, ScrollingToTheListsEndWorksAtEveryShape) {
             sawdust::ScriptedApp app(pack.normal, pack.hard, &store, width, height);
             ASSERT_EQ(app.StartError(), "");
             std::string error;
-            EXPECT_EQ(app.Run(ParseScript("scroll list 59; wait 1").steps, error), 0) << label << "\n  " << error;
+            const std::string script = std::string(returning ? "" : "tap pfb_TutorialPanel/btnWelcomeSkip; ") + "scroll list 59; wait 1";
+            EXPECT_EQ(app.Run(ParseScript(script).steps, error), 0) << label << "\n  " << error;
         }
     }
     engine::MemoryPreferenceStore store;
@@ -200,7 +201,8 @@ TEST(ScriptList, ScrollingToTheListsEndWorksAtEveryShape) {
     ASSERT_EQ(app.StartError(), "");
     std::string error;
     EXPECT_EQ(app.Run(ParseScript("tap list 59").steps, error), 1) << error;
-    EXPECT_NE(error.find("level 59's cell stays covered at the end of the list"), std::string::npos) << error;
+    // Under the welcome the whole list is shaded and takes no taps: the tap says so.
+    EXPECT_NE(error.find("waiting for the level list to be uncovered"), std::string::npos) << error;
 }
 
 // At rest, on the home screen and in a level, the app asks for no frame before the next

@@ -6,12 +6,16 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "ui/PlayRoom.h"
 #include "engine/ui/UiSystem.h"
 #include "flow/Facade.h"
 #include "services/AdMediationManager.h"
 #include "platform/headless/AppRun.h"
 #include "platform/store/AssetDir.h"
 #include "progress/PlayerData.h"
+#include "engine/ui/Text.h"
+#include "ui/PlayRoom.h"
 #include "ui/AppFixture.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Gameplay.h"
@@ -289,7 +293,9 @@ TEST_F(Tutorial, PlayTappedTwiceEntersTheLevelOnce) {
     EXPECT_EQ(History(), 1u);
 }
 
-TEST_F(Tutorial, ALevelPickedFromTheListInsteadOfPlayTakesTheWelcomeAwayForThisRunOnly) {
+// The welcome dims the list and takes its taps; its Skip closes it for good, and then the list
+// is the player's.
+TEST_F(Tutorial, TheWelcomeBlocksTheListUntilItsSkipClosesItForGood) {
     BuildFirstRun();
     Run(1.0);
     MenuZone* list = app.ui->pfb_Home->MenuZone;
@@ -300,16 +306,31 @@ TEST_F(Tutorial, ALevelPickedFromTheListInsteadOfPlayTakesTheWelcomeAwayForThisR
         }
     }
     ASSERT_NE(cell, nullptr);
+    ASSERT_NE(tutorial->welcomeDim, nullptr);
+    EXPECT_TRUE(tutorial->welcomeDim->ActiveInHierarchy());
     Tap(&cell->btnClick->GetNode());
+    Run(1.0);
+    EXPECT_EQ(Panels(*tutorial), "1");
+    EXPECT_FALSE(app.ui->pfb_Gameplay->IsVisible());
+
+    // Skip is a finger's size on a phone: 44 points at 390 x 844 is 122 design units.
+    ASSERT_NE(tutorial->btnWelcomeSkip, nullptr);
+    const engine::Vec2 skip = tutorial->btnWelcomeSkip->GetComponent<engine::RectTransform>()->Size();
+    EXPECT_GE(std::fmin(skip.x, skip.y), 44.0f * 1080.0f / 390.0f);
+    Tap(&tutorial->btnWelcomeSkip->GetNode());
     EXPECT_EQ(Panels(*tutorial), "");
+    EXPECT_FALSE(tutorial->welcomeDim->ActiveInHierarchy());
+    EXPECT_EQ(StoredFirstOpen(), 1);
+    EXPECT_FALSE(app.ui->pfb_Gameplay->IsVisible()); // no walk through, no level
+
+    Tap(&cell->btnClick->GetNode());
     Run(4.5);
     EXPECT_TRUE(app.ui->pfb_Gameplay->IsVisible());
     EXPECT_EQ(app.scene.game->CurrentLevelConfig->LevelData.Level, 1);
     EXPECT_EQ(Panels(*tutorial), "");
-    EXPECT_EQ(StoredFirstOpen(), 0);
 
     Rebuild(kSameStore);
-    EXPECT_EQ(Panels(*app.ui->pfb_TutorialPanel), "1");
+    EXPECT_EQ(Panels(*app.ui->pfb_TutorialPanel), "");
 }
 
 TEST_F(Tutorial, EachStepsButtonSitsOnTheControlItTeachesAtEveryWindowShape) {
@@ -373,6 +394,7 @@ TEST_F(Tutorial, ThePageFlipperIgnoresTapsMidFlipAndStartsOverAfterTheLastPage) 
         Run(0.25);
         EXPECT_EQ(book.count, page);
         EXPECT_EQ(book.image->sprite, book.paper[static_cast<size_t>(page)]);
+        EXPECT_EQ(book.caption->text, book.captions[static_cast<size_t>(page)]);
     }
     // The fourth tap closes the book on its first page and shows what follows it.
     Tap(&next);
@@ -457,6 +479,80 @@ TEST(TutorialScript, AFirstRunByScriptReachesTheClosingPanelAndTheSecondStartsWi
     EXPECT_NE(again.ResultJson().find("\"screens\":[\"pfb_Home\"]"), std::string::npos) << again.ResultJson();
     // With the tutorial done, its controls are not there to tap.
     EXPECT_NE(again.Run(ParseScript("tap pfb_TutorialPanel/button1").steps, error), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Each page of the picture book has its own one-line caption, which fits its line.
+TEST_F(Tutorial, EachPageOfTheBookHasItsOwnCaptionOnOneLine) {
+    BuildFirstRun();
+    TutorialGamePlay& book = *tutorial->tutorialGamePlay;
+    ASSERT_NE(book.caption, nullptr);
+    EXPECT_TRUE(book.caption->GetNode().ActiveInHierarchy());
+    EXPECT_FALSE(book.caption->wrap);
+    for (size_t i = 0; i < book.captions.size(); ++i) {
+        EXPECT_FALSE(book.captions[i].empty()) << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(book.captions[i], book.captions[j]) << i << " " << j;
+    }
+    EXPECT_EQ(book.caption->text, book.captions[0]);
+    Tap(&book.next->GetNode());
+    Run(0.25);
+    EXPECT_EQ(book.caption->text, book.captions[1]);
+}
+
+} // namespace
+
+namespace {
+
+// At rest over its control, the pointing hand leaves the step's tip and the control's own
+// icon and words in view, at every window shape.
+TEST_F(Tutorial, ThePointingHandCoversNeitherTheTipNorTheLabelOfItsControl) {
+    BuildFirstRun();
+    const pfb_Gameplay& play = *app.ui->pfb_Gameplay;
+    struct Target {
+        int step;
+        const char* pointer; // the step's hand and its tip, under the step's panel
+        const char* card;
+        const engine::Node* control;
+    };
+    const std::vector<Target> targets = {{2, "Pad/Pointer", "Pad/Card", &play.btnRight->GetNode()},
+                                         {3, "Pad/Pointer", "Pad/Card", &play.btnRight->GetNode()},
+                                         {4, "Actions/Pointer", "Actions/Card", &play.btnUndo->GetNode()},
+                                         {5, "Actions/Pointer", "Actions/Card", &play.btnReset->GetNode()}};
+    auto apart = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.x + a.w <= b.x + 0.5f || b.x + b.w <= a.x + 0.5f || a.y + a.h <= b.y + 0.5f || b.y + b.h <= a.y + 0.5f;
+    };
+    auto text = [](const engine::Rect& r) {
+        return std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) + " " +
+               std::to_string(static_cast<int>(r.w)) + "x" + std::to_string(static_cast<int>(r.h));
+    };
+    for (const auto& shape : std::vector<std::pair<int, int>>{{390, 844}, {1080, 1920}, {1080, 2340}, {720, 1280}, {1280, 720},
+                                                              {844, 390}, {800, 600}, {900, 500}, {1000, 1000}}) {
+        SCOPED_TRACE(std::to_string(shape.first) + "x" + std::to_string(shape.second));
+        world->Ui().SetScreenSize(shape.first, shape.second);
+        const float h = static_cast<float>(shape.second);
+        for (const Target& t : targets) {
+            SCOPED_TRACE(t.step);
+            for (int i = 0; i < 6; ++i) tutorial->tutorial[i]->SetActive(i == t.step - 1);
+            Run(0.65); // glided in
+            const engine::Node* panel = tutorial->tutorial[t.step - 1];
+            const engine::Node* pointer = panel->Find(t.pointer);
+            const engine::Node* card = panel->Find(t.card);
+            ASSERT_NE(pointer, nullptr);
+            ASSERT_NE(card, nullptr);
+            const engine::Rect hand = WindowRectAtRest(*pointer->GetComponent<engine::RectTransform>(), h);
+            const engine::Rect tip = WindowRectAtRest(*card->GetComponent<engine::RectTransform>(), h);
+            EXPECT_TRUE(apart(hand, tip)) << "hand " << text(hand) << " over the tip " << text(tip);
+            for (const char* part : {"Icon", "Label"}) {
+                const engine::Node* label = t.control->Find(part);
+                if (!label) continue;
+                const engine::Rect r = WindowRectAtRest(*label->GetComponent<engine::RectTransform>(), h);
+                EXPECT_TRUE(apart(hand, r)) << "hand " << text(hand) << " over the control's " << part << " " << text(r);
+            }
+        }
+    }
 }
 
 } // namespace

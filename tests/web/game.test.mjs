@@ -48,7 +48,8 @@ test('the game fills a phone screen at its pixel density in both orientations, w
     assert.equal(layout.touchAction, 'none');
     const manifest = await (await fetch(layout.manifest)).json();
     assert.equal(manifest.name, 'Sawdust');
-    await control(page, 'list', 0); // the level list is in
+    // Home is in, the welcome over its shaded list.
+    await control(page, 'pfb_TutorialPanel', 'btnWelcomeSkip');
     await screenshot(page, 'home.png');
     // A tab has nothing to quit: no exit button (tapping it used to freeze the page).
     const exit = await evaluate(page, () => window.sawdust.control('pfb_Home', 'btnExit'));

@@ -271,7 +271,7 @@ TEST_F(HeadlessTest, AWinThatCannotBeSavedExitsWithOne) {
         const std::string data = disk + "/data", filler = disk + "/filler";
         const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
             {"--moves", {"--level", level.source, "--moves", level.Solution, "--data-dir", data}},
-            {"--script", {"--data-dir", data, "--script", "tap list 0; moves " + level.Solution + "; wait 1"}},
+            {"--script", {"--data-dir", data, "--script", "tap pfb_TutorialPanel/btnWelcomeSkip; tap list 0; moves " + level.Solution + "; wait 1"}},
         };
         for (const auto& [name, args] : cases) {
             SCOPED_TRACE(name);

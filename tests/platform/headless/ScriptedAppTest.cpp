@@ -221,3 +221,35 @@ TEST(ScriptedApp, EscapeGoesHomeAsksBeforeQuittingAndQuitEndsTheRun) {
     EXPECT_TRUE(app.World().QuitRequested());
 }
 } // namespace
+
+namespace {
+
+// The script takes a level up again as a finger would: the JSON says Continue is offered
+// until it is tapped, and the board after it is the one left behind.
+TEST(ScriptedApp, ALevelLeftMidPlayIsOfferedAndContinuedByScript) {
+    LevelLists pack = Pack();
+    engine::MemoryPreferenceStore store = ReturningPlayer();
+    std::string left;
+    {
+        ScriptedApp app(pack.normal, pack.hard, &store);
+        std::string error;
+        ASSERT_EQ(Play(app, "tap list 2; wait 4; tap pfb_Gameplay/btnUp; wait 1; tap pfb_Gameplay/btnRight; wait 1", error), 0)
+            << error;
+        left = app.ResultJson();
+        EXPECT_FALSE(Contains(left, "\"continue\"")) << left;
+    }
+    ScriptedApp app(pack.normal, pack.hard, &store);
+    std::string error;
+    ASSERT_EQ(Play(app, "tap list 2; wait 4", error), 0) << error;
+    const std::string offered = app.ResultJson();
+    EXPECT_TRUE(Contains(offered, "\"continue\":true")) << offered;
+    EXPECT_TRUE(Contains(offered, "\"moves\":0")) << offered;
+    ASSERT_EQ(Play(app, "tap pfb_Gameplay/btnContinue; wait 1", error), 0) << error;
+    const std::string continued = app.ResultJson();
+    EXPECT_FALSE(Contains(continued, "\"continue\"")) << continued;
+    auto board = [](const std::string& json) { return json.substr(json.find("\"worm\""), json.find("\"redo\"") - json.find("\"worm\"")); };
+    EXPECT_EQ(board(continued), board(left));
+    EXPECT_TRUE(Contains(continued, "\"moves\":2")) << continued;
+}
+
+} // namespace

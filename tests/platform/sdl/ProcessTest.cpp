@@ -292,7 +292,7 @@ TEST(Process, RunsWithoutAWindowLoadNoDisplayLibrary) {
         {SAWDUST_BINARY, {"--headless", "--version"}, 0},
         {SAWDUST_BINARY, {"--headless", "--level", level.source, "--moves", level.Solution}, 0},
         {SAWDUST_BINARY, Win(level, tmp / "data"), 0},
-        {SAWDUST_BINARY, {"--headless", "--script", "tap list 0; wait 1"}, 0},
+        {SAWDUST_BINARY, {"--headless", "--script", "tap pfb_TutorialPanel/btnWelcomeSkip; tap list 0; wait 1"}, 0},
         {Tool("sawdust-solve"), {level.source}, 0},
         {Tool("sawdust-pack"), {"--help"}, 0},
         {Tool("sawdust-author"), {"--help"}, 0},

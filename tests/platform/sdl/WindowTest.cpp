@@ -162,8 +162,11 @@ TEST_F(WindowTest, FirstLaunchOpensOnTheHomeScreenWithItsLevelList) {
     EXPECT_GT(counts.size(), 200u);
     EXPECT_LT(largest, static_cast<int>(shot.pixels.size()) / 2);
 
-    // Below the logo and the tabs the list's cards show their levels: blueprint cells and wood.
-    const Palette list = Count(shot, shot.height * 35 / 100, shot.height);
+    // Below the logo and the tabs the list's cards show their levels: blueprint cells and wood
+    // (once the welcome, which shades the list, is skipped).
+    const Picture skipped = Shoot("skipped.png", "3.6", {"--script", "wait 1; tap pfb_TutorialPanel/btnWelcomeSkip"});
+    EXPECT_GT(DifferentPixels(shot, skipped), static_cast<int>(shot.pixels.size()) / 3) << "the welcome shades the list";
+    const Palette list = Count(skipped, skipped.height * 35 / 100, skipped.height);
     EXPECT_GT(list.blueprint, 4000) << "no thumbnails in the list";
     EXPECT_GT(list.wood, 2000) << "no wood in the thumbnails";
     // No level is being played: the bench of the play area is nowhere.
@@ -215,8 +218,11 @@ TEST_F(WindowTest, AWinPlaysOutIntoTheResultScreenAndWaitsThere) {
     ASSERT_GT(before.wood, 1000);
     ASSERT_GT(after.wood, 1000);
     EXPECT_LT(after.woodRow, before.woodRow - 0.05);
-    EXPECT_NEAR(after.woodRow, after.blueprintRow, 0.03);
-    EXPECT_LT(after.blueprint, before.blueprint / 2) << "the finished wood does not cover its blueprint";
+    // The card shows the piece close up, so the counts are of a larger picture: of the blueprint
+    // only the thin rim the wood sits off it by shows, round the wood's middle.
+    EXPECT_GT(after.wood, 2 * before.wood) << "the piece is not shown large"; // two cells of the three
+    EXPECT_NEAR(after.woodRow, after.blueprintRow, 0.05);
+    EXPECT_LT(after.blueprint, after.wood / 4) << "the finished wood does not cover its blueprint";
     EXPECT_EQ(DifferentPixels(result, later), 0);
 }
 
@@ -491,7 +497,7 @@ TEST_F(WindowTest, WhatAnOpaqueScreenHidesIsNotDrawnUntilItShows) {
     EXPECT_FALSE(wallKept()) << "the wall was rasterized under the home screen";
 
     const Outcome opened =
-        RunGame({"--bench-frames", "30", "--data-dir", (m_Dir / "opened").string(), "--script", "wait 1; tap list 3; wait 2"});
+        RunGame({"--bench-frames", "30", "--data-dir", (m_Dir / "opened").string(), "--script", "wait 1; tap pfb_TutorialPanel/btnWelcomeSkip; tap list 3; wait 2"});
     ASSERT_EQ(opened.exitCode, 0) << opened.output;
     EXPECT_NE(opened.output.find("\"redraw_differs\":0}"), std::string::npos) << opened.output;
     EXPECT_TRUE(wallKept()) << "the level opened without its wall";
