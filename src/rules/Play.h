@@ -97,6 +97,7 @@ public:
     }
     void pop_back() { --m_Size; }
     const T& back() const { return m_Blocks[(m_Size - 1) / kBlock][(m_Size - 1) % kBlock]; }
+    const T& operator[](size_t i) const { return m_Blocks[i / kBlock][i % kBlock]; }
     void clear() { m_Size = 0; }
 
 private:
@@ -153,6 +154,8 @@ public:
     // Nothing pending and the worm takes commands.
     bool AtRest() const { return m_Queued == 0 && m_CanMove && !m_Waiting; }
     size_t HistorySize() const { return m_History.size(); }
+    // The state an undo would put back, oldest first.
+    const State& HistoryAt(size_t i) const { return m_History[i].state; }
     // Bytes the history's entries take, and those of what can be redone.
     size_t HistoryBytes() const { return m_History.size() * sizeof(Snapshot); }
     size_t RedoBytes() const { return m_Redo.size() * sizeof(Snapshot); }

@@ -68,7 +68,7 @@ bool ResultPiece::Target(Camera& out) const {
     const Vec3 paper = game->BluePrintManager->GetNode().Position();
     const Vec2 centre{(wood.x + paper.x) * 0.5f + 0.5f * static_cast<float>(x0 - 1 + x1),
                       (wood.y + paper.y) * 0.5f + 0.5f * static_cast<float>(y0 - 1 + y1)};
-    const Vec2 window = GetWorld().Ui().ScreenSize();
+    const Vec2 window = engine::UiSystem::Of(GetWorld()).ScreenSize();
     if (window.x <= 0.0f || window.y <= 0.0f) return false;
     const Rect area = WindowRectAtRest(*picture, window.y);
     if (area.w <= 0.0f || area.h <= 0.0f) return false;
@@ -89,7 +89,7 @@ void ResultPiece::Update() {
     Camera& camera = GetWorld().GetCamera();
     // The wood sits a hair off its blueprint, a few pixels at the play's scale: it stays those
     // few pixels close in, rather than growing into a wide blue rim.
-    const Vec2 window = GetWorld().Ui().ScreenSize();
+    const Vec2 window = engine::UiSystem::Of(GetWorld()).ScreenSize();
     auto scaleOf = [window](const Camera& c) {
         const Rect a = c.freeArea.w > 0.0f ? c.freeArea : Rect{0.0f, 0.0f, 1.0f, 1.0f};
         return std::fmin(a.w * window.x / std::fmax(c.visibleSize.x, 1e-3f), a.h * window.y / std::fmax(c.visibleSize.y, 1e-3f));

@@ -32,7 +32,7 @@ protected:
         const MenuZone& zone = *app.ui->pfb_Home->MenuZone;
         const engine::ScrollRect& scroll = *zone.scrollView;
         const auto* viewRect = scroll.viewport ? scroll.viewport : scroll.GetComponent<engine::RectTransform>();
-        const float h = world->Ui().ScreenSize().y;
+        const float h = engine::UiSystem::Of(*world).ScreenSize().y;
         const engine::Rect view = WindowRectAtRest(*viewRect, h);
         const engine::Rect box = WindowRectAtRest(*cell->GetComponent<engine::RectTransform>(), h);
         EXPECT_GE(box.y, view.y - 0.5f) << "level " << level;
@@ -58,7 +58,7 @@ TEST_F(HomeOpens, TheCurrentLevelsRowIsWholeInViewAndItsCellFramed) {
             prefs.SetInt(PrefKey::CurrentLevel, level);
             Relaunch();
             Build();
-            world->Ui().SetScreenSize(shape.w, shape.h);
+            engine::UiSystem::Of(*world).SetScreenSize(shape.w, shape.h);
             Run(2.0);
             ExpectAt(level);
         }

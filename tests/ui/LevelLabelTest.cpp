@@ -34,7 +34,7 @@ TEST_F(AppTest, TheLevelStaysNamedClearOfTheBoardAndTheControlsAtEveryShape) {
     for (const Shape shape : {Shape{360, 640}, Shape{540, 960}, Shape{1080, 2340}, Shape{800, 600}, Shape{1280, 720},
                               Shape{844, 390}, Shape{1000, 1000}, Shape{2560, 1440}}) {
         SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
-        world->Ui().SetScreenSize(shape.w, shape.h);
+        engine::UiSystem::Of(*world).SetScreenSize(shape.w, shape.h);
         Run(0.1);
         const float w = static_cast<float>(shape.w), h = static_cast<float>(shape.h);
         const engine::Rect share = world->GetCamera().freeArea;

@@ -23,7 +23,7 @@ TEST_F(AppTest, TheResultFillsItsPictureWithTheFinishedPieceAndGivesTheViewBack)
         prefs.SetInt(PrefKey::FirstOpen, 1);
         Relaunch();
         Build();
-        world->Ui().SetScreenSize(shape.w, shape.h);
+        engine::UiSystem::Of(*world).SetScreenSize(shape.w, shape.h);
         Run(2.0);
         StartLevel(app, false);
         Run(4.0);

@@ -42,7 +42,7 @@ protected:
         prefs.SetInt(PrefKey::FirstOpen, 1);
         prefs.SetInt(PrefKey::CurrentLevel, level);
         world->SetPrefs(&prefs);
-        world->Ui().SetScreenSize(1080, 1920);
+        engine::UiSystem::Of(*world).SetScreenSize(1080, 1920);
         app = BuildApp(*world, lists.normal, lists.hard,
                        {std::string(SAWDUST_ASSET_DIR) + "/screens", std::nullopt, platform::RegularFileReader()});
         ASSERT_EQ(app.error, "");
@@ -68,14 +68,14 @@ protected:
         out << sawdust::PlayJsonFields(app.scene, 0, 0.0) << " facing " << app.scene.worm->direction.x << ","
             << app.scene.worm->direction.y << " " << Screen().movesText->text;
         const UndoManager& history = *app.scene.undo;
-        for (const MovementData& m : history.movementDatas) {
-            const CacheWormPieceUndo& w = m.wormCache;
-            out << " [" << w.headPosInMap.x << "," << w.headPosInMap.y << " " << w.bodyPosInMap.x << ","
-                << w.bodyPosInMap.y << " " << w.tailPosInMap.x << "," << w.tailPosInMap.y << " " << w.direction.x << ","
-                << w.direction.y << " " << m.cellCount << "]";
+        const sawdust::rules::Play& play = *app.scene.worm->Model();
+        for (size_t i = 0; i < play.HistorySize(); ++i) {
+            const sawdust::rules::State& h = play.HistoryAt(i);
+            out << " [" << h.worm.head.x << "," << h.worm.head.y << " " << h.worm.body.x << "," << h.worm.body.y
+                << " " << h.worm.tail.x << "," << h.worm.tail.y << " " << h.facing.x << "," << h.facing.y << " "
+                << std::hex << h.wood << std::dec << "]";
         }
-        out << " bytes " << history.HistoryBytes() << " redo " << history.RedoBytes() << " newest";
-        for (const CacheBlockUndo& c : history.NewestCells()) out << (c.isAvailable ? '1' : '0');
+        out << " bytes " << history.HistoryBytes() << " redo " << history.RedoBytes();
         return out.str();
     }
 };
@@ -221,7 +221,7 @@ TEST(ResumeKill, AKillLeavesAWholeKeptPlayInTheFile) {
             file.SetInt(PrefKey::FirstOpen, 1);
             file.SetInt(PrefKey::CurrentLevel, 12);
             world.SetPrefs(&file);
-            world.Ui().SetScreenSize(540, 960);
+            engine::UiSystem::Of(world).SetScreenSize(540, 960);
             App app = BuildApp(world, lists.normal, lists.hard,
                                {std::string(SAWDUST_ASSET_DIR) + "/screens", std::nullopt, platform::RegularFileReader()});
             StartLevel(app, false);

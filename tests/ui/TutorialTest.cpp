@@ -531,7 +531,7 @@ TEST_F(Tutorial, ThePointingHandCoversNeitherTheTipNorTheLabelOfItsControl) {
     for (const auto& shape : std::vector<std::pair<int, int>>{{390, 844}, {1080, 1920}, {1080, 2340}, {720, 1280}, {1280, 720},
                                                               {844, 390}, {800, 600}, {900, 500}, {1000, 1000}}) {
         SCOPED_TRACE(std::to_string(shape.first) + "x" + std::to_string(shape.second));
-        world->Ui().SetScreenSize(shape.first, shape.second);
+        engine::UiSystem::Of(*world).SetScreenSize(shape.first, shape.second);
         const float h = static_cast<float>(shape.second);
         for (const Target& t : targets) {
             SCOPED_TRACE(t.step);
