@@ -225,6 +225,7 @@ bool StepwiseSearch::Run(size_t budget) {
 
 bool StepwiseSearch::Done() const { return m_Impl->done; }
 const SolveResult& StepwiseSearch::Result() const { return m_Impl->result; }
+double StepwiseSearch::Seconds() const { return m_Impl->seconds; }
 size_t StepwiseSearch::Visited() const { return m_Impl->count; }
 
 } // namespace sawdust::solver
