@@ -78,6 +78,14 @@ bool MoveAdvisor::StartLevel(const LevelConfig& config) {
 }
 
 bool MoveAdvisor::Sample() {
+    const size_t before = m_Trail.size() + m_TrailFrom;
+    const State last = m_Trail.empty() ? State{} : m_Trail.back();
+    m_AtRest = Look();
+    if (m_Trail.size() + m_TrailFrom != before || (!m_Trail.empty() && !(m_Trail.back() == last))) ++m_Serial;
+    return m_AtRest;
+}
+
+bool MoveAdvisor::Look() {
     GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
     if (!game || !game->CurrentLevelConfig || !game->RawBlockManager || !game->WormController) return false;
     LevelScene scene;
@@ -269,17 +277,37 @@ std::optional<MoveAdvice> MoveAdvisor::AnswerNow() {
     return m_Answer;
 }
 
+namespace {
+
+// The fewest commands from one position of the history to the next: one, or a few where the
+// history let steps go (a worm that fell, a worm carried back).
+std::string Between(const Model& model, const State& from, const State& to) {
+    constexpr size_t kMostSteps = 8;
+    std::vector<std::pair<State, std::string>> layer{{from, ""}}, next;
+    std::vector<State> seen{from};
+    for (size_t d = 0; d < kMostSteps && !layer.empty(); ++d) {
+        next.clear();
+        for (const auto& [s, path] : layer) {
+            for (Command c : kCommands) {
+                const Successor r = model.Next(s, c);
+                if (r.won || r.outcome == Outcome::Refused || r.outcome == Outcome::Blocked) continue;
+                if (r.state == to) return path + ToChar(c);
+                if (std::find(seen.begin(), seen.end(), r.state) != seen.end()) continue;
+                seen.push_back(r.state);
+                next.emplace_back(r.state, path + ToChar(c));
+            }
+        }
+        layer.swap(next);
+    }
+    return {};
+}
+
+} // namespace
+
 std::string MoveAdvisor::PlayedCommands() const {
     std::string out;
     if (!m_Whole || m_TrailFrom != 0) return out;
-    for (size_t i = 0; i + 1 < m_Trail.size(); ++i) {
-        for (Command c : kCommands) {
-            if (m_Whole->Next(m_Trail[i], c).state == m_Trail[i + 1]) {
-                out += ToChar(c);
-                break;
-            }
-        }
-    }
+    for (size_t i = 0; i + 1 < m_Trail.size(); ++i) out += Between(*m_Whole, m_Trail[i], m_Trail[i + 1]);
     // The winning step is never at rest in the trail: it is the one command that wins from its end.
     const GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
     if (game && game->win && !m_Trail.empty()) {

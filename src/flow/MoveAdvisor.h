@@ -66,6 +66,13 @@ public:
     // The model of the level being played (null before its first rest).
     const sawdust::solver::Model* Whole() const { return m_Whole.get(); }
 
+    // Changes whenever the position at rest does (a move, an undo, a new level).
+    uint64_t Serial() const { return m_Serial; }
+    // The board was at rest at the last look.
+    bool AtRest() const { return m_AtRest; }
+    // The length of the history the position at rest stands at.
+    size_t At() const { return m_TrailFrom + m_Trail.size() - 1; }
+
     // States a frame's slice may expand, tuned from the time the last slices took.
     size_t FrameBudget() const { return m_Budget; }
     // Seconds of search work done in the last frame (for the bench's frame figures).
@@ -96,6 +103,7 @@ private:
     struct Job;
 
     bool StartLevel(const LevelConfig& config);
+    bool Look();
     const Known* Lookup(const sawdust::solver::State& s) const;
     void Learn(const sawdust::solver::State& s, const sawdust::solver::SolveResult& r);
     // Runs the job for up to `seconds` of search work (or to its end when negative).
@@ -117,4 +125,6 @@ private:
     sawdust::solver::State m_AnswerState;
     size_t m_Budget = 2048;
     double m_LastFrameSeconds = 0.0;
+    uint64_t m_Serial = 0;
+    bool m_AtRest = false;
 };
