@@ -9,6 +9,7 @@
 #include "board/RawBlockManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "flow/Facade.h"
 #include "flow/LevelScene.h"
 #include "flow/MoveAdvisor.h"
@@ -168,6 +169,24 @@ TEST_F(MoveHelpTest, TheSettingSaysItUnasked) {
         }
         EXPECT_EQ(Hints(), 3);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MoveHelpTest, TheSettingsToggleKeepsTheSetting) {
+    Start("normal/005");
+    engine::Toggle* toggle = app.ui->pfb_Settings->noWayBack;
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->IsOn());
+    toggle->SetIsOn(true);
+    EXPECT_EQ(prefs.GetInt(PrefKey::NoWayBack, -1), 1);
+    Play("RR");
+    for (int i = 0; i < 120; ++i) world->Tick(1.0f / 60.0f);
+    EXPECT_TRUE(Screen().moveHelpPanel->ActiveInHierarchy());
+    toggle->SetIsOn(false);
+    EXPECT_EQ(prefs.GetInt(PrefKey::NoWayBack, -1), 0);
 }
 
 } // namespace
