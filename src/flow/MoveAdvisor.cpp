@@ -235,17 +235,18 @@ void MoveAdvisor::Work(double seconds) {
         if (Step()) break;
         StepwiseSearch& search = *m_Job->search;
         const double before = search.Seconds();
-        const size_t budget = seconds < 0 ? SIZE_MAX / 8 : m_Budget;
+        // A slice sized to what is left of the frame's share at the rate the last ones ran.
+        const size_t budget =
+            seconds < 0 ? SIZE_MAX / 8
+                        : std::clamp(static_cast<size_t>(m_Rate * (seconds - spent)), kLeastBudget, kMostBudget);
         search.Run(budget);
         const double took = search.Seconds() - before;
         spent += took;
         if (seconds >= 0 && !search.Done() && took > 0) {
-            // Aim the next slice at the frame's share, moving halfway there to ride out noise.
-            const double aim = static_cast<double>(budget) * seconds / took;
-            const double next = std::sqrt(static_cast<double>(m_Budget) * std::max(aim, 1.0));
-            m_Budget = std::clamp(static_cast<size_t>(next), kLeastBudget, kMostBudget);
+            // Halfway to the rate just seen, to ride out a slow or a fast slice.
+            m_Rate = std::sqrt(m_Rate * std::max(static_cast<double>(budget) / took, 1.0));
         }
-        if (seconds >= 0 && spent >= seconds) break;
+        if (seconds >= 0 && spent >= seconds * 0.9) break;
     }
     m_LastFrameSeconds = spent;
 }

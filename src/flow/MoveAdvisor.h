@@ -73,8 +73,8 @@ public:
     // The length of the history the position at rest stands at.
     size_t At() const { return m_TrailFrom + m_Trail.size() - 1; }
 
-    // States a frame's slice may expand, tuned from the time the last slices took.
-    size_t FrameBudget() const { return m_Budget; }
+    // States a second the last slices expanded, which sizes the next ones.
+    double Rate() const { return m_Rate; }
     // Seconds of search work done in the last frame (for the bench's frame figures).
     double LastFrameSeconds() const { return m_LastFrameSeconds; }
 
@@ -123,7 +123,7 @@ private:
     bool m_HasAnswer = false;
     size_t m_AnswerAt = 0; // the history length and position the answer belongs to
     sawdust::solver::State m_AnswerState;
-    size_t m_Budget = 2048;
+    double m_Rate = 500'000.0; // a first guess; the first slices correct it
     double m_LastFrameSeconds = 0.0;
     uint64_t m_Serial = 0;
     bool m_AtRest = false;
