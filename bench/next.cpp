@@ -1,7 +1,8 @@
 // Show a move on the hardest shipped level: the time-sliced search from its start on one core
 // beside the blocking search in alternating runs of the same process, and the game's frames
 // while it searches beside frames at rest (median, 99th percentile and the longest), measured
-// on the real game headless. `bench_next [RUNS]`.
+// on the real game headless. `bench_next [RUNS]` (5); run it pinned to one core
+// (`taskset -c N`) for the one-core figure.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,7 +44,8 @@ Level SearchLevel(const LevelConfig& c) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    // A count of runs; the options tools/bench.sh hands every bench are no count.
+    const int runs = argc > 1 && argv[1][0] != '-' ? std::max(1, std::atoi(argv[1])) : 5;
     const std::string path = std::string(SAWDUST_ASSET_DIR) + "/levels/hard/033.json";
     const LevelLoad load = LoadLevelFile(path);
     if (!load) {
