@@ -46,6 +46,7 @@ public:
             m_Quit = true;
         }
         m_Wake.notify_all();
+        for (std::thread& helper : m_Pool) helper.join();
     }
 
     // Runs work(i) for i in 0..n-1, shared with the helpers when share is set. The first
@@ -128,7 +129,8 @@ private:
     size_t m_Active = 0;
     bool m_Quit = false;
     std::exception_ptr m_Error;
-    std::vector<std::jthread> m_Pool; // last, so that the helpers are joined first
+    // Plain threads joined by hand: the browser's C++ library has no std::jthread.
+    std::vector<std::thread> m_Pool;
 };
 
 // Children of one chunk of the frontier, sorted by shard.
