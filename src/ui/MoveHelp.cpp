@@ -44,6 +44,26 @@ std::string MoveHelp::NoWayBackCaption(int undos) {
     return "No way to finish from here: undo " + std::to_string(undos) + (undos == 1 ? " move" : " moves");
 }
 
+std::string MoveHelp::StateJson() const {
+    std::string glow = "null";
+    if (screen && m_Glowing) {
+        glow = m_Glowing == screen->btnUp     ? "\"btnUp\""
+               : m_Glowing == screen->btnDown ? "\"btnDown\""
+               : m_Glowing == screen->btnLeft ? "\"btnLeft\""
+                                              : "\"btnRight\"";
+    }
+    std::string says;
+    if (panel && panel->ActiveInHierarchy() && text) {
+        for (char c : text->text) {
+            if (c == '"' || c == '\\') says += '\\';
+            says += c;
+        }
+    }
+    const MoveAdvisor* advisor = Advisor();
+    return "{\"glow\":" + glow + ",\"arrow\":" + (m_ArrowShown ? "true" : "false") + ",\"says\":\"" + says +
+           "\",\"searching\":" + (advisor && advisor->Busy() ? "true" : "false") + "}";
+}
+
 void MoveHelp::Start() {
     if (button) button->Callback.AddListener([this] { OnPress(); });
     if (undo) undo->Callback.AddListener([this] { OnUndo(); });

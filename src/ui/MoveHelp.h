@@ -43,6 +43,10 @@ public:
     static constexpr const char* kTooDeep = "This one is too deep for me";
     static constexpr const char* kThinking = "Thinking...";
 
+    // `{"glow":"btnRight","arrow":true,"says":"","searching":false}`: what is shown now, for the
+    // browser's test page (glow is null when no pad button glows).
+    std::string StateJson() const;
+
     // What is shown now (for tests): the pad button glowing, null when none.
     const Gameplay_Button* Glowing() const { return m_Glowing; }
     const engine::Node* Arrow() const { return m_ArrowShown ? m_Arrow : nullptr; }
