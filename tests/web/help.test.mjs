@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  closePhone, enterFirstLevel, openPhone, playMoves, removeProfiles, screenshot, shows, startServer, storedSolution,
+  atRest, closePhone, enterFirstLevel, move, openPhone, removeProfiles, screenshot, shows, startServer, storedSolution,
   tapControl, waitForState,
 } from './phone.mjs';
 
@@ -35,11 +35,13 @@ test('Show a move lights the first move of the stored shortest solution and play
       const shown = await waitForState(page, (s) => s.help && s.help.glow && s.help.arrow, `move ${i + 1} shown`, 10000);
       assert.equal(shown.help.glow, PAD[solution[i]]);
       if (i === 0) await screenshot(page, 'help-next-move.png');
-      const last = await playMoves(phone, solution[i], ['pad']);
+      const before = JSON.stringify(shown.worm);
+      await move(phone, solution[i], 'pad');
       if (i < solution.length - 1) {
-        await waitForState(page, (s) => s.help && !s.help.glow && !s.help.arrow, `the glow gone after move ${i + 1}`, 10000);
+        await waitForState(page, (s) => atRest(s) && JSON.stringify(s.worm) !== before && s.help && !s.help.glow &&
+          !s.help.arrow, `the glow gone after move ${i + 1}`, 10000);
       } else {
-        assert.ok(last.won || shows(last, 'pfb_Result'));
+        await waitForState(page, (s) => s.won, 'the win', 10000);
       }
     }
     await waitForState(page, (s) => shows(s, 'pfb_Result'), 'the result screen');
