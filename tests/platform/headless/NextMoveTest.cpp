@@ -1,6 +1,10 @@
 // --next from positions met in play, against a plain breadth-first search of the test's own.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -17,7 +21,19 @@ namespace {
 using headlessrun::Headless;
 using namespace sawdust::solver;
 
-std::string LevelPath(const char* name) { return std::string(SAWDUST_ASSET_DIR) + "/levels/" + name + ".json"; }
+// A column of three whose bottom cell is the blueprint: once that cell is eaten the two above
+// fall into its place as soon as nothing holds them up, so an eaten blueprint cell is no loss.
+constexpr const char* kColumn = R"({"hard": false, "Level": 0, "Width": 1, "Height": 3, "ListPosBluePrintBlock": [[1,1]]})";
+
+std::filesystem::path ColumnPath() {
+    return std::filesystem::temp_directory_path() / ("sawdust-next-column-" + std::to_string(::getpid()) + ".json");
+}
+
+std::string LevelPath(const char* name) {
+    if (std::string(name) != "column") return std::string(SAWDUST_ASSET_DIR) + "/levels/" + name + ".json";
+    if (!std::filesystem::exists(ColumnPath())) std::ofstream(ColumnPath()) << kColumn;
+    return ColumnPath().string();
+}
 
 Level SearchLevel(const std::string& path) {
     const LevelLoad load = LoadLevelFile(path);
@@ -66,6 +82,7 @@ nlohmann::json Next(const std::string& level, const std::string& moves) {
 class NextMove : public ::testing::Test {
 protected:
     void SetUp() override { SKIP_WITHOUT_STREAM_CAPTURE(); }
+    void TearDown() override { std::filesystem::remove(ColumnPath()); }
 };
 
 TEST_F(NextMove, AnswersAsASearchOfItsOwnDoes) {
@@ -81,6 +98,7 @@ TEST_F(NextMove, AnswersAsASearchOfItsOwnDoes) {
         {"a longer level half solved", "normal/010", "UUUU", true},
         {"after the fetch-back", "normal/003", "RLLLLLL", true},
         {"dead by over-eating, which only a search tells", "normal/005", "RR", false},
+        {"a blueprint cell eaten, the wood above still to fall into it", "column", "R", true},
         {"dead at once: a column lost its wood", "normal/010", "R", false},
         {"dead by a fallen group", "normal/003", "RRUR", false},
         {"dead a few moves back", "normal/005", "RRUUL", false},
