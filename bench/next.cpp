@@ -99,6 +99,10 @@ int main(int argc, char** argv) {
             searching.push_back(Since(t));
         }
         if (advisor->Answer() && advisor->Answer()->kind == MoveAdvice::Kind::Move) ++answered;
+        if (std::getenv("SAWDUST_BENCH_FRAMES")) {
+            for (size_t f = 0; f < searching.size(); ++f) std::fprintf(stderr, "%zu %.2f\n", f, searching[f] * 1e3);
+            searching.clear();
+        }
     }
     const double frames = static_cast<double>(searching.size()) / runs;
     std::printf("frames while searching (%d presses, %.0f frames each, %.2f s of frames to the answer): median %.2f ms, "

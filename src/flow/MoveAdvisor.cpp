@@ -15,7 +15,8 @@ using namespace sawdust::solver;
 
 namespace {
 
-constexpr size_t kLeastBudget = 64;
+constexpr size_t kLeastBudget = 16;
+constexpr double kSlices = 8.0; // a frame's share is run in about this many slices
 constexpr size_t kMostBudget = size_t{1} << 20;
 
 SolveLimits GameLimits() {
@@ -235,10 +236,13 @@ void MoveAdvisor::Work(double seconds) {
         if (Step()) break;
         StepwiseSearch& search = *m_Job->search;
         const double before = search.Seconds();
-        // A slice sized to what is left of the frame's share at the rate the last ones ran.
+        // Small slices, each sized at the rate the last ones ran, with the clock read between
+        // them: a slice that runs slower than foreseen (a layer's merge, a table that grows)
+        // overruns the frame's share by one small slice at most.
         const size_t budget =
             seconds < 0 ? SIZE_MAX / 8
-                        : std::clamp(static_cast<size_t>(m_Rate * (seconds - spent)), kLeastBudget, kMostBudget);
+                        : std::clamp(static_cast<size_t>(m_Rate * std::min(seconds - spent, seconds / kSlices)),
+                                     kLeastBudget, kMostBudget);
         search.Run(budget);
         const double took = search.Seconds() - before;
         spent += took;
@@ -246,7 +250,7 @@ void MoveAdvisor::Work(double seconds) {
             // Halfway to the rate just seen, to ride out a slow or a fast slice.
             m_Rate = std::sqrt(m_Rate * std::max(static_cast<double>(budget) / took, 1.0));
         }
-        if (seconds >= 0 && spent >= seconds * 0.9) break;
+        if (seconds >= 0 && spent >= seconds) break;
     }
     m_LastFrameSeconds = spent;
 }
