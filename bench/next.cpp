@@ -2,7 +2,8 @@
 // beside the blocking search in alternating runs of the same process, and the game's frames
 // while it searches beside frames at rest (median, 99th percentile and the longest), measured
 // on the real game headless. `bench_next [RUNS]` (5); run it pinned to one core
-// (`taskset -c N`) for the one-core figure.
+// (`taskset -c N`) for the one-core figure. SAWDUST_BENCH_FRAMES=1 prints every searching
+// frame's work to stderr, one "FRAME MS" line each, to find the long ones.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
