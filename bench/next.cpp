@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
             idle.push_back(Since(t));
         }
         MoveAdvisor* advisor = MoveAdvisor::Instance();
+        const size_t pressedAt = searching.size();
         if (!advisor || !advisor->Ask()) {
             std::fprintf(stderr, "bench_next: the level did not come to rest\n");
             return 1;
@@ -101,10 +102,11 @@ int main(int argc, char** argv) {
         }
         if (advisor->Answer() && advisor->Answer()->kind == MoveAdvice::Kind::Move) ++answered;
         if (std::getenv("SAWDUST_BENCH_FRAMES")) {
-            for (size_t f = 0; f < searching.size(); ++f) std::fprintf(stderr, "%zu %.2f\n", f, searching[f] * 1e3);
-            searching.clear();
+            for (size_t f = pressedAt; f < searching.size(); ++f)
+                std::fprintf(stderr, "%zu %.2f\n", f - pressedAt, searching[f] * 1e3);
         }
     }
+    if (searching.empty() || idle.empty()) return 1;
     const double frames = static_cast<double>(searching.size()) / runs;
     std::printf("frames while searching (%d presses, %.0f frames each, %.2f s of frames to the answer): median %.2f ms, "
                 "99th percentile %.2f ms, longest %.2f ms; at rest: median %.3f ms, longest %.3f ms; %d of %d answered "

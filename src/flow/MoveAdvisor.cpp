@@ -112,14 +112,19 @@ bool MoveAdvisor::Look() {
     }
     if (k == m_Trail.size() + 1 && !m_Trail.empty() && m_TrailFrom == 0) {
         // A step whose rest went unseen (a frame that ended before it) is found again by the
-        // rules: the commands that lead from the last position seen to this one.
+        // rules: the one position between the last one seen and this one, if only one fits.
         const State from = m_Trail.back();
+        std::optional<State> between;
+        bool several = false;
         for (Command a : kCommands) {
             const State mid = m_Whole->Next(from, a).state;
             for (Command b : kCommands) {
-                if (m_Trail.size() == k - 1 && m_Whole->Next(mid, b).state == now) m_Trail.push_back(mid);
+                if (m_Whole->Next(mid, b).state != now) continue;
+                several = several || (between && *between != mid);
+                between = mid;
             }
         }
+        if (between && !several) m_Trail.push_back(*between);
     }
     if (k == m_Trail.size() + m_TrailFrom) {
         m_Trail.push_back(now);
