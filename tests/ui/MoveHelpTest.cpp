@@ -190,3 +190,21 @@ TEST_F(MoveHelpTest, TheSettingsToggleKeepsTheSetting) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MoveHelpTest, AMoveMadeWhileItSearchesDropsTheQuestionForFree) {
+    Start("hard/033"); // its search from the start takes many frames
+    Tap(Screen().Control("btnNextMove"));
+    ASSERT_TRUE(MoveAdvisor::Instance()->Busy());
+    EXPECT_TRUE(Screen().moveHelpPanel->ActiveInHierarchy()) << "it says it is thinking";
+    Play("R");
+    EXPECT_FALSE(MoveAdvisor::Instance()->Busy());
+    EXPECT_EQ(MoveAdvisor::Instance()->Answer(), nullptr);
+    for (int i = 0; i < 60; ++i) world->Tick(1.0f / 60.0f);
+    EXPECT_EQ(Help().Glowing(), nullptr);
+    EXPECT_FALSE(Screen().moveHelpPanel->ActiveInHierarchy());
+    EXPECT_EQ(Hints(), 3);
+}
+
+} // namespace
