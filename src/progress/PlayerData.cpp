@@ -17,6 +17,7 @@ constexpr int32_t kDefaultHintCount = 3;
 constexpr int32_t kDefaultFirstOpen = 0;
 constexpr int32_t kDefaultKeyRepeat = 0;
 constexpr int32_t kDefaultLeftHanded = 0;
+constexpr int32_t kDefaultNoWayBack = 0;
 
 // Tests call SingletonRegistry::ResetAll() between cases; the run's numbers go back too.
 [[maybe_unused]] const bool kStaticsRegistered = [] {
@@ -53,6 +54,7 @@ void PlayerData::Load() {
     m_firstOpen = store.GetInt(PrefKey::FirstOpen, kDefaultFirstOpen);
     m_RateGame = store.GetString(PrefKey::RateGame, "");
     m_KeyRepeat = store.GetInt(PrefKey::KeyRepeat, kDefaultKeyRepeat);
+    m_NoWayBack = store.GetInt(PrefKey::NoWayBack, kDefaultNoWayBack);
     m_ParMarks = store.GetString(PrefKey::ParMarks, "");
     m_ParMarksHard = store.GetString(PrefKey::ParMarksHard, "");
     m_LeftHanded = store.GetInt(PrefKey::LeftHanded, kDefaultLeftHanded);
@@ -76,6 +78,7 @@ void PlayerData::Reset() {
     SetLeftHanded(kDefaultLeftHanded);
     SetReducedMotion(reducedMotionDefault);
     Store().DeleteKey(PrefKey::Resume); // a level left mid-play is progress too
+    SetNoWayBack(kDefaultNoWayBack);
 
     if (LevelManager* marks = LevelManager::Instance()) marks->ResetApple();
     UpdateAppleCount();
@@ -177,6 +180,9 @@ void PlayerData::SetLeftHanded(int32_t value) {
 void PlayerData::SetReducedMotion(int32_t value) {
     m_ReducedMotion = value;
     Store().SetInt(PrefKey::ReducedMotion, value);
+void PlayerData::SetNoWayBack(int32_t value) {
+    m_NoWayBack = value;
+    Store().SetInt(PrefKey::NoWayBack, value);
 }
 
 void PlayerData::SetFirstOpen(int32_t value) {

@@ -46,6 +46,11 @@ public:
     // Offered on a level left mid-play until its first command: takes the play up again.
     ButtonEffect* btnContinue = nullptr;
     PlayKeeper* keeper = nullptr;
+    // "Show a move" and what it says when nothing wins from here (see MoveHelp).
+    ButtonEffect* btnNextMove = nullptr;
+    engine::Node* moveHelpPanel = nullptr;
+    engine::Text* moveHelpText = nullptr;
+    ButtonEffect* btnMoveHelpUndo = nullptr;
     engine::RoutineHandle routineHint;
     engine::Text* hintCountText = nullptr;
     engine::Text* levelText = nullptr;

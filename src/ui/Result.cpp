@@ -13,12 +13,15 @@
 #include "ui/Gameplay.h"
 #include "ui/ResultPiece.h"
 #include "ui/UIManager.h"
+#include "ui/Watch.h"
 
 using namespace engine;
 
 void pfb_Result::Bind(pfb_Result& s, TemplateFields& f) {
     s.BindControl(f, "btnNext", s.btnNext);
     s.BindControl(f, "btnHome", s.btnHome);
+    s.BindControl(f, "btnWatchBest", s.btnWatchBest);
+    s.BindControl(f, "btnWatchMine", s.btnWatchMine);
     s.BindNode(f, "btnNextTransform", &s.btnNextTransform);
     RequiredRef(f, "levelText", s.levelText);
     RequiredRef(f, "movesText", s.movesText);
@@ -48,6 +51,8 @@ void pfb_Result::ShowWin() {
         if (won.best >= 0) bestText->text = pfb_Gameplay::BestCaption(static_cast<int32_t>(won.best));
     }
     if (parMark) parMark->SetActive(won.par);
+    // A level without a stored solution has nothing to show as the best.
+    if (btnWatchBest) btnWatchBest->GetNode().SetActive(!Watch::Best().empty());
 }
 
 void pfb_Result::Awake() {
@@ -59,6 +64,10 @@ void pfb_Result::Awake() {
         piece->picture = pictureArea;
     }
     Screens::Install(static_cast<IResultScreen*>(this));
+    Watch* watch = GetNode().AddComponent<Watch>();
+    watch->screen = this;
+    watch->best = btnWatchBest;
+    watch->mine = btnWatchMine;
 }
 
 void pfb_Result::Start() {
@@ -85,6 +94,7 @@ void pfb_Result::RevealResultButtons() {
 }
 
 void pfb_Result::OnNext() {
+    if (Watch* watch = GetComponent<Watch>()) watch->Stop();
     if (piece) piece->End(); // the new level is fitted to the view the play had
     GameManager* game = GameManager::Instance();
     ::PlayerData* data = Facade::Data();
@@ -113,6 +123,7 @@ void pfb_Result::OnNext() {
 }
 
 void pfb_Result::OnHome() {
+    if (Watch* watch = GetComponent<Watch>()) watch->Stop();
     if (piece) piece->End();
     btnHome->Uninteractable();
     HideNext();
