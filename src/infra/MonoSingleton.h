@@ -34,14 +34,14 @@ protected:
     void OnApplicationQuit() override { Record().instance.Reset(); }
 
 private:
-    struct State {
+    struct InstanceRecord {
         engine::Ref<T> instance;
         bool temporary = false;
         bool initialized = false;
     };
-    static State& Record() { return GameContext::Local<State>(); }
+    static InstanceRecord& Record() { return GameContext::Local<InstanceRecord>(); }
     static void EnsureRegistered();
-    static void Reset() { Record() = State{}; }
+    static void Reset() { Record() = InstanceRecord{}; }
 };
 
 template <class T>
@@ -56,7 +56,7 @@ void MonoSingleton<T>::EnsureRegistered() {
 template <class T>
 T* MonoSingleton<T>::Instance() {
     EnsureRegistered();
-    State& state = Record();
+    InstanceRecord& state = Record();
     if (state.instance) return state.instance.Get();
     engine::World* world = engine::World::Current();
     if (!world) return nullptr;
@@ -80,7 +80,7 @@ template <class T>
 void MonoSingleton<T>::Awake() {
     EnsureRegistered();
     T* self = static_cast<T*>(this);
-    State& state = Record();
+    InstanceRecord& state = Record();
     if (!state.instance) {
         state.instance = self;
     } else if (state.instance.Get() != self) {
@@ -112,10 +112,10 @@ protected:
     void OnDestroy() override { Destroy(); }
 
 private:
-    struct State {
+    struct InstanceRecord {
         engine::Ref<T> instance;
     };
-    static engine::Ref<T>& Record() { return GameContext::Local<State>().instance; }
+    static engine::Ref<T>& Record() { return GameContext::Local<InstanceRecord>().instance; }
     static void EnsureRegistered() {
         static const bool registered = [] {
             SingletonRegistry::Register([] { Record().Reset(); });

@@ -180,6 +180,8 @@ void PlayerData::SetLeftHanded(int32_t value) {
 void PlayerData::SetReducedMotion(int32_t value) {
     m_ReducedMotion = value;
     Store().SetInt(PrefKey::ReducedMotion, value);
+}
+
 void PlayerData::SetNoWayBack(int32_t value) {
     m_NoWayBack = value;
     Store().SetInt(PrefKey::NoWayBack, value);

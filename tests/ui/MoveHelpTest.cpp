@@ -43,7 +43,7 @@ protected:
         prefs.SetInt(PrefKey::HintCount, hints);
         prefs.SetInt(PrefKey::NoWayBack, noWayBack);
         world->SetPrefs(&prefs);
-        world->Ui().SetScreenSize(1080, 1920);
+        engine::UiSystem::Of(*world).SetScreenSize(1080, 1920);
         app = BuildApp(*world, {Shipped(level)}, Levels(1, true),
                        {std::string(SAWDUST_ASSET_DIR) + "/screens", std::nullopt, platform::RegularFileReader()});
         ASSERT_EQ(app.error, "");

@@ -25,7 +25,7 @@ protected:
     void Win(const char* level, const std::string& moves) {
         prefs.SetInt(PrefKey::FirstOpen, 1);
         world->SetPrefs(&prefs);
-        world->Ui().SetScreenSize(1080, 1920);
+        engine::UiSystem::Of(*world).SetScreenSize(1080, 1920);
         const LevelLoad load = LoadLevelFile(platform::AssetDir() + "/levels/" + level + ".json");
         ASSERT_TRUE(load) << load.error;
         app = BuildApp(*world, {*load.level}, Levels(1, true),
