@@ -25,9 +25,11 @@
 #include "engine/ui/UiSystem.h"
 #include "progress/PlayerData.h"
 #include "services/SoundManager.h"
+#include "ui/AdOverlay.h"
 #include "ui/Home.h"
 #include "ui/Keyboard.h"
 #include "ui/Loading.h"
+#include "ui/PlayRoom.h"
 #include "ui/Result.h"
 #include "ui/Script.h"
 #include "ui/UIManager.h"
@@ -144,6 +146,12 @@ EMSCRIPTEN_KEEPALIVE int sawdust_status() {
     return status;
 }
 
+// The page's safe-area insets (env(safe-area-inset-*)), in CSS pixels, which are the window's
+// points: read before the game starts and again whenever the viewport turns or changes size.
+EMSCRIPTEN_KEEPALIVE void sawdust_set_safe_area(float top, float right, float bottom, float left) {
+    sawdust::SetSafeAreaPoints({top, right, bottom, left});
+}
+
 // The browser's Back (or a phone's back gesture): what Escape does.
 EMSCRIPTEN_KEEPALIVE void sawdust_back() {
     if (!g_World) return;
@@ -192,6 +200,42 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
         out << ',';
         Pos(out, worm->WP_Tail->PosInMap);
         out << ']';
+    }
+    out << '}';
+    g_State = out.str();
+    return g_State.c_str();
+}
+
+// Where the game's screens lie, for the page's tests, in canvas pixels from the top-left as
+// [x, y, w, h]: the window, its safe area (the window less the page's insets), the banner when
+// shown and every shown control ("SCREEN/FIELD"). Read-only.
+EMSCRIPTEN_KEEPALIVE const char* sawdust_layout() {
+    if (!g_World || !g_Script) {
+        g_State = "{\"error\":\"the game has not started\"}";
+        return g_State.c_str();
+    }
+    const engine::UiSystem& ui = g_World->Ui();
+    const engine::Vec2 window = ui.ScreenSize();
+    const engine::Rect safe = ui.SafeRect();
+    auto rect = [](float x, float y, float w, float h) {
+        std::ostringstream r;
+        r << '[' << x << ',' << y << ',' << w << ',' << h << ']';
+        return r.str();
+    };
+    std::ostringstream out;
+    out << "{\"window\":" << rect(0, 0, window.x, window.y)
+        << ",\"safe\":" << rect(safe.x, window.y - safe.y - safe.h, safe.w, safe.h);
+    if (AdOverlays::HasInstance()) {
+        const pfb_AdBanner* banner = AdOverlays::Instance()->pfb_AdBanner;
+        if (banner && banner->IsVisible() && banner->strip && banner->strip->ActiveInHierarchy()) {
+            if (const auto* r = banner->strip->GetComponent<engine::RectTransform>()) {
+                const engine::Rect b = WindowRectAtRest(*r, window.y);
+                out << ",\"banner\":" << rect(b.x, b.y, b.w, b.h);
+            }
+        }
+    }
+    if (const auto* app = dynamic_cast<const AppScript*>(g_Script.get())) {
+        out << ",\"controls\":{" << app->ControlsJson(window.y) << '}';
     }
     out << '}';
     g_State = out.str();

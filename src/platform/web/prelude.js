@@ -596,6 +596,46 @@ Module.sawdustPersist = {
   },
 };
 
+// A phone's notch, rounded corners and home indicator: the page is laid out under them
+// (viewport-fit=cover), so the game is told how wide the bands they cover are, in CSS pixels,
+// and keeps its buttons, banner and board out of them. A probe element padded by
+// env(safe-area-inset-*) reads them; --sawdust-safe-top (and -right, -bottom, -left) on the
+// page's root stand in for them where a browser cannot emulate a phone's.
+Module.sawdustSafeArea = {
+  probe: null,
+  last: '',
+  read: function () {
+    if (!this.probe) {
+      const p = document.createElement('div');
+      p.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
+        'padding:var(--sawdust-safe-top,env(safe-area-inset-top,0px)) var(--sawdust-safe-right,env(safe-area-inset-right,0px)) ' +
+        'var(--sawdust-safe-bottom,env(safe-area-inset-bottom,0px)) var(--sawdust-safe-left,env(safe-area-inset-left,0px))';
+      document.body.appendChild(p);
+      this.probe = p;
+    }
+    const cs = getComputedStyle(this.probe);
+    const px = (v) => Math.max(0, parseFloat(v) || 0);
+    return [px(cs.paddingTop), px(cs.paddingRight), px(cs.paddingBottom), px(cs.paddingLeft)];
+  },
+  update: function () {
+    const insets = this.read();
+    const key = insets.join(',');
+    if (key === this.last) return;
+    this.last = key;
+    this.insets = insets;
+    _sawdust_set_safe_area(insets[0], insets[1], insets[2], insets[3]);
+  },
+  listen: function () {
+    const again = () => this.update();
+    window.addEventListener('resize', again);
+    window.addEventListener('orientationchange', again);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', again);
+    // A test (or a page's script) that sets the stand-in variables says so with this event.
+    window.addEventListener('sawdust-safe-area', again);
+    this.update();
+  },
+};
+
 Module.sawdustPrepare = function () {
   // The page's loading screen names the game's own steps once the download is done.
   const stage = (text) => { if (Module.onStage) Module.onStage(text); };
@@ -613,6 +653,7 @@ Module.sawdustPrepare = function () {
       Module.onNotice('Progress cannot be kept in this browser: ' + Module.sawdustPrefs.problem + '.');
     }
     performance.mark('sawdust-prepared');
+    Module.sawdustSafeArea.listen();
     _sawdust_start();
     // The game's own work in each frame, for the benchmarks: the frame loop calls these around
     // it. The last 8192 frames, in a ring that is never reallocated.
@@ -637,7 +678,12 @@ Module.sawdustState = function () {
   s.audio = Module.sawdustAudio.state(); // 'none' without sound output, else the context's state
   s.audioOutput = Module.sawdustOutput.kind; // 'worklet' or 'script-processor' once sound runs
   s.audioFrames = Module.sawdustOutput.produced; // frames the game's mixer has handed over
+  s.safeArea = Module.sawdustSafeArea.insets || [0, 0, 0, 0]; // top, right, bottom, left in CSS pixels
   return s;
+};
+// Where the screens lie: the window, its safe area, the banner and the controls in canvas pixels.
+Module.sawdustLayout = function () {
+  return JSON.parse(UTF8ToString(_sawdust_layout()));
 };
 // Where a finger would touch a control: {x, y, tappable} in canvas pixels, or {error}.
 Module.sawdustControl = function (screen, field) {
