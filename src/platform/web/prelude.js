@@ -598,24 +598,18 @@ Module.sawdustPersist = {
 
 // A phone's notch, rounded corners and home indicator: the page is laid out under them
 // (viewport-fit=cover), so the game is told how wide the bands they cover are, in CSS pixels,
-// and keeps its buttons, banner and board out of them. A probe element padded by
-// env(safe-area-inset-*) reads them; --sawdust-safe-top (and -right, -bottom, -left) on the
-// page's root stand in for them where a browser cannot emulate a phone's.
+// and keeps its buttons, banner and board out of them. Four hidden probes, each as wide or tall
+// as one env(safe-area-inset-*), read them, and a ResizeObserver on them hears every change
+// (a turn of the phone, a browser's emulation), which no resize event need follow.
+// --sawdust-safe-top (and -right, -bottom, -left) on the page's root stand in for them where
+// a browser cannot emulate a phone's.
 Module.sawdustSafeArea = {
-  probe: null,
+  SIDES: ['top', 'right', 'bottom', 'left'],
+  probes: null,
   last: '',
+  insets: [0, 0, 0, 0],
   read: function () {
-    if (!this.probe) {
-      const p = document.createElement('div');
-      p.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
-        'padding:var(--sawdust-safe-top,env(safe-area-inset-top,0px)) var(--sawdust-safe-right,env(safe-area-inset-right,0px)) ' +
-        'var(--sawdust-safe-bottom,env(safe-area-inset-bottom,0px)) var(--sawdust-safe-left,env(safe-area-inset-left,0px))';
-      document.body.appendChild(p);
-      this.probe = p;
-    }
-    const cs = getComputedStyle(this.probe);
-    const px = (v) => Math.max(0, parseFloat(v) || 0);
-    return [px(cs.paddingTop), px(cs.paddingRight), px(cs.paddingBottom), px(cs.paddingLeft)];
+    return this.probes.map((p, i) => Math.max(0, i % 2 === 0 ? p.getBoundingClientRect().height : p.getBoundingClientRect().width));
   },
   update: function () {
     const insets = this.read();
@@ -626,12 +620,21 @@ Module.sawdustSafeArea = {
     _sawdust_set_safe_area(insets[0], insets[1], insets[2], insets[3]);
   },
   listen: function () {
+    this.probes = this.SIDES.map((side, i) => {
+      const p = document.createElement('div');
+      const size = `var(--sawdust-safe-${side},env(safe-area-inset-${side},0px))`;
+      p.style.cssText = 'position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;' +
+        (i % 2 === 0 ? `width:1px;height:${size}` : `height:1px;width:${size}`);
+      document.body.appendChild(p);
+      return p;
+    });
     const again = () => this.update();
+    if (typeof ResizeObserver === 'function') {
+      const watch = new ResizeObserver(again);
+      this.probes.forEach((p) => watch.observe(p));
+    }
     window.addEventListener('resize', again);
     window.addEventListener('orientationchange', again);
-    if (window.visualViewport) window.visualViewport.addEventListener('resize', again);
-    // A test (or a page's script) that sets the stand-in variables says so with this event.
-    window.addEventListener('sawdust-safe-area', again);
     this.update();
   },
 };

@@ -261,7 +261,9 @@ TEST(Layout, NothingInteractiveLiesInTheSafeAreaBands) {
             }
             EXPECT_GE(seen, 1u) << layout.dump();
             for (const char* part : {"play", "worm", "board", "banner"}) {
-                if (layout.contains(part)) EXPECT_TRUE(Box::Of(layout[part]).Inside(safe)) << part << " " << Text(Box::Of(layout[part]));
+                if (layout.contains(part)) {
+                    EXPECT_TRUE(Box::Of(layout[part]).Inside(safe)) << part << " " << Text(Box::Of(layout[part]));
+                }
             }
         }
     }
@@ -283,8 +285,11 @@ TEST(Layout, SafeAreaTextIsFourWidthsOrAClearRefusal) {
         std::string why;
         const std::optional<engine::Insets> got = ParseSafeArea(c.text, why);
         EXPECT_EQ(got.has_value(), c.good) << c.text;
-        if (got) EXPECT_EQ(*got, c.want) << c.text;
-        if (!c.good) EXPECT_FALSE(why.empty()) << c.text;
+        if (got) {
+            EXPECT_EQ(*got, c.want) << c.text;
+        } else {
+            EXPECT_FALSE(why.empty()) << c.text;
+        }
     }
 }
 
