@@ -14,6 +14,7 @@
 #include "ui/Confirm.h"
 #include "ui/Gameplay.h"
 #include "ui/LevelList.h"
+#include "ui/Transfer.h"
 #include "ui/UIManager.h"
 
 using namespace engine;
@@ -29,6 +30,20 @@ void pfb_Settings::Bind(pfb_Settings& s, TemplateFields& f) {
     s.BindControl(f, "vibration", s.vibration);
     s.BindControl(f, "keyRepeat", s.keyRepeat);
     s.BindNode(f, "settings", &s.settings);
+    if (f.Has("exportProgress")) s.BindControl(f, "exportProgress", s.exportProgress);
+    if (f.Has("importProgress")) s.BindControl(f, "importProgress", s.importProgress);
+}
+
+void pfb_Settings::BindTransfer() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui || !ui->pfb_Transfer) return;
+    pfb_Transfer* transfer = ui->pfb_Transfer;
+    if (exportProgress) exportProgress->Callback.AddListener([transfer] { transfer->ShowExport(); });
+    if (importProgress) importProgress->Callback.AddListener([transfer] { transfer->ShowImport(); });
+    transfer->SetOnImported([this] {
+        ShowStored();
+        UpdateSettings();
+    });
 }
 
 void pfb_Settings::ShowStored() {
@@ -48,6 +63,7 @@ void pfb_Settings::Start() {
     keyRepeat->onValueChanged.AddListener([this](bool on) { KeyRepeatStatus(on); });
     btnBack->Callback.AddListener([this] { OnBack(); });
     resetProgress->Callback.AddListener([this] { OnResetProgress(); });
+    BindTransfer();
     if (settings) {
         defaultScalSettings = settings->LocalScale();
         GetWorld().GetTweens().Scale(settings, 0.0f, kCloseTime);

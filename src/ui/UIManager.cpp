@@ -6,6 +6,7 @@
 #include "progress/PlayerData.h"
 #include "ui/Gameplay.h"
 #include "ui/Confirm.h"
+#include "ui/Transfer.h"
 #include "ui/Home.h"
 #include "ui/Loading.h"
 #include "ui/Panels.h"

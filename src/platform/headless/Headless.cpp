@@ -8,6 +8,7 @@
 #include "board/LevelData.h"
 #include "engine/Log.h"
 #include "platform/headless/AppRun.h"
+#include "platform/headless/ProgressTool.h"
 #include "platform/headless/Replay.h"
 #include "platform/remote/RemoteAddress.h"
 #include "platform/store/AssetDir.h"
@@ -167,6 +168,7 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
 } // namespace
 
 int RunHeadless(int argc, char** argv) {
+    if (AsksForProgressTool(argc, argv)) return RunProgressTool(argc, argv);
     std::string level, moves, dataDir, script, size, remote, screens, safeArea;
     bool dataDirGiven = false, movesGiven = false, scriptGiven = false, analytics = true;
     for (int i = 1; i < argc; ++i) {

@@ -51,6 +51,7 @@ const char* LaunchUsage() {
            "       sawdust --script \"STEP; STEP; ...\" [--screenshot FILE.png [--after SECONDS]]\n"
            "       sawdust --bench-frames N [--check-redraw] [--level PATH] [--moves UDLRZY... | --script \"STEP; ...\"]\n"
            "       sawdust --headless ...\n"
+           "       sawdust --export-progress | --import-progress CODE [--data-dir DIR]\n"
            "       sawdust --version | --help\n"
            "  --data-dir DIR      where progress and settings are kept\n"
            "  --level PATH        play this level file (progress is left alone)\n"
@@ -79,7 +80,9 @@ const char* LaunchUsage() {
 ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
     ParsedLaunch result;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0) {
+        // Moving progress in or out opens no window either.
+        if (std::strcmp(argv[i], "--headless") == 0 || std::strcmp(argv[i], "--export-progress") == 0 ||
+            std::strcmp(argv[i], "--import-progress") == 0) {
             result.headless = true;
             return result;
         }

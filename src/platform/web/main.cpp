@@ -35,6 +35,8 @@
 #include "ui/UIManager.h"
 #include "worm/WormController.h"
 
+void InstallPageClipboard(); // WebClipboard.cpp
+
 namespace {
 
 // The page's viewport in CSS pixels: the window fills it.
@@ -104,6 +106,7 @@ EMSCRIPTEN_KEEPALIVE void sawdust_start() {
     const sawdust::SceneBuilder build = [](engine::World& world, const sawdust::LaunchOptions& options) {
         g_World = &world;
         sawdust::SceneSetup setup = sawdust::BuildGameScene(world, options);
+        InstallPageClipboard();
         g_Settled = setup.settled;
         g_Script = setup.script;
         return setup;

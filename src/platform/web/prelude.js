@@ -639,6 +639,81 @@ Module.sawdustSafeArea = {
   },
 };
 
+// The progress code's way out and in: the clipboard, a download and a picked file. Reads answer
+// the game by number (sawdust_clipboard_reply); a browser that will not let the page read its
+// clipboard asks the player to paste the code into a prompt instead.
+Module.sawdustClipboard = {
+  reply: function (id, got, text) {
+    const top = stackSave();
+    try {
+      _sawdust_clipboard_reply(id, got ? 1 : 0, allocateUTF8OnStack(String(text)));
+    } finally {
+      stackRestore(top);
+    }
+  },
+  write: function (text) {
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(text).catch((e) => console.log('clipboard: not copied (' + (e && e.name ? e.name : e) + ')'));
+      return true;
+    }
+    try {
+      const area = document.createElement('textarea');
+      area.value = text;
+      document.body.appendChild(area);
+      area.select();
+      const done = document.execCommand('copy');
+      area.remove();
+      return done;
+    } catch (e) {
+      return false;
+    }
+  },
+  read: function (id) {
+    const ask = (why) => {
+      const text = window.prompt('Paste your progress code here:');
+      if (text) this.reply(id, true, text); else this.reply(id, false, why);
+    };
+    if (navigator.clipboard && navigator.clipboard.readText) {
+      navigator.clipboard.readText().then((text) => (text ? this.reply(id, true, text) : ask('the clipboard is empty')),
+        () => ask('the browser did not let the game read the clipboard'));
+    } else {
+      ask('this browser has no clipboard to read');
+    }
+  },
+  save: function (name, text) {
+    try {
+      const url = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+      const a = document.createElement('a');
+      a.href = url;
+      a.download = name;
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 10000);
+      return true;
+    } catch (e) {
+      return false;
+    }
+  },
+  open: function (id) {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.accept = '.txt,text/plain';
+    input.style.display = 'none';
+    let answered = false;
+    const answer = (got, text) => { if (!answered) { answered = true; input.remove(); this.reply(id, got, text); } };
+    input.addEventListener('change', () => {
+      const file = input.files && input.files[0];
+      if (!file) return answer(false, 'no file was picked');
+      if (file.size > 65536) return answer(false, 'that file is far too large to be a progress code');
+      file.text().then((text) => answer(true, text), () => answer(false, 'the file could not be read'));
+    });
+    input.addEventListener('cancel', () => answer(false, 'no file was picked'));
+    document.body.appendChild(input);
+    input.click();
+  },
+};
+
 Module.sawdustPrepare = function () {
   // The page's loading screen names the game's own steps once the download is done.
   const stage = (text) => { if (Module.onStage) Module.onStage(text); };
