@@ -22,6 +22,7 @@
 #include "platform/web/IndexedDbPreferenceStore.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "progress/PlayerData.h"
 #include "services/SoundManager.h"
@@ -32,6 +33,7 @@
 #include "ui/PlayRoom.h"
 #include "ui/Result.h"
 #include "ui/Script.h"
+#include "ui/Transfer.h"
 #include "ui/UIManager.h"
 #include "worm/WormController.h"
 
@@ -186,6 +188,9 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
         const std::vector<std::string> shown = app->VisibleScreens();
         for (size_t i = 0; i < shown.size(); ++i) out << (i ? "," : "") << Quoted(shown[i]);
         out << ']';
+    }
+    if (const UIManager* ui = UIManager::Instance(); ui && ui->pfb_Transfer && ui->pfb_Transfer->IsOpen()) {
+        out << ",\"transfer\":" << Quoted(ui->pfb_Transfer->message->text);
     }
     if (GameManager::HasInstance() && WormController::HasInstance()) {
         const GameManager* game = GameManager::Instance();
