@@ -46,6 +46,7 @@ EM_JS(int, sawdust_viewport_width, (), { return Math.max(1, Math.round(window.in
 EM_JS(int, sawdust_viewport_height, (), { return Math.max(1, Math.round(window.innerHeight)); });
 EM_JS(void, sawdust_prepare, (), { Module.sawdustPrepare(); });
 EM_JS(void, sawdust_refused, (const char* message), { Module.sawdustRefused(UTF8ToString(message)); });
+EM_JS(void, sawdust_fetch_sounds, (), { Module.sawdustSounds.fetch(); });
 
 sawdust::LaunchOptions g_Options;
 bool g_SizeGiven = false;
@@ -54,6 +55,7 @@ engine::World* g_World = nullptr;
 std::function<bool()> g_Settled; // the scene's own "at rest, a command may go in"
 std::shared_ptr<IScriptApp> g_Script; // the screens as scripts see them, for the page's tests
 std::string g_State;
+std::function<void(engine::World&)> g_OpenSound; // the scene's own after-first-frame: the sound card
 
 void Console(const engine::LogEntry& entry) {
     const std::string line = std::string("sawdust: [") + engine::ToString(entry.level) + "] " + entry.message;
@@ -109,6 +111,10 @@ EMSCRIPTEN_KEEPALIVE void sawdust_start() {
         g_World = &world;
         sawdust::SceneSetup setup = sawdust::BuildGameScene(world, options);
         InstallPageClipboard();
+        // The sound card opens once the page has fetched the sounds, which it starts on after
+        // the first frame: they are no part of the first download.
+        g_OpenSound = std::move(setup.afterFirstFrame);
+        setup.afterFirstFrame = [](engine::World&) { sawdust_fetch_sounds(); };
         g_Settled = setup.settled;
         g_Script = setup.script;
         return setup;
@@ -129,6 +135,14 @@ EMSCRIPTEN_KEEPALIVE void sawdust_set_paused(int paused) {
         emscripten_resume_main_loop();
         if (sound) sound->OnApplicationFocus(true);
     }
+}
+
+// The sounds are in /assets/audio (or could not be had: the game then plays without them).
+EMSCRIPTEN_KEEPALIVE void sawdust_sounds_ready() {
+    if (!g_World || !g_OpenSound) return;
+    const std::function<void(engine::World&)> open = std::move(g_OpenSound);
+    g_OpenSound = nullptr;
+    open(*g_World);
 }
 
 // The page's sound has just been let out. Until then the playlist ran on the game's clock with

@@ -714,6 +714,34 @@ Module.sawdustClipboard = {
   },
 };
 
+// The sounds, fetched once the first frame is drawn (the page's Module.fetchSounds keeps them
+// in its cache too) and written to /assets/audio, where the game's sound card finds them.
+Module.sawdustSounds = {
+  DIR: '/assets/audio',
+  fetch: function () {
+    performance.mark('sawdust-sounds-asked');
+    const get = Module.fetchSounds ? Module.fetchSounds() :
+      fetch('sawdust-sounds.pack').then((r) => { if (!r.ok) throw new Error(r.status + ' ' + r.statusText); return r.arrayBuffer(); });
+    get.then((buffer) => this.unpack(buffer), (e) => console.warn('sawdust: [warning] sounds: not fetched (' + e.message + '); the game plays silently'))
+      .finally(() => {
+        performance.mark('sawdust-sounds-ready');
+        _sawdust_sounds_ready();
+      });
+  },
+  unpack: function (buffer) {
+    const bytes = new Uint8Array(buffer);
+    const length = new DataView(buffer).getUint32(0, true);
+    const index = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + length)));
+    FS.mkdirTree(this.DIR);
+    let at = 4 + length;
+    index.forEach((entry) => {
+      FS.writeFile(this.DIR + '/' + entry[0], bytes.subarray(at, at + entry[1]));
+      at += entry[1];
+    });
+    if (at !== bytes.length) throw new Error('the sound pack is damaged');
+  },
+};
+
 Module.sawdustPrepare = function () {
   // The page's loading screen names the game's own steps once the download is done.
   const stage = (text) => { if (Module.onStage) Module.onStage(text); };
