@@ -75,7 +75,6 @@ struct Insets {
     float right = 0.0f;
     float bottom = 0.0f;
     float left = 0.0f;
-    constexpr bool Any() const { return top > 0.0f || right > 0.0f || bottom > 0.0f || left > 0.0f; }
     constexpr bool operator==(const Insets&) const = default;
 };
 

@@ -714,8 +714,9 @@ Module.sawdustClipboard = {
   },
 };
 
-// The sounds, fetched once the first frame is drawn (the page's Module.fetchSounds keeps them
-// in its cache too) and written to /assets/audio, where the game's sound card finds them.
+// The sounds, written to /assets/audio once the first frame is drawn, where the game's sound
+// card then finds them: from the page's own fetch (Module.fetchSounds, begun beside the game's
+// start and kept in its cache), or from one of our own on a page without it.
 Module.sawdustSounds = {
   DIR: '/assets/audio',
   fetch: function () {
