@@ -67,8 +67,14 @@ async function start(net, profile, link) {
     // Where the time went: the page's own marks, in ms from the navigation.
     const marks = await evaluate(phone.page, () => Object.fromEntries(performance.getEntriesByType('mark')
       .filter((m) => m.name.startsWith('sawdust-')).map((m) => [m.name.slice(8), Math.round(m.startTime)])));
-    // Whatever the page and its worker still fetch after the first frame counts too.
+    // Whatever the page and its worker still fetch after the first frame counts too (the
+    // sounds, which come after it); the next start is an installed one only once the worker
+    // has taken the page.
     await phone.page.waitForTimeout(1500);
+    const deadline = Date.now() + 60000;
+    while (!(await evaluate(phone.page, () => !!navigator.serviceWorker.controller)) && Date.now() < deadline) {
+      await phone.page.waitForTimeout(100);
+    }
     const installed = await evaluate(phone.page, () => !!navigator.serviceWorker.controller);
     return { first_frame_ms: +first.toFixed(0), bytes: net.sent() - before, controlled: installed, marks };
   } finally {

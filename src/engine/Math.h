@@ -69,6 +69,15 @@ struct Rect {
     constexpr bool operator==(const Rect&) const = default;
 };
 
+// Widths of the bands along a rectangle's four edges.
+struct Insets {
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    float left = 0.0f;
+    constexpr bool operator==(const Insets&) const = default;
+};
+
 // 2D affine transform: [a c tx; b d ty]. Applies to (x, y, 1).
 struct Affine {
     float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f, tx = 0.0f, ty = 0.0f;

@@ -6,16 +6,16 @@
 
 namespace {
 // What a fresh device starts with; a reset goes back to the same values.
-constexpr int32_t kDefaultCurrentLevel = 0;
-constexpr int32_t kDefaultCurrentHardLevel = 0;
-constexpr int32_t kDefaultLevelPassed = 0;
-constexpr int32_t kDefaultLevelOfDifficult = 0;
-constexpr float kDefaultSfxVolume = 0.5f;
-constexpr float kDefaultMusicVolume = 0.3f;
-constexpr int32_t kDefaultVibration = 1;
-constexpr int32_t kDefaultHintCount = 3;
-constexpr int32_t kDefaultFirstOpen = 0;
-constexpr int32_t kDefaultKeyRepeat = 0;
+constexpr int32_t kDefaultCurrentLevel = PrefDefault::CurrentLevel;
+constexpr int32_t kDefaultCurrentHardLevel = PrefDefault::CurrentHardLevel;
+constexpr int32_t kDefaultLevelPassed = PrefDefault::LevelPassed;
+constexpr int32_t kDefaultLevelOfDifficult = PrefDefault::LevelOfDifficult;
+constexpr float kDefaultSfxVolume = PrefDefault::SFXVolume;
+constexpr float kDefaultMusicVolume = PrefDefault::MusicVolume;
+constexpr int32_t kDefaultVibration = PrefDefault::Vibration;
+constexpr int32_t kDefaultHintCount = PrefDefault::HintCount;
+constexpr int32_t kDefaultFirstOpen = PrefDefault::FirstOpen;
+constexpr int32_t kDefaultKeyRepeat = PrefDefault::KeyRepeat;
 constexpr int32_t kDefaultLeftHanded = 0;
 constexpr int32_t kDefaultNoWayBack = 0;
 

@@ -45,6 +45,20 @@ inline constexpr const char* LeftHanded = "LeftHanded";
 inline constexpr const char* ReducedMotion = "ReducedMotion";
 } // namespace PrefKey
 
+// What a fresh device starts with for each key; a progress reset goes back to the same values.
+namespace PrefDefault {
+inline constexpr int32_t CurrentLevel = 0;
+inline constexpr int32_t CurrentHardLevel = 0;
+inline constexpr int32_t LevelPassed = 0;
+inline constexpr int32_t LevelOfDifficult = 0;
+inline constexpr float SFXVolume = 0.5f;
+inline constexpr float MusicVolume = 0.3f;
+inline constexpr int32_t Vibration = 1;
+inline constexpr int32_t HintCount = 3;
+inline constexpr int32_t FirstOpen = 0;
+inline constexpr int32_t KeyRepeat = 0;
+} // namespace PrefDefault
+
 // A screen registered with PlayerData may be destroyed before it; the handle then reads as empty.
 template <class View>
 using ViewHandle = InterfaceRef<View>;

@@ -28,10 +28,11 @@ void ColorPulseImage::Update() {
 }
 
 namespace {
-// Height over width of the window, or 0 while the window is not known yet.
+// Height over width of the window's safe area (what the canvases fit into), or 0 while the
+// window is not known yet.
 float WindowRatio(World& world) {
-    const Vec2 size = UiSystem::Of(world).ScreenSize();
-    return size.x > 0.0f ? size.y / size.x : 0.0f;
+    const engine::Rect safe = UiSystem::Of(world).SafeRect();
+    return safe.w > 0.0f ? safe.h / safe.w : 0.0f;
 }
 
 // Forces the scaler's match while `condition` holds and gives back the authored value after.
@@ -67,8 +68,8 @@ void FixResolution::Apply() {
 }
 
 bool LandscapeLayout::Landscape(World& world) {
-    const Vec2 screen = engine::UiSystem::Of(world).ScreenSize();
-    return screen.x > screen.y;
+    const engine::Rect safe = engine::UiSystem::Of(world).SafeRect();
+    return safe.w > safe.h;
 }
 
 void LandscapeLayout::Start() {

@@ -11,6 +11,7 @@
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
 #include "ui/Focus.h"
+#include "ui/Transfer.h"
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"
 #include "ui/Home.h"
@@ -60,7 +61,7 @@ bool AnyDown(const Input& input, std::span<const Key> keys) {
 
 bool BoardInputBlocked(const UIManager& ui) {
     if (AdOverlays::FullScreenAdShown()) return true;
-    const UIBehavior* panels[] = {ui.pfb_Settings, ui.pfb_Access, ui.pfb_Shop, ui.pfb_Popup, ui.pfb_RateGame, ui.pfb_Confirm};
+    const UIBehavior* panels[] = {ui.pfb_Settings, ui.pfb_Access, ui.pfb_Shop, ui.pfb_Popup, ui.pfb_RateGame, ui.pfb_Confirm, ui.pfb_Transfer};
     for (const UIBehavior* panel : panels) {
         if (panel && panel->IsVisible()) return true;
     }
@@ -84,6 +85,10 @@ void KeyControl::Back() {
     // passed over: an Escape right after Cancel on the quit question asks it again.
     if (ui->pfb_Confirm && ui->pfb_Confirm->IsAsking()) {
         ui->pfb_Confirm->OnNo();
+        return;
+    }
+    if (ui->pfb_Transfer && ui->pfb_Transfer->IsOpen()) {
+        ui->pfb_Transfer->OnClose();
         return;
     }
     if (ui->pfb_RateGame && ui->pfb_RateGame->IsAsking()) {

@@ -15,6 +15,7 @@
 #include "ui/Confirm.h"
 #include "ui/Gameplay.h"
 #include "ui/LevelList.h"
+#include "ui/Transfer.h"
 #include "ui/UIManager.h"
 
 using namespace engine;
@@ -32,6 +33,20 @@ void pfb_Settings::Bind(pfb_Settings& s, TemplateFields& f) {
     s.BindControl(f, "noWayBack", s.noWayBack);
     s.BindNode(f, "settings", &s.settings);
     if (f.Has("btnAccess")) s.BindControl(f, "btnAccess", s.btnAccess);
+    if (f.Has("exportProgress")) s.BindControl(f, "exportProgress", s.exportProgress);
+    if (f.Has("importProgress")) s.BindControl(f, "importProgress", s.importProgress);
+}
+
+void pfb_Settings::BindTransfer() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui || !ui->pfb_Transfer) return;
+    pfb_Transfer* transfer = ui->pfb_Transfer;
+    if (exportProgress) exportProgress->Callback.AddListener([transfer] { transfer->ShowExport(); });
+    if (importProgress) importProgress->Callback.AddListener([transfer] { transfer->ShowImport(); });
+    transfer->SetOnImported([this] {
+        ShowStored();
+        UpdateSettings();
+    });
 }
 
 void pfb_Settings::ShowStored() {
@@ -58,6 +73,7 @@ void pfb_Settings::Start() {
             if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Access) ui->pfb_Access->OnOpen();
         });
     }
+    BindTransfer();
     if (settings) {
         defaultScalSettings = settings->LocalScale();
         GetWorld().GetTweens().Scale(settings, 0.0f, kCloseTime);

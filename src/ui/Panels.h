@@ -23,6 +23,8 @@ public:
 
     ButtonEffect* btnBack = nullptr;
     ButtonEffect* resetProgress = nullptr;
+    ButtonEffect* exportProgress = nullptr; // a template may leave these two out
+    ButtonEffect* importProgress = nullptr;
     engine::Slider* musicSlider = nullptr;
     engine::Slider* sfxSlider = nullptr;
     engine::Toggle* vibration = nullptr;
@@ -51,6 +53,8 @@ protected:
 
 private:
     void ShowStored();
+    // Export and import open the transfer screen over this one; an import shows its values here.
+    void BindTransfer();
 };
 
 // The shop: three hints for watching a rewarded ad, and how many the player has.

@@ -110,6 +110,16 @@ size_t PlayRoom::Measure(std::array<Rect, kMaxObstacles>& out) const {
         const pfb_AdBanner* banner = AdOverlays::Instance()->pfb_AdBanner;
         if (banner && banner->IsVisible()) add(banner->strip);
     }
+    // The bands a notch, rounded corners or a home indicator cover hold no board either.
+    const engine::UiSystem& ui = engine::UiSystem::Of(GetWorld());
+    const Vec2 window = ui.ScreenSize();
+    const Rect safe = ui.SafeRect();
+    const float top = window.y - safe.y - safe.h; // y down from here on
+    const std::array<Rect, 4> bands{Rect{0.0f, 0.0f, window.x, top}, Rect{safe.x + safe.w, 0.0f, window.x - safe.x - safe.w, window.y},
+                                    Rect{0.0f, top + safe.h, window.x, safe.y}, Rect{0.0f, 0.0f, safe.x, window.y}};
+    for (const Rect& band : bands) {
+        if (band.w > 0.0f && band.h > 0.0f && count < out.size()) out[count++] = band;
+    }
     return count;
 }
 

@@ -26,13 +26,13 @@ engine::Rect WindowRectAtRest(const engine::RectTransform& rect, float windowHei
 engine::Rect LargestFreeArea(engine::Vec2 window, std::span<const engine::Rect> obstacles, engine::Vec2 visible);
 
 // On the gameplay screen: each frame it is shown, measures the rectangles its controls, the
-// first run's skip button and the banner take (in window pixels, at rest: a button's own pulse does not count) and hands
+// first run's skip button, the banner and the window's safe-area bands take (in window pixels, at rest: a button's own pulse does not count) and hands
 // the camera the largest part of the window they leave free for the level, so the board is
 // fitted at the largest cell size that clears every control at any window shape. It measures
 // again only when a rectangle, the window or the level's area changes.
 class PlayRoom : public engine::Component {
 public:
-    static constexpr size_t kMaxObstacles = 24;
+    static constexpr size_t kMaxObstacles = 28; // the controls and what keeps clear, and four bands
 
     UIBehavior* screen = nullptr;
     // Shown elements that are no controls but must stay clear of the level too (null: none).

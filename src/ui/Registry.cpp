@@ -7,6 +7,7 @@
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
+#include "ui/Transfer.h"
 #include "ui/Decor.h"
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"

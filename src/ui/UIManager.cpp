@@ -7,6 +7,7 @@
 #include "ui/Access.h"
 #include "ui/Confirm.h"
 #include "ui/Gameplay.h"
+#include "ui/Transfer.h"
 #include "ui/Home.h"
 #include "ui/Loading.h"
 #include "ui/Panels.h"

@@ -40,11 +40,11 @@ test('sound starts at the first tap, stops while the page is hidden and fades ba
     });
     await page.goto(origin + '/index.html');
     // The game starts its playlist once its first frame is up, a moment after the welcome panel.
-    const first = await waitForState(page, (s) => shows(s, 'pfb_TutorialPanel') && s.music.playing,
+    const first = await waitForState(page, (s) => shows(s, 'pfb_TutorialPanel') && s.music?.playing,
       'the welcome panel with the playlist started');
     assert.equal(first.audio, 'suspended', 'the browser holds the sound until a touch');
     // Its clock runs meanwhile, though nothing is heard.
-    const held = await waitForState(page, (s) => s.music.position >= 2, 'the music two seconds in, unheard');
+    const held = await waitForState(page, (s) => s.music?.position >= 2, 'the music two seconds in, unheard');
     assert.equal(held.audio, 'suspended');
 
     await tapControl(phone, 'pfb_TutorialPanel', 'button1');

@@ -24,12 +24,20 @@ float Canvas::ScaleFactor() const {
     }
     const CanvasScaler* scaler = GetComponent<CanvasScaler>();
     if (!scaler) return 1.0f;
-    return scaler->ScaleFactorFor(UiSystem::Of(const_cast<Canvas*>(this)->GetWorld()).ScreenSize());
+    const Rect safe = UiSystem::Of(const_cast<Canvas*>(this)->GetWorld()).SafeRect();
+    return scaler->ScaleFactorFor({safe.w, safe.h});
 }
 
 Vec2 Canvas::Size() const {
     const float s = ScaleFactor();
-    return UiSystem::Of(const_cast<Canvas*>(this)->GetWorld()).ScreenSize() / (s > 0.0f ? s : 1.0f);
+    const Rect safe = UiSystem::Of(const_cast<Canvas*>(this)->GetWorld()).SafeRect();
+    return Vec2{safe.w, safe.h} / (s > 0.0f ? s : 1.0f);
+}
+
+Vec2 Canvas::Origin() const {
+    const float s = ScaleFactor();
+    const Rect safe = UiSystem::Of(const_cast<Canvas*>(this)->GetWorld()).SafeRect();
+    return Vec2{safe.x, safe.y} / (s > 0.0f ? s : 1.0f);
 }
 
 void Canvas::Awake() {

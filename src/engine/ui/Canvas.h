@@ -9,8 +9,9 @@ class UiSystem;
 // A root of screen elements. Canvases and the world interleave by sortOrder: the world's
 // items sit at 0; a canvas below 0 draws behind the world (a backdrop behind the board), at
 // 0 or above in front of it. Equal orders draw in the order the canvases were enabled.
-// The canvas covers the whole window; its size in design units follows from the window's
-// pixels and the CanvasScaler on the same node (scale 1 without one).
+// The canvas covers the window less its safe-area insets (the whole window without any); its
+// size in design units follows from that rectangle's pixels and the CanvasScaler on the same
+// node (scale 1 without one).
 // Only a canvas with no canvas above it is a root; a nested one is part of its parent's.
 class Canvas : public Component {
 public:
@@ -18,6 +19,7 @@ public:
     int sortOrder = 0;
 
     Vec2 Size() const;          // design units after scaling
+    Vec2 Origin() const;        // its bottom-left corner in the window, in design units
     float ScaleFactor() const;  // window pixels per design unit
     bool IsRoot() const;
 

@@ -29,9 +29,9 @@ Canvas* RootCanvasOn(const Node& node) {
 void RectTransform::Layout() const {
     const Node& node = GetNode();
     if (Canvas* canvas = RootCanvasOn(node)) {
-        // A root canvas is the canvas: its rect is the window in design units.
+        // A root canvas is the canvas: its rect is the window's safe area in design units.
         m_Size = canvas->Size();
-        const Vec2 at = Mul(pivot, m_Size);
+        const Vec2 at = canvas->Origin() + Mul(pivot, m_Size);
         const Vec3 lp = node.LocalPosition();
         if (lp.XY() != at) GetNode().SetLocalPosition({at.x, at.y, lp.z});
         return;

@@ -1,6 +1,8 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
@@ -200,6 +202,28 @@ void UiSystem::SetScreenSize(int width, int height) {
     if (size == m_ScreenSize) return;
     m_ScreenSize = size;
     ++m_ScreenGeneration;
+}
+
+void UiSystem::SetSafeInsets(Insets insets) {
+    auto clean = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; };
+    insets = {clean(insets.top), clean(insets.right), clean(insets.bottom), clean(insets.left)};
+    if (insets == m_Insets) return;
+    m_Insets = insets;
+    ++m_ScreenGeneration;
+}
+
+Rect UiSystem::SafeRect() const {
+    // Insets that would leave less than a tenth of a side are a mistake: that side keeps them
+    // in proportion, so something is always left to lay out into.
+    auto fit = [](float size, float a, float b) {
+        const float most = size * 0.9f;
+        if (a + b <= most) return std::pair{a, b};
+        const float k = most / (a + b);
+        return std::pair{a * k, b * k};
+    };
+    const auto [left, right] = fit(m_ScreenSize.x, m_Insets.left, m_Insets.right);
+    const auto [bottom, top] = fit(m_ScreenSize.y, m_Insets.bottom, m_Insets.top);
+    return {left, bottom, m_ScreenSize.x - left - right, m_ScreenSize.y - bottom - top};
 }
 
 const TextMetrics& UiSystem::Metrics() const { return m_Metrics ? *m_Metrics : TextMetrics::Approximate(); }

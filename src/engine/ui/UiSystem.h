@@ -42,6 +42,13 @@ public:
     // Window size in pixels (the canvases scale to it). 1080 x 1920 until told.
     void SetScreenSize(int width, int height);
     Vec2 ScreenSize() const { return m_ScreenSize; }
+    // The bands along the window's edges that a phone's notch, rounded corners or home
+    // indicator cover, in pixels (none unless told). The root canvases fit into what they
+    // leave, so no screen element lies under them.
+    void SetSafeInsets(Insets insets);
+    Insets SafeInsets() const { return m_Insets; }
+    // The window less the insets, in pixels from the bottom-left (y up, as the UI's points).
+    Rect SafeRect() const;
 
     // Text measuring; the headless approximation until the platform sets one (not owned).
     void SetTextMetrics(const TextMetrics* metrics) { m_Metrics = metrics; }
@@ -82,6 +89,7 @@ private:
 
     World& m_World;
     Vec2 m_ScreenSize{1080.0f, 1920.0f};
+    Insets m_Insets{};
     uint32_t m_ScreenGeneration = 0;
     const TextMetrics* m_Metrics = nullptr;
     std::vector<Ref<Canvas>> m_Canvases;

@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "platform/remote/RemoteAddress.h"
+#include "ui/SafeArea.h"
 #include "ui/Script.h"
 
 namespace sawdust {
@@ -45,11 +46,12 @@ bool ParseSize(std::string_view text, int& w, int& h) {
 
 const char* LaunchUsage() {
     return "usage: sawdust [--data-dir DIR] [--size WxH] [--level PATH] [--moves UDLRZY...] [--remote-config ADDRESS]\n"
-           "              [--no-analytics]\n"
+           "              [--safe-area T,R,B,L] [--no-analytics]\n"
            "       sawdust --screenshot FILE.png [--after SECONDS] [--level PATH] [--moves UDLRZY...]\n"
            "       sawdust --script \"STEP; STEP; ...\" [--screenshot FILE.png [--after SECONDS]]\n"
            "       sawdust --bench-frames N [--check-redraw] [--level PATH] [--moves UDLRZY... | --script \"STEP; ...\"]\n"
            "       sawdust --headless ...\n"
+           "       sawdust --export-progress | --import-progress CODE [--data-dir DIR]\n"
            "       sawdust --version | --help\n"
            "  --data-dir DIR      where progress and settings are kept\n"
            "  --level PATH        play this level file (progress is left alone)\n"
@@ -66,6 +68,8 @@ const char* LaunchUsage() {
            "  --check-redraw      with --bench-frames: compare every frame drawn, the script's too, with the\n"
            "                      same frame repainted whole (redraw_differs counts the pixels over all)\n"
            "  --size WxH          window size in points (540x960; each side 64 to 8192)\n"
+           "  --safe-area T,R,B,L keep bands of these widths (points) along the top, right, bottom and left\n"
+           "                      edges free of the game, as a phone's notch and home indicator need\n"
            "  --remote-config ADDRESS  read the pacing values from this JSON document: a PATH, file:PATH,\n"
            "                      https://HOST/PATH or http://HOST/PATH (else DIR/remote_config.json's\n"
            "                      \"address\", if any)\n"
@@ -76,7 +80,9 @@ const char* LaunchUsage() {
 ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
     ParsedLaunch result;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0) {
+        // Moving progress in or out opens no window either.
+        if (std::strcmp(argv[i], "--headless") == 0 || std::strcmp(argv[i], "--export-progress") == 0 ||
+            std::strcmp(argv[i], "--import-progress") == 0) {
             result.headless = true;
             return result;
         }
@@ -109,7 +115,7 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
         const bool takesValue = arg == "--data-dir" || arg == "--screenshot" || arg == "--after" ||
                                 arg == "--level" || arg == "--moves" || arg == "--bench-frames" ||
                                 arg == "--size" || arg == "--script" || arg == "--screens" ||
-                                arg == "--remote-config";
+                                arg == "--remote-config" || arg == "--safe-area";
         if (!takesValue) return fail("unknown option " + Quoted(arg));
         if (i + 1 >= argc) return fail(arg + " needs a value");
         const std::string value = argv[++i];
@@ -147,6 +153,11 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
             std::string why;
             if (!platform::ParseRemoteAddress(value, &why)) return fail("--remote-config: " + why);
             options.remoteConfig = value;
+        } else if (arg == "--safe-area") {
+            std::string why;
+            const std::optional<engine::Insets> insets = ParseSafeArea(value, why);
+            if (!insets) return fail("--safe-area " + why);
+            options.safeArea = *insets;
         } else if (arg == "--size") {
             if (!ParseSize(value, options.windowWidth, options.windowHeight))
                 return fail("--size wants WIDTHxHEIGHT, each from 64 to 8192, not " + Quoted(value));

@@ -2,6 +2,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/Math.h"
+
 namespace sawdust {
 
 // What the command line asked of the desktop build.
@@ -24,6 +26,7 @@ struct LaunchOptions {
     std::string remoteConfig;    // --remote-config: where the remote configuration is read (empty: the
                                  // data folder's remote_config.json, if any)
     bool analytics = true;       // --no-analytics: no event log in the data folder
+    engine::Insets safeArea{};   // --safe-area T,R,B,L: bands kept free of the game, in points
     int windowWidth = 540;       // --size WxH: window size in points
     int windowHeight = 960;
 

@@ -70,6 +70,8 @@ ScriptedApp::~ScriptedApp() {
     m_Context->Leave();
 }
 
+void ScriptedApp::SetSafeArea(engine::Insets insets) { m_World->Ui().SetSafeInsets(insets); }
+
 void ScriptedApp::Step() {
     if (m_Remote) m_Remote->WaitForFetch();
     m_World->Tick(kFrame);
@@ -122,6 +124,8 @@ std::string ScriptedApp::LayoutJson() const {
     const GameContext::Scope in(*m_Context, m_World.get());
     const float w = static_cast<float>(m_Width), h = static_cast<float>(m_Height);
     std::string out = "\"layout\":{\"window\":" + RectJson(0.0f, 0.0f, w, h);
+    const engine::Rect safe = m_World->Ui().SafeRect();
+    out += ",\"safe\":" + RectJson(safe.x, h - safe.y - safe.h, safe.x + safe.w, h - safe.y);
     const LevelScene& scene = m_App.scene;
     const GameManager* game = scene.game;
     const bool playing = m_App.ui && m_App.ui->pfb_Gameplay && m_App.ui->pfb_Gameplay->IsVisible() && game &&

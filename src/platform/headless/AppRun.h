@@ -53,12 +53,15 @@ public:
     // the exit code (2: the script names what the app has not, 1: it never got there) and
     // `error` says why.
     int Run(std::vector<ScriptStep> steps, std::string& error);
+    // The bands of the simulated screen a phone's notch, corners and home indicator cover, in
+    // pixels: the screens and the board fit into what they leave. None unless told.
+    void SetSafeArea(engine::Insets insets);
     // Runs frames for this many simulated seconds.
     void Advance(double seconds);
 
     // The closing line: the play, the screens shown and each list's current level.
     std::string ResultJson() const;
-    // `"layout":{...}`: the window, and while a level is on screen its play area, the worm's
+    // `"layout":{...}`: the window, its safe area ("safe", the window less the insets), and while a level is on screen its play area, the worm's
     // cells and the wood, as [x, y, w, h] in window points from the top-left (a point is one
     // pixel of this simulated window), and every shown control ("SCREEN/FIELD").
     std::string LayoutJson() const;

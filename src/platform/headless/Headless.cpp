@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "board/LevelData.h"
 #include "engine/Log.h"
 #include "platform/headless/AppRun.h"
 #include "platform/headless/NextMove.h"
+#include "platform/headless/ProgressTool.h"
 #include "platform/headless/Replay.h"
 #include "platform/remote/RemoteAddress.h"
 #include "platform/store/AssetDir.h"
@@ -16,6 +18,7 @@
 #include "platform/store/SystemClock.h"
 #include "services/RemoteConfigManager.h"
 #include "services/Services.h"
+#include "ui/SafeArea.h"
 #include "platform/store/LevelFiles.h"
 
 namespace sawdust {
@@ -27,7 +30,7 @@ using engine::Quoted;
 constexpr const char* kUsage =
     "usage: sawdust --headless --level PATH [--moves STRING] [--next] [--data-dir DIR]\n"
     "       sawdust --headless --script \"STEP; STEP; ...\" [--data-dir DIR] [--size WxH] [--remote-config ADDRESS]\n"
-    "              [--screens DIR] [--no-analytics]\n"
+    "              [--screens DIR] [--safe-area T,R,B,L] [--no-analytics]\n"
     "  plays the level in simulated time, one command of STRING (U, D, L, R; Z undoes, Y redoes) each time\n"
     "  the board is at rest, and prints the outcome as one JSON line. With --data-dir the level\n"
     "  is played in its place in the level pack (its hard and Level fields) as the player's own,\n"
@@ -44,7 +47,10 @@ constexpr const char* kUsage =
     "  --screens DIR reads the screen templates from DIR; one that cannot be used exits with 2.\n"
     "  --next adds what the game's \"Show a move\" knows of the position reached: \"next\" (U, D, L, R\n"
     "  or null), \"remaining\" (fewest moves to a win), \"winnable\" and, when not, \"undo\" (fewest\n"
-    "  undos back to a position that still wins); a search that reaches its limits exits with 3.\n";
+    "  undos back to a position that still wins); a search that reaches its limits exits with 3.\n"
+    "  --safe-area T,R,B,L keeps the bands of those widths (points) along the top, right, bottom\n"
+    "  and left edges free of every control and of the board, as a phone's notch and home\n"
+    "  indicator need; \"safe\" in the layout is what they leave.\n";
 
 constexpr int kMinSide = 64;
 constexpr int kMaxSide = 8192;
@@ -104,10 +110,17 @@ void PrintHeadlessLog(const engine::LogEntry& entry) {
 }
 
 int RunScript(const std::string& text, const std::string& size, const std::string* dataDir, const std::string& remote,
-              const std::string& screens, bool analytics) {
+              const std::string& screens, const std::string& safeArea, bool analytics) {
     int width = 1080, height = 1920;
     if (!size.empty() && !ParseSize(size, width, height))
         return Fail("--size wants WIDTHxHEIGHT, each from 64 to 8192, not " + Quoted(size));
+    engine::Insets insets{};
+    if (!safeArea.empty()) {
+        std::string why;
+        const std::optional<engine::Insets> parsed = ParseSafeArea(safeArea, why);
+        if (!parsed) return Fail("--safe-area " + why);
+        insets = *parsed;
+    }
     ParsedScript parsed = ParseScript(text);
     if (!parsed.error.empty()) return Fail("--script: " + parsed.error);
     LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
@@ -137,6 +150,7 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
             std::fprintf(stderr, "sawdust: a screen cannot be built: %s\n", app.StartError().c_str());
             return 2;
         }
+        app.SetSafeArea(insets);
         // The log lives in the app's world: what is still buffered is written as the world closes.
         if (folder && analytics) platform::EventLog::Create(app.World(), folder->Path());
         // A player's own folder is played on the calendar too (the rate prompt's "later").
@@ -159,7 +173,8 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
 } // namespace
 
 int RunHeadless(int argc, char** argv) {
-    std::string level, moves, dataDir, script, size, remote, screens;
+    if (AsksForProgressTool(argc, argv)) return RunProgressTool(argc, argv);
+    std::string level, moves, dataDir, script, size, remote, screens, safeArea;
     bool dataDirGiven = false, movesGiven = false, scriptGiven = false, analytics = true, next = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -181,7 +196,7 @@ int RunHeadless(int argc, char** argv) {
             continue;
         }
         if (arg == "--level" || arg == "--moves" || arg == "--data-dir" || arg == "--script" || arg == "--size" ||
-            arg == "--remote-config" || arg == "--screens") {
+            arg == "--remote-config" || arg == "--screens" || arg == "--safe-area") {
             if (i + 1 >= argc) return Fail(arg + " needs a value");
             const std::string value = argv[++i];
             if (value.empty() && arg != "--moves") return Fail(arg + " needs a value, not an empty one");
@@ -199,6 +214,7 @@ int RunHeadless(int argc, char** argv) {
              : arg == "--script"  ? script
              : arg == "--size"    ? size
              : arg == "--screens" ? screens
+             : arg == "--safe-area" ? safeArea
                                   : dataDir) = value;
             continue;
         }
@@ -208,9 +224,10 @@ int RunHeadless(int argc, char** argv) {
         if (next) return Fail("--next goes with --level (it asks from the position the moves reach)");
         if (!level.empty() || movesGiven)
             return Fail("--script runs the whole app from its home screen: it takes no --level or --moves (use a moves step)");
-        return RunScript(script, size, dataDirGiven ? &dataDir : nullptr, remote, screens, analytics);
+        return RunScript(script, size, dataDirGiven ? &dataDir : nullptr, remote, screens, safeArea, analytics);
     }
     if (!size.empty()) return Fail("--size goes with --script");
+    if (!safeArea.empty()) return Fail("--safe-area goes with --script (a replay of one level shows no screens)");
     if (!screens.empty()) return Fail("--screens goes with --script (a replay of one level shows no screens)");
     if (!remote.empty()) return Fail("--remote-config goes with --script (a replay of one level shows no ads)");
     if (level.empty()) return Fail("--headless needs --level PATH or --script STEPS");

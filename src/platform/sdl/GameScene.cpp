@@ -13,6 +13,9 @@
 #include "platform/app/BuiltinLevels.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "platform/sdl/Rumble.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/sdl/SdlClipboard.h"
+#endif
 #include "platform/store/AssetDir.h"
 #include "platform/store/SystemClock.h"
 #include "platform/headless/AppRun.h"
@@ -98,6 +101,9 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     // The rate prompt's days are the device's days.
     static platform::SystemClock clock;
     Services::Install(&clock);
+#ifndef __EMSCRIPTEN__
+    Clipboard::Install(&SdlClipboard()); // the page installs its own
+#endif
     // The sound card and the rumble, kept by the window's callbacks below so they go with them,
     // after the scene. They open once the first frame is on screen: opening the device and
     // decoding the music is the slowest part of a start, and the first picture makes no sound.

@@ -139,6 +139,9 @@ struct SdlLibraries {
     }
 };
 
+// The insets the next frame applies, in window points.
+engine::Insets g_SafeAreaPoints{};
+
 class DesktopWindow {
 public:
     DesktopWindow(const LaunchOptions& options, engine::IPreferenceStore& prefs) : m_Options(options), m_Prefs(prefs) {}
@@ -311,10 +314,16 @@ void DesktopWindow::Step(float dt) {
     }
     if (m_BeforeTick) m_BeforeTick(*m_World);
     {
-        // The canvases scale to the drawable's pixels before the frame lays them out.
-        int w = 0, h = 0;
+        // The canvases scale to the drawable's pixels before the frame lays them out, and fit
+        // into what the safe-area insets (in points) leave of them.
+        int w = 0, h = 0, winW = 1, winH = 1;
         SDL_GetRendererOutputSize(m_Renderer, &w, &h);
+        SDL_GetWindowSize(m_Window, &winW, &winH);
         engine::UiSystem::Of(*m_World).SetScreenSize(w, h);
+        const float sx = static_cast<float>(w) / static_cast<float>(std::max(winW, 1));
+        const float sy = static_cast<float>(h) / static_cast<float>(std::max(winH, 1));
+        const engine::Insets in = g_SafeAreaPoints;
+        engine::UiSystem::Of(*m_World).SetSafeInsets({in.top * sy, in.right * sx, in.bottom * sy, in.left * sx});
     }
     m_World->Tick(dt);
 }
@@ -660,7 +669,10 @@ size_t DesktopWindow::RedrawDiffers() {
 
 } // namespace
 
+void SetSafeAreaPoints(engine::Insets insets) { g_SafeAreaPoints = insets; }
+
 int RunWindow(const LaunchOptions& options, const SceneBuilder& buildScene, engine::IPreferenceStore& prefs) {
+    g_SafeAreaPoints = options.safeArea;
     // Touch arrives as finger events; the synthesized mouse copies would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

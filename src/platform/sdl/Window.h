@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Math.h"
 #include "engine/PreferenceStore.h"
 #include "engine/World.h"
 #include "platform/app/LaunchOptions.h"
@@ -43,5 +44,9 @@ using SceneBuilder = std::function<SceneSetup(engine::World& world, const Launch
 // by the caller (the data folder's on the desktop, IndexedDB in a browser), outlives the
 // window; logs go wherever the caller's log sink sends them.
 int RunWindow(const LaunchOptions& options, const SceneBuilder& buildScene, engine::IPreferenceStore& prefs);
+
+// The window's safe-area insets, in window points (the page's CSS pixels in a browser); the
+// window applies them in its next frame. RunWindow starts from the options' --safe-area.
+void SetSafeAreaPoints(engine::Insets insets);
 
 } // namespace sawdust

@@ -48,8 +48,9 @@ foreach(f ArtCrop BuiltinLevels LaunchOptions)
   list(APPEND WEB_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/app/${f}.cpp)
 endforeach()
 # The page's own: its entry point, the player's folder, the preferences in IndexedDB, the
-# canvas's SVG rasterizer, vibration and the remote configuration through fetch().
-foreach(f main DataFolder IndexedDbPreferenceStore RemoteFetcher SvgPictureCanvas Vibration)
+# canvas's SVG rasterizer, vibration, the clipboard and files, and the remote configuration
+# through fetch().
+foreach(f main DataFolder IndexedDbPreferenceStore RemoteFetcher SvgPictureCanvas Vibration WebClipboard)
   list(APPEND WEB_SOURCES ${web_dir}/${f}.cpp)
 endforeach()
 # The remote configuration, read through the page's fetch() (RemoteFetcher.cpp) in place of
@@ -100,11 +101,9 @@ target_link_options(sawdust_web PRIVATE
   "SHELL:--preload-file ${SAWDUST_ASSET_DIR}@/assets"
   "SHELL:--exclude-file *.md"
   "SHELL:--preload-file ${font_stage}@/fonts")
-if(SAWDUST_WEB_AUDIO)
-  target_link_options(sawdust_web PRIVATE "SHELL:--preload-file ${SAWDUST_WEB_AUDIO}@/assets/audio"
-    "SHELL:--exclude-file *.stamp")
-  set_property(TARGET sawdust_web APPEND PROPERTY LINK_DEPENDS ${SAWDUST_WEB_AUDIO}/rendered.stamp)
-elseif(NOT SAWDUST_WEB_UNIT_TESTS)
+# The sounds are not in sawdust.data: the first frame plays none, so they come in a file of
+# their own (sawdust-sounds.pack) that the page fetches once that frame is drawn.
+if(NOT SAWDUST_WEB_AUDIO AND NOT SAWDUST_WEB_UNIT_TESTS)
   message(WARNING "SAWDUST_WEB_AUDIO is not set: the browser build has no sounds")
 endif()
 set_property(TARGET sawdust_web APPEND PROPERTY LINK_DEPENDS ${web_dir}/prelude.js ${web_dir}/library.js)
@@ -132,6 +131,13 @@ endforeach()
 add_custom_command(OUTPUT ${SAWDUST_WEB_SITE}/icon.svg
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/sawdust.svg ${SAWDUST_WEB_SITE}/icon.svg
   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/sawdust.svg)
+if(SAWDUST_WEB_AUDIO)
+  add_custom_command(OUTPUT ${SAWDUST_WEB_SITE}/sawdust-sounds.pack
+    COMMAND ${SAWDUST_NODE} ${web_dir}/pack_sounds.mjs ${SAWDUST_WEB_AUDIO} ${SAWDUST_WEB_SITE}/sawdust-sounds.pack
+    DEPENDS ${web_dir}/pack_sounds.mjs ${SAWDUST_WEB_AUDIO}/rendered.stamp
+    COMMENT "Packing the sounds the page fetches after the first frame")
+  list(APPEND site_outputs ${SAWDUST_WEB_SITE}/sawdust-sounds.pack)
+endif()
 add_custom_target(sawdust_site ALL
   DEPENDS ${site_outputs} ${icon_outputs} ${SAWDUST_WEB_SITE}/icon.svg
   COMMAND ${SAWDUST_NODE} ${web_dir}/finish_site.mjs ${web_dir}/site ${SAWDUST_WEB_SITE}

@@ -4,7 +4,7 @@
 // compressed (brotli and gzip copies beside each file).
 // Usage: node finish_site.mjs SOURCE_SITE_DIR SITE_DIR
 import { createHash } from 'node:crypto';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
@@ -17,6 +17,8 @@ if (!source || !site) {
 // What the worker keeps: the whole game, the page and what installing it needs.
 const CACHED = ['index.html', 'sawdust.js', 'sawdust.wasm', 'sawdust.data', 'manifest.webmanifest', 'icon.svg',
   'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'apple-touch-icon.png'];
+// The sounds, fetched after the first frame, where the build has them.
+if (existsSync(join(site, 'sawdust-sounds.pack'))) CACHED.push('sawdust-sounds.pack');
 // Sent compressed by a server that can: everything that is not already a compressed picture.
 const COMPRESSED = ['index.html', 'sw.js', 'sawdust.js', 'sawdust.wasm', 'sawdust.data', 'manifest.webmanifest', 'icon.svg'];
 const LARGE = ['sawdust.wasm', 'sawdust.data'];

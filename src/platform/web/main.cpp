@@ -23,18 +23,24 @@
 #include "platform/web/IndexedDbPreferenceStore.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "progress/PlayerData.h"
 #include "services/SoundManager.h"
+#include "ui/AdOverlay.h"
 #include "ui/Gameplay.h"
 #include "ui/Home.h"
 #include "ui/Keyboard.h"
 #include "ui/Loading.h"
 #include "ui/MoveHelp.h"
+#include "ui/PlayRoom.h"
 #include "ui/Result.h"
 #include "ui/Script.h"
+#include "ui/Transfer.h"
 #include "ui/UIManager.h"
 #include "worm/WormController.h"
+
+void InstallPageClipboard(); // WebClipboard.cpp
 
 namespace {
 
@@ -47,6 +53,7 @@ EM_JS(int, sawdust_prefers_reduced_motion, (), {
     return typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
 });
 EM_JS(void, sawdust_refused, (const char* message), { Module.sawdustRefused(UTF8ToString(message)); });
+EM_JS(void, sawdust_fetch_sounds, (), { Module.sawdustSounds.fetch(); });
 
 sawdust::LaunchOptions g_Options;
 bool g_SizeGiven = false;
@@ -55,6 +62,7 @@ engine::World* g_World = nullptr;
 std::function<bool()> g_Settled; // the scene's own "at rest, a command may go in"
 std::shared_ptr<IScriptApp> g_Script; // the screens as scripts see them, for the page's tests
 std::string g_State;
+std::function<void(engine::World&)> g_OpenSound; // the scene's own after-first-frame: the sound card
 
 void Console(const engine::LogEntry& entry) {
     const std::string line = std::string("sawdust: [") + engine::ToString(entry.level) + "] " + entry.message;
@@ -109,6 +117,11 @@ EMSCRIPTEN_KEEPALIVE void sawdust_start() {
     const sawdust::SceneBuilder build = [](engine::World& world, const sawdust::LaunchOptions& options) {
         g_World = &world;
         sawdust::SceneSetup setup = sawdust::BuildGameScene(world, options);
+        InstallPageClipboard();
+        // The sound card opens once the page has fetched the sounds, which it starts on after
+        // the first frame: they are no part of the first download.
+        g_OpenSound = std::move(setup.afterFirstFrame);
+        setup.afterFirstFrame = [](engine::World&) { sawdust_fetch_sounds(); };
         g_Settled = setup.settled;
         g_Script = setup.script;
         return setup;
@@ -131,6 +144,14 @@ EMSCRIPTEN_KEEPALIVE void sawdust_set_paused(int paused) {
     }
 }
 
+// The sounds are in /assets/audio (or could not be had: the game then plays without them).
+EMSCRIPTEN_KEEPALIVE void sawdust_sounds_ready() {
+    if (!g_World || !g_OpenSound) return;
+    const std::function<void(engine::World&)> open = std::move(g_OpenSound);
+    g_OpenSound = nullptr;
+    open(*g_World);
+}
+
 // The page's sound has just been let out. Until then the playlist ran on the game's clock with
 // nothing heard, so it starts again from its first track.
 EMSCRIPTEN_KEEPALIVE void sawdust_audio_unlocked() {
@@ -149,6 +170,12 @@ EMSCRIPTEN_KEEPALIVE int sawdust_status() {
     }
     if (GameManager::HasInstance() && GameManager::Instance()->win) status |= 2;
     return status;
+}
+
+// The page's safe-area insets (env(safe-area-inset-*)), in CSS pixels, which are the window's
+// points: read before the game starts and again whenever the viewport turns or changes size.
+EMSCRIPTEN_KEEPALIVE void sawdust_set_safe_area(float top, float right, float bottom, float left) {
+    sawdust::SetSafeAreaPoints({top, right, bottom, left});
 }
 
 // The browser's Back (or a phone's back gesture): what Escape does.
@@ -184,6 +211,9 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
         for (size_t i = 0; i < shown.size(); ++i) out << (i ? "," : "") << Quoted(shown[i]);
         out << ']';
     }
+    if (const UIManager* ui = UIManager::Instance(); ui && ui->pfb_Transfer && ui->pfb_Transfer->IsOpen()) {
+        out << ",\"transfer\":" << Quoted(ui->pfb_Transfer->message->text);
+    }
     if (GameManager::HasInstance() && WormController::HasInstance()) {
         const GameManager* game = GameManager::Instance();
         const WormController* worm = WormController::Instance();
@@ -203,6 +233,42 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
     }
     if (UIManager::HasInstance() && UIManager::Instance()->pfb_Gameplay) {
         if (const MoveHelp* help = UIManager::Instance()->pfb_Gameplay->GetComponent<MoveHelp>()) out << ",\"help\":" << help->StateJson();
+    }
+    out << '}';
+    g_State = out.str();
+    return g_State.c_str();
+}
+
+// Where the game's screens lie, for the page's tests, in canvas pixels from the top-left as
+// [x, y, w, h]: the window, its safe area (the window less the page's insets), the banner when
+// shown and every shown control ("SCREEN/FIELD"). Read-only.
+EMSCRIPTEN_KEEPALIVE const char* sawdust_layout() {
+    if (!g_World || !g_Script) {
+        g_State = "{\"error\":\"the game has not started\"}";
+        return g_State.c_str();
+    }
+    const engine::UiSystem& ui = g_World->Ui();
+    const engine::Vec2 window = ui.ScreenSize();
+    const engine::Rect safe = ui.SafeRect();
+    auto rect = [](float x, float y, float w, float h) {
+        std::ostringstream r;
+        r << '[' << x << ',' << y << ',' << w << ',' << h << ']';
+        return r.str();
+    };
+    std::ostringstream out;
+    out << "{\"window\":" << rect(0, 0, window.x, window.y)
+        << ",\"safe\":" << rect(safe.x, window.y - safe.y - safe.h, safe.w, safe.h);
+    if (AdOverlays::HasInstance()) {
+        const pfb_AdBanner* banner = AdOverlays::Instance()->pfb_AdBanner;
+        if (banner && banner->IsVisible() && banner->strip && banner->strip->ActiveInHierarchy()) {
+            if (const auto* r = banner->strip->GetComponent<engine::RectTransform>()) {
+                const engine::Rect b = WindowRectAtRest(*r, window.y);
+                out << ",\"banner\":" << rect(b.x, b.y, b.w, b.h);
+            }
+        }
+    }
+    if (const auto* app = dynamic_cast<const AppScript*>(g_Script.get())) {
+        out << ",\"controls\":{" << app->ControlsJson(window.y) << '}';
     }
     out << '}';
     g_State = out.str();

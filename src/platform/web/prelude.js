@@ -596,6 +596,153 @@ Module.sawdustPersist = {
   },
 };
 
+// A phone's notch, rounded corners and home indicator: the page is laid out under them
+// (viewport-fit=cover), so the game is told how wide the bands they cover are, in CSS pixels,
+// and keeps its buttons, banner and board out of them. Four hidden probes, each as wide or tall
+// as one env(safe-area-inset-*), read them, and a ResizeObserver on them hears every change
+// (a turn of the phone, a browser's emulation), which no resize event need follow.
+// --sawdust-safe-top (and -right, -bottom, -left) on the page's root stand in for them where
+// a browser cannot emulate a phone's.
+Module.sawdustSafeArea = {
+  SIDES: ['top', 'right', 'bottom', 'left'],
+  probes: null,
+  last: '',
+  insets: [0, 0, 0, 0],
+  read: function () {
+    return this.probes.map((p, i) => Math.max(0, i % 2 === 0 ? p.getBoundingClientRect().height : p.getBoundingClientRect().width));
+  },
+  update: function () {
+    const insets = this.read();
+    const key = insets.join(',');
+    if (key === this.last) return;
+    this.last = key;
+    this.insets = insets;
+    _sawdust_set_safe_area(insets[0], insets[1], insets[2], insets[3]);
+  },
+  listen: function () {
+    this.probes = this.SIDES.map((side, i) => {
+      const p = document.createElement('div');
+      const size = `var(--sawdust-safe-${side},env(safe-area-inset-${side},0px))`;
+      p.style.cssText = 'position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;' +
+        (i % 2 === 0 ? `width:1px;height:${size}` : `height:1px;width:${size}`);
+      document.body.appendChild(p);
+      return p;
+    });
+    const again = () => this.update();
+    if (typeof ResizeObserver === 'function') {
+      const watch = new ResizeObserver(again);
+      this.probes.forEach((p) => watch.observe(p));
+    }
+    window.addEventListener('resize', again);
+    window.addEventListener('orientationchange', again);
+    this.update();
+  },
+};
+
+// The progress code's way out and in: the clipboard, a download and a picked file. Reads answer
+// the game by number (sawdust_clipboard_reply); a browser that will not let the page read its
+// clipboard asks the player to paste the code into a prompt instead.
+Module.sawdustClipboard = {
+  reply: function (id, got, text) {
+    const top = stackSave();
+    try {
+      _sawdust_clipboard_reply(id, got ? 1 : 0, allocateUTF8OnStack(String(text)));
+    } finally {
+      stackRestore(top);
+    }
+  },
+  write: function (text) {
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(text).catch((e) => console.log('clipboard: not copied (' + (e && e.name ? e.name : e) + ')'));
+      return true;
+    }
+    try {
+      const area = document.createElement('textarea');
+      area.value = text;
+      document.body.appendChild(area);
+      area.select();
+      const done = document.execCommand('copy');
+      area.remove();
+      return done;
+    } catch (e) {
+      return false;
+    }
+  },
+  read: function (id) {
+    const ask = (why) => {
+      const text = window.prompt('Paste your progress code here:');
+      if (text) this.reply(id, true, text); else this.reply(id, false, why);
+    };
+    if (navigator.clipboard && navigator.clipboard.readText) {
+      navigator.clipboard.readText().then((text) => (text ? this.reply(id, true, text) : ask('the clipboard is empty')),
+        () => ask('the browser did not let the game read the clipboard'));
+    } else {
+      ask('this browser has no clipboard to read');
+    }
+  },
+  save: function (name, text) {
+    try {
+      const url = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+      const a = document.createElement('a');
+      a.href = url;
+      a.download = name;
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 10000);
+      return true;
+    } catch (e) {
+      return false;
+    }
+  },
+  open: function (id) {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.accept = '.txt,text/plain';
+    input.style.display = 'none';
+    let answered = false;
+    const answer = (got, text) => { if (!answered) { answered = true; input.remove(); this.reply(id, got, text); } };
+    input.addEventListener('change', () => {
+      const file = input.files && input.files[0];
+      if (!file) return answer(false, 'no file was picked');
+      if (file.size > 65536) return answer(false, 'that file is far too large to be a progress code');
+      file.text().then((text) => answer(true, text), () => answer(false, 'the file could not be read'));
+    });
+    input.addEventListener('cancel', () => answer(false, 'no file was picked'));
+    document.body.appendChild(input);
+    input.click();
+  },
+};
+
+// The sounds, written to /assets/audio once the first frame is drawn, where the game's sound
+// card then finds them: from the page's own fetch (Module.fetchSounds, begun beside the game's
+// start and kept in its cache), or from one of our own on a page without it.
+Module.sawdustSounds = {
+  DIR: '/assets/audio',
+  fetch: function () {
+    performance.mark('sawdust-sounds-asked');
+    const get = Module.fetchSounds ? Module.fetchSounds() :
+      fetch('sawdust-sounds.pack').then((r) => { if (!r.ok) throw new Error(r.status + ' ' + r.statusText); return r.arrayBuffer(); });
+    get.then((buffer) => this.unpack(buffer), (e) => console.warn('sawdust: [warning] sounds: not fetched (' + e.message + '); the game plays silently'))
+      .finally(() => {
+        performance.mark('sawdust-sounds-ready');
+        _sawdust_sounds_ready();
+      });
+  },
+  unpack: function (buffer) {
+    const bytes = new Uint8Array(buffer);
+    const length = new DataView(buffer).getUint32(0, true);
+    const index = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + length)));
+    FS.mkdirTree(this.DIR);
+    let at = 4 + length;
+    index.forEach((entry) => {
+      FS.writeFile(this.DIR + '/' + entry[0], bytes.subarray(at, at + entry[1]));
+      at += entry[1];
+    });
+    if (at !== bytes.length) throw new Error('the sound pack is damaged');
+  },
+};
+
 Module.sawdustPrepare = function () {
   // The page's loading screen names the game's own steps once the download is done.
   const stage = (text) => { if (Module.onStage) Module.onStage(text); };
@@ -613,6 +760,7 @@ Module.sawdustPrepare = function () {
       Module.onNotice('Progress cannot be kept in this browser: ' + Module.sawdustPrefs.problem + '.');
     }
     performance.mark('sawdust-prepared');
+    Module.sawdustSafeArea.listen();
     _sawdust_start();
     // The game's own work in each frame, for the benchmarks: the frame loop calls these around
     // it. The last 8192 frames, in a ring that is never reallocated.
@@ -637,7 +785,12 @@ Module.sawdustState = function () {
   s.audio = Module.sawdustAudio.state(); // 'none' without sound output, else the context's state
   s.audioOutput = Module.sawdustOutput.kind; // 'worklet' or 'script-processor' once sound runs
   s.audioFrames = Module.sawdustOutput.produced; // frames the game's mixer has handed over
+  s.safeArea = Module.sawdustSafeArea.insets || [0, 0, 0, 0]; // top, right, bottom, left in CSS pixels
   return s;
+};
+// Where the screens lie: the window, its safe area, the banner and the controls in canvas pixels.
+Module.sawdustLayout = function () {
+  return JSON.parse(UTF8ToString(_sawdust_layout()));
 };
 // Where a finger would touch a control: {x, y, tappable} in canvas pixels, or {error}.
 Module.sawdustControl = function (screen, field) {

@@ -1,5 +1,7 @@
 #include "UiFixture.h"
 
+#include <cmath>
+
 namespace engine::test {
 namespace {
 
@@ -121,6 +123,50 @@ TEST_F(LayoutTest, ScaledAndRotatedNodesHitByTheirTrueShape) {
     const Rect r = Rt(n)->WorldRect();
     EXPECT_NEAR(r.h, 400, 1e-2f);
     EXPECT_NEAR(r.w, 40, 1e-2f);
+}
+
+} // namespace
+} // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+// Safe-area insets move the canvas's edges in: a stretched rect and a corner button follow the
+// inner edges, and a click lands on what is drawn there. Nonsense insets (negative, not a
+// number) count as none; insets that would leave almost nothing keep a tenth of the side.
+TEST_F(LayoutTest, SafeAreaInsetsMoveTheCanvasEdgesIn) {
+    Node* canvas = MakeCanvas("c");
+    Node* full = MakeRect(canvas, "full", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    Node* corner = MakeRect(canvas, "corner", {0, 1}, {0, 1}, {0, 1}, {0, 0}, {100, 100});
+    struct Case {
+        const char* what;
+        Insets insets;
+        Rect safe; // pixels from the bottom-left
+    };
+    const Case cases[] = {
+        {"none", {0, 0, 0, 0}, {0, 0, 1080, 1920}},
+        {"a notch above and an indicator below", {120, 0, 90, 0}, {0, 90, 1080, 1710}},
+        {"bands at the sides", {0, 40, 20, 60}, {60, 20, 980, 1900}},
+        {"nonsense", {-5, std::nanf(""), 0, -1}, {0, 0, 1080, 1920}},
+        {"more than the window", {1000, 0, 1000, 0}, {0, 864, 1080, 192}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ui().SetSafeInsets(c.insets);
+        const Rect safe = Ui().SafeRect();
+        EXPECT_NEAR(safe.x, c.safe.x, 1e-3f);
+        EXPECT_NEAR(safe.y, c.safe.y, 1e-3f);
+        EXPECT_NEAR(safe.w, c.safe.w, 1e-3f);
+        EXPECT_NEAR(safe.h, c.safe.h, 1e-3f);
+        const Rect r = Rt(full)->WorldRect();
+        EXPECT_NEAR(r.x, c.safe.x, 1e-3f);
+        EXPECT_NEAR(r.y, c.safe.y, 1e-3f);
+        EXPECT_NEAR(r.w, c.safe.w, 1e-3f);
+        EXPECT_NEAR(r.h, c.safe.h, 1e-3f);
+        const Vec2 at = Ui().ScreenPointOf(*Rt(corner));
+        EXPECT_NEAR(at.x, c.safe.x + 50, 1e-3f);
+        EXPECT_NEAR(at.y, c.safe.y + c.safe.h - 50, 1e-3f);
+    }
 }
 
 } // namespace

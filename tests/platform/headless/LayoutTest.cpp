@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <optional>
 #include <cmath>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/store/LevelFiles.h"
 #include "progress/PlayerData.h"
 #include "ui/PlayRoom.h"
+#include "ui/SafeArea.h"
 
 namespace {
 
@@ -165,6 +167,7 @@ TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
         Screen{"pfb_Home", "wait 2; tap pfb_Home/btnHard; wait 1"},
         Screen{"pfb_Settings", "wait 2; tap pfb_Home/btnSettings; wait 1"},
         Screen{"pfb_Access", "wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/btnAccess; wait 1"},
+        Screen{"pfb_Transfer", "wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/importProgress; wait 1"},
         Screen{"pfb_Shop", "wait 2; tap pfb_Home/btnShop; wait 1"},
         Screen{"pfb_Result", "wait 2; tap list 0; moves RRR; wait 4"},
         Screen{"pfb_Settings", "wait 2; tap list 0; wait 4; tap pfb_Gameplay/btnSettings; wait 1"},
@@ -225,6 +228,87 @@ TEST(Layout, TheFreeAreaIsTheOneThatHoldsThePlayAreaLargest) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LargestFreeArea({100, 100}, c.obstacles, c.visible), c.want) << c.what;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A phone's notch, corners and home indicator: nothing a finger uses, and no part of the board,
+// lies in the bands they cover, upright or on its side, on each kind of screen.
+TEST(Layout, NothingInteractiveLiesInTheSafeAreaBands) {
+    LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
+    ASSERT_EQ(pack.error, "");
+    struct Phone {
+        int w, h;
+        engine::Insets insets; // top, right, bottom, left
+    };
+    const std::array phones{
+        Phone{390, 844, {47, 0, 34, 0}},  // upright: the notch above, the home indicator below
+        Phone{844, 390, {0, 47, 21, 47}}, // on its side: the notch at one side, the same band mirrored
+        Phone{360, 780, {120, 30, 90, 30}}, // deep bands all round
+    };
+    const std::array scripts{
+        "wait 2",
+        "wait 2; tap list 0; wait 4",
+        "wait 2; tap list 0; wait 4; tap pfb_Gameplay/btnSettings; wait 1",
+        "wait 2; tap list 0; moves RRR; wait 4",
+        "wait 2; tap pfb_Home/btnShop; wait 1",
+    };
+    for (const Phone& phone : phones) {
+        for (const char* script : scripts) {
+            SCOPED_TRACE(std::to_string(phone.w) + "x" + std::to_string(phone.h) + " " + script);
+            engine::MemoryPreferenceStore store;
+            store.SetInt(PrefKey::FirstOpen, 1);
+            ScriptedApp app(pack.normal, pack.hard, &store, phone.w, phone.h);
+            ASSERT_EQ(app.StartError(), "");
+            app.SetSafeArea(phone.insets);
+            const ParsedScript parsed = ParseScript(script);
+            ASSERT_EQ(parsed.error, "");
+            std::string error;
+            ASSERT_EQ(app.Run(parsed.steps, error), 0) << error;
+            const nlohmann::json layout = nlohmann::json::parse(app.ResultJson()).at("layout");
+            const Box safe = Box::Of(layout.at("safe"));
+            EXPECT_TRUE(safe.Same({phone.insets.left, phone.insets.top, phone.w - phone.insets.left - phone.insets.right,
+                                   phone.h - phone.insets.top - phone.insets.bottom}))
+                << Text(safe);
+            size_t seen = 0;
+            for (const auto& [name, rect] : layout.at("controls").items()) {
+                EXPECT_TRUE(Box::Of(rect).Inside(safe)) << name << " " << Text(Box::Of(rect)) << " outside " << Text(safe);
+                ++seen;
+            }
+            EXPECT_GE(seen, 1u) << layout.dump();
+            for (const char* part : {"play", "worm", "board", "banner"}) {
+                if (layout.contains(part)) {
+                    EXPECT_TRUE(Box::Of(layout[part]).Inside(safe)) << part << " " << Text(Box::Of(layout[part]));
+                }
+            }
+        }
+    }
+}
+
+// Written as a phone's page or a test passes them: four widths, nothing else.
+TEST(Layout, SafeAreaTextIsFourWidthsOrAClearRefusal) {
+    struct Case {
+        const char* text;
+        bool good;
+        engine::Insets want{};
+    };
+    const std::array cases{
+        Case{"47,0,34,0", true, {47, 0, 34, 0}}, Case{"0.5,1,2.25,3", true, {0.5f, 1, 2.25f, 3}},
+        Case{"1,2,3", false},  Case{"1,2,3,4,5", false}, Case{"-1,0,0,0", false}, Case{"1,,3,4", false},
+        Case{"1e3,0,0,0", false}, Case{"2000,0,0,0", false}, Case{" 1,2,3,4", false}, Case{"", false},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        const std::optional<engine::Insets> got = ParseSafeArea(c.text, why);
+        EXPECT_EQ(got.has_value(), c.good) << c.text;
+        if (got) {
+            EXPECT_EQ(*got, c.want) << c.text;
+        } else {
+            EXPECT_FALSE(why.empty()) << c.text;
+        }
     }
 }
 
