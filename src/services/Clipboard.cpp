@@ -1,5 +1,6 @@
 #include "services/IClipboard.h"
 
+#include "infra/GameContext.h"
 #include "infra/MonoSingleton.h"
 
 namespace {
@@ -28,20 +29,32 @@ private:
     bool m_Set = false;
 };
 
-MemoryClipboard g_Memory;
-IClipboard* g_Installed = nullptr;
+// Each game has its own: two games in one process never read each other's copies.
+struct Slot {
+    MemoryClipboard memory;
+    IClipboard* installed = nullptr;
+};
 
-// Between tests the clipboard is a fresh, empty one again.
-[[maybe_unused]] const bool kRegistered = [] {
-    SingletonRegistry::Register([] {
-        g_Installed = nullptr;
-        g_Memory.Clear();
-    });
-    return true;
-}();
+Slot& ThisGame() {
+    Slot& slot = GameContext::Local<Slot>();
+    // Between tests the clipboard is a fresh, empty one again.
+    static const bool registered = [] {
+        SingletonRegistry::Register([] {
+            Slot& s = GameContext::Local<Slot>();
+            s.installed = nullptr;
+            s.memory.Clear();
+        });
+        return true;
+    }();
+    (void)registered;
+    return slot;
+}
 
 } // namespace
 
-IClipboard& Clipboard::Get() { return g_Installed ? *g_Installed : g_Memory; }
+IClipboard& Clipboard::Get() {
+    Slot& slot = ThisGame();
+    return slot.installed ? *slot.installed : slot.memory;
+}
 
-void Clipboard::Install(IClipboard* clipboard) { g_Installed = clipboard; }
+void Clipboard::Install(IClipboard* clipboard) { ThisGame().installed = clipboard; }

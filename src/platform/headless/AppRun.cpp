@@ -70,7 +70,7 @@ ScriptedApp::~ScriptedApp() {
     m_Context->Leave();
 }
 
-void ScriptedApp::SetSafeArea(engine::Insets insets) { m_World->Ui().SetSafeInsets(insets); }
+void ScriptedApp::SetSafeArea(engine::Insets insets) { engine::UiSystem::Of(*m_World).SetSafeInsets(insets); }
 
 void ScriptedApp::Step() {
     if (m_Remote) m_Remote->WaitForFetch();
@@ -124,7 +124,7 @@ std::string ScriptedApp::LayoutJson() const {
     const GameContext::Scope in(*m_Context, m_World.get());
     const float w = static_cast<float>(m_Width), h = static_cast<float>(m_Height);
     std::string out = "\"layout\":{\"window\":" + RectJson(0.0f, 0.0f, w, h);
-    const engine::Rect safe = m_World->Ui().SafeRect();
+    const engine::Rect safe = engine::UiSystem::Of(*m_World).SafeRect();
     out += ",\"safe\":" + RectJson(safe.x, h - safe.y - safe.h, safe.x + safe.w, h - safe.y);
     const LevelScene& scene = m_App.scene;
     const GameManager* game = scene.game;

@@ -247,7 +247,7 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_layout() {
         g_State = "{\"error\":\"the game has not started\"}";
         return g_State.c_str();
     }
-    const engine::UiSystem& ui = g_World->Ui();
+    const engine::UiSystem& ui = engine::UiSystem::Of(*g_World);
     const engine::Vec2 window = ui.ScreenSize();
     const engine::Rect safe = ui.SafeRect();
     auto rect = [](float x, float y, float w, float h) {
