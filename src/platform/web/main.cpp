@@ -20,11 +20,13 @@
 #include "platform/sdl/Window.h"
 #include "platform/store/EventLine.h"
 #include "platform/web/IndexedDbPreferenceStore.h"
+#include "platform/web/PageAnnouncer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "progress/PlayerData.h"
 #include "services/SoundManager.h"
+#include "ui/Announcer.h"
 #include "ui/Home.h"
 #include "ui/Keyboard.h"
 #include "ui/Loading.h"
@@ -104,6 +106,8 @@ EMSCRIPTEN_KEEPALIVE void sawdust_start() {
         sawdust::SceneSetup setup = sawdust::BuildGameScene(world, options);
         g_Settled = setup.settled;
         g_Script = setup.script;
+        static platform::PageAnnouncer live; // lives as long as the page
+        if (Announcer* announcer = world.FindObjectOfType<Announcer>()) announcer->SetOutput(&live);
         return setup;
     };
     const int code = sawdust::RunWindow(g_Options, build, *g_Prefs);
