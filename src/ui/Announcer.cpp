@@ -121,6 +121,12 @@ void Announcer::OnLevelStarted() {
 
 void Announcer::OnCommand(Sent sent, rules::Reply reply) {
     if (reply == rules::Reply::Closed) return; // nothing happened: a gate was closed
+    // A command taken while the last one's wood still falls: the last one is said as it
+    // stands, so that no command goes unsaid.
+    if (m_Now.open) {
+        Compose();
+        Say(m_Sentence);
+    }
     m_Now = {};
     m_Now.open = true;
     switch (reply) {

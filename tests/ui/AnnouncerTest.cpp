@@ -119,6 +119,26 @@ TEST_F(Announcing, EachCommandIsOneSentenceOnceItHasComeToRest) {
     }
 }
 
+// Wood may still fall when the worm takes its next command. That short window is hard to hit
+// from the pad, so the rules' side is played to the announcer as the worm would.
+TEST_F(Announcing, ACommandTakenBeforeTheLastHasComeToRestSaysTheLastOneFirst) {
+    Play({4, 1, {{4, 1}}});
+    const sawdust::rules::Level& level = app.scene.game->CurrentLevelConfig->LevelData.Rules();
+    const sawdust::rules::Play falling = sawdust::rules::Play::NewLevel(level); // work still due
+    const sawdust::rules::Play resting(level, sawdust::rules::State{});
+    ASSERT_FALSE(falling.AtRest());
+    ASSERT_TRUE(resting.AtRest());
+    Announcer& a = *app.announcer;
+    a.OnCommand(IRulesWatcher::Sent::Move, sawdust::rules::Reply::Stepped);
+    a.OnRulesEvent({0, sawdust::rules::EventKind::GroupStep, 0});
+    a.OnShown(falling);
+    EXPECT_EQ(heard.said.size(), 1u); // not yet at rest: nothing said
+    a.OnCommand(IRulesWatcher::Sent::Undo, sawdust::rules::Reply::Undone);
+    EXPECT_EQ(heard.said.back(), "moved right and wood fell");
+    a.OnShown(resting);
+    EXPECT_EQ(heard.said, (std::vector<std::string>{"Level 0", "moved right and wood fell", "undone"}));
+}
+
 TEST_F(Announcing, TheLevelIsCountedAsItsCaptionCountsIt) {
     Play({4, 1, {{4, 1}}}, 2);
     EXPECT_EQ(heard.said, std::vector<std::string>{"Level 2"});
