@@ -10,6 +10,7 @@
 #include "services/LocalMediation.h"
 #include "ui/AdManager.h"
 #include "ui/AdOverlay.h"
+#include "ui/Announcer.h"
 #include "progress/ConfigController.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Gameplay.h"
@@ -34,6 +35,8 @@ App BuildApp(World& world, std::vector<LevelConfig> normal, std::vector<LevelCon
         app.ads = AdMediationManager::Create(world, *app.adSdk, *options.ads);
         app.ads->GetNode().AddComponent<AdManagerAds>();
     }
+    app.announcer = world.CreateNode("Announcer")->AddComponent<Announcer>();
+    if (app.scene.worm) app.scene.worm->SetWatcher(app.announcer);
     App* out = &app;
     app.facade->InitializeScreens = [&world, loader, out]() -> std::string {
         auto* ui = world.CreateNode("UIManager")->AddComponent<UIManager>();

@@ -14,6 +14,7 @@ class UIManager;
 class LocalMediation;
 class AdMediationManager;
 class AdOverlays;
+class Announcer;
 
 // The whole app in one world: the level scene, the facade and the screens. Free of any
 // platform, so the window, the headless runner and the tests build the same app.
@@ -34,6 +35,7 @@ struct App {
     LocalMediation* adSdk = nullptr;
     AdMediationManager* ads = nullptr;
     AdOverlays* adOverlays = nullptr;
+    Announcer* announcer = nullptr; // says what happens, for a screen reader
     std::string error; // not empty: a screen template is missing or malformed; nothing runs
 };
 

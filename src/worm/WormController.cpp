@@ -112,6 +112,7 @@ void WormController::StartLevel(const rules::Level& level) {
     m_Play->SetLog(&m_Log);
     waitingToMove = m_Play->Waiting();
     CanMove = m_Play->CanMove();
+    if (IRulesWatcher* watcher = m_Watcher.Get()) watcher->OnLevelStarted();
     Wake();
 }
 
@@ -171,8 +172,13 @@ void WormController::Show() {
     if (m_Log.Dropped() > 0) engine::Log::Error("the rules logged more events at once than the scene keeps");
     bool skipWin = false;
     // Handlers never call the rules, so the log holds still while it is read.
-    for (const rules::Event& e : m_Log) ShowEvent(e, skipWin);
+    IRulesWatcher* watcher = m_Watcher.Get();
+    for (const rules::Event& e : m_Log) {
+        ShowEvent(e, skipWin);
+        if (watcher) watcher->OnRulesEvent(e);
+    }
     m_Log.Clear();
+    if (watcher) watcher->OnShown(*m_Play);
     CanMove = m_Play->CanMove();
     waitingToMove = m_Play->Waiting();
     Wake();
@@ -243,7 +249,8 @@ void WormController::Move(MOVE_DIRECTION _Direction) {
     if (!TakeSceneState()) return;
     CatchUp();
     m_StepFrom = m_Play->Current().worm;
-    m_Play->Submit(command);
+    const rules::Reply reply = m_Play->Submit(command);
+    if (IRulesWatcher* watcher = m_Watcher.Get()) watcher->OnCommand(IRulesWatcher::Sent::Move, reply);
     Show();
 }
 
@@ -411,14 +418,16 @@ void WormController::UndoMovement() {
     // be put where the history has them, and it would show on cells it does not stand on.
     if (waitingToMove || !m_Play) return;
     CatchUp();
-    m_Play->Submit(rules::Command::Undo);
+    const rules::Reply reply = m_Play->Submit(rules::Command::Undo);
+    if (IRulesWatcher* watcher = m_Watcher.Get()) watcher->OnCommand(IRulesWatcher::Sent::Undo, reply);
     Show();
 }
 
 void WormController::RedoMovement() {
     if (waitingToMove || !CanRedo()) return;
     CatchUp();
-    m_Play->Redo();
+    const rules::Reply reply = m_Play->Redo();
+    if (IRulesWatcher* watcher = m_Watcher.Get()) watcher->OnCommand(IRulesWatcher::Sent::Redo, reply);
     Show();
     // What the redone board left hanging falls now.
     m_Play->Advance(m_Play->Now());

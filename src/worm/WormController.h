@@ -14,6 +14,7 @@
 #include "rules/Play.h"
 #include "rules/Timing.h"
 #include "worm/ILevelGate.h"
+#include "worm/IRulesWatcher.h"
 
 class RawBlock;
 class RawBlockManager;
@@ -139,6 +140,8 @@ public:
     // The level the worm plays in (not owned; it may go first at teardown). Without one the
     // worm moves ungated.
     void SetLevel(ILevelGate* level) { m_Level = InterfaceRef<ILevelGate>(level); }
+    // Who follows the rules' commands and events (not owned; none: nobody).
+    void SetWatcher(IRulesWatcher* watcher) { m_Watcher = InterfaceRef<IRulesWatcher>(watcher); }
 
 protected:
     void Start() override { Capture(); }
@@ -181,4 +184,5 @@ private:
     sawdust::rules::Worm m_StepFrom; // the worm before the command being shown
     bool m_Captured = false;
     InterfaceRef<ILevelGate> m_Level;
+    InterfaceRef<IRulesWatcher> m_Watcher;
 };

@@ -16,6 +16,7 @@
 #include "ui/UIManager.h"
 #include "platform/app/View.h"
 #include "platform/headless/Replay.h"
+#include "platform/headless/SpokenJson.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "platform/store/AssetDir.h"
 #include "platform/files/RegularFile.h"
@@ -171,7 +172,7 @@ std::string ScriptedApp::LayoutJson() const {
 std::string ScriptedApp::ResultJson() const {
     const GameContext::Scope in(*m_Context, m_World.get());
     return "{" + PlayJsonFields(m_App.scene, m_Commands, m_World->UnscaledTime()) + "," + m_Target->StateJson() + "," +
-           LayoutJson() + "}";
+           LayoutJson() + "," + AnnouncedJson(m_App.announcer) + "," + TextsJson(m_World->BuildDrawList()) + "}";
 }
 
 } // namespace sawdust

@@ -21,6 +21,7 @@
 #include "platform/sdl/Window.h"
 #include "platform/store/EventLine.h"
 #include "platform/web/IndexedDbPreferenceStore.h"
+#include "platform/web/PageAnnouncer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -28,6 +29,7 @@
 #include "progress/PlayerData.h"
 #include "services/SoundManager.h"
 #include "ui/AdOverlay.h"
+#include "ui/Announcer.h"
 #include "ui/Gameplay.h"
 #include "ui/Home.h"
 #include "ui/Keyboard.h"
@@ -124,6 +126,8 @@ EMSCRIPTEN_KEEPALIVE void sawdust_start() {
         setup.afterFirstFrame = [](engine::World&) { sawdust_fetch_sounds(); };
         g_Settled = setup.settled;
         g_Script = setup.script;
+        static platform::PageAnnouncer live; // lives as long as the page
+        if (Announcer* announcer = world.FindObjectOfType<Announcer>()) announcer->SetOutput(&live);
         return setup;
     };
     const int code = sawdust::RunWindow(g_Options, build, *g_Prefs);

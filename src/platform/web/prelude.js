@@ -9,6 +9,11 @@ Module.sawdustRefused = function (message) {
   else console.error(message);
 };
 
+// A sentence for the screen reader: the page puts it in its live region.
+Module.sawdustAnnounce = function (text) {
+  if (Module.onAnnounce) Module.onAnnounce(text);
+};
+
 // --- Art: every assets/art/*.svg decoded into an image before the game starts. ---------------
 Module.sawdustArt = {
   images: [],
