@@ -46,7 +46,7 @@ protected:
         prefs.SetInt(PrefKey::FirstOpen, 1);
         prefs.SetInt(PrefKey::CurrentLevel, level);
         world->SetPrefs(&prefs);
-        world->Ui().SetScreenSize(1080, 1920);
+        engine::UiSystem::Of(*world).SetScreenSize(1080, 1920);
         app = BuildApp(*world, make(false), make(true),
                        {std::string(SAWDUST_ASSET_DIR) + "/screens", std::nullopt, platform::RegularFileReader()});
         ASSERT_EQ(app.error, "");
