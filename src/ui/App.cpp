@@ -11,6 +11,7 @@
 #include "ui/AdManager.h"
 #include "ui/AdOverlay.h"
 #include "ui/Announcer.h"
+#include "ui/Focus.h"
 #include "progress/ConfigController.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Gameplay.h"
@@ -55,6 +56,10 @@ App BuildApp(World& world, std::vector<LevelConfig> normal, std::vector<LevelCon
     if (app.error.empty() && app.ui && app.ui->pfb_Gameplay) {
         InstallSwipes(*app.ui->pfb_Gameplay);
         InstallKeys(world);
+        if (FocusControl* focus = FocusControl::Of(world); focus && app.announcer) {
+            Announcer* announcer = app.announcer;
+            focus->SetOnFocus([announcer](const std::string& name) { announcer->AnnounceFocus(name); });
+        }
     }
     // Where there is nothing to quit (a browser tab), there is no exit button.
     if (app.error.empty() && !options.canQuit && app.ui && app.ui->pfb_Home && app.ui->pfb_Home->btnExit) {

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -207,6 +208,17 @@ void FocusControl::Place() {
     m_Ring->SetActive(true);
 }
 
+std::string FocusControl::SpokenName(Node& node) {
+    for (const engine::Text* text : node.GetComponentsInChildren<engine::Text>(false))
+        if (!text->text.empty()) return text->text;
+    // An icon: the template's name for it ("Button" nodes go by their holder's).
+    const Node* named = &node;
+    if (named->Name() == "Button" && named->Parent()) named = named->Parent();
+    std::string name = named->Name();
+    if (name.rfind("btn", 0) == 0) name.erase(0, 3);
+    return name;
+}
+
 void FocusControl::Update() {
     const Input& input = GetWorld().GetInput();
     // A finger or the mouse: the ring goes, and stays gone until keys walk again.
@@ -243,8 +255,10 @@ void FocusControl::Update() {
         }
     }
     if (walked) {
+        const Node* before = m_Shown ? m_Focused : nullptr;
         Move(step);
         m_Shown = m_Focused != nullptr;
+        if (m_OnFocus && m_Focused && m_Focused != before) m_OnFocus(SpokenName(*m_Focused));
     } else if (m_Shown && m_Focused && !Reachable(*m_Focused)) {
         // Its control went (a panel closed, a screen changed): the ring waits for the next walk.
         m_Shown = false;

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/Math.h"
@@ -22,6 +24,10 @@ public:
     // The control with the ring, or null.
     engine::Node* Focused() const { return m_Shown ? m_Focused : nullptr; }
     static FocusControl* Of(engine::World& world);
+    // Told the name of each control the ring walks to (a screen reader says it).
+    void SetOnFocus(std::function<void(const std::string&)> onFocus) { m_OnFocus = std::move(onFocus); }
+    // What a control is called aloud: its first shown text, else its template name.
+    static std::string SpokenName(engine::Node& node);
 
 protected:
     void Awake() override;
@@ -43,4 +49,5 @@ private:
     bool m_Shown = false;
     engine::Node* m_Ring = nullptr;
     engine::Image* m_RingImage = nullptr;
+    std::function<void(const std::string&)> m_OnFocus;
 };

@@ -58,6 +58,19 @@ protected:
     std::unique_ptr<ScriptedApp> app;
 };
 
+// Each control the ring walks to is said aloud by its name, once per walk: a screen reader
+// player hears where the ring went. A mouse player's clicks say nothing.
+TEST_F(Focus, EachControlTheRingWalksToIsSaidByName) {
+    Play("wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/btnBack; wait 1");
+    const size_t before = Result().at("announced").size();
+    Play("key Tab; key Tab; key Tab");
+    const nlohmann::json said = Result().at("announced");
+    ASSERT_EQ(said.size(), before + 3) << said.dump();
+    for (size_t i = before; i < said.size(); ++i) EXPECT_FALSE(said[i].get<std::string>().empty());
+    EXPECT_NE(said[before], said[before + 1]) << said.dump();
+    EXPECT_EQ(said[before + 2], FocusControl::SpokenName(*Ring().Focused())) << said.dump();
+}
+
 // The first Tab shows the ring where the walk starts, each next Tab moves it in reading
 // order (the home's top row: exit, shop, settings), and Enter presses what it is on.
 TEST_F(Focus, TabWalksTheControlsInReadingOrderAndEnterPressesTheFocusedOne) {
