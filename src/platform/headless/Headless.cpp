@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "board/LevelCode.h"
 #include "board/LevelData.h"
 #include "engine/Log.h"
 #include "platform/headless/AppRun.h"
@@ -25,6 +26,7 @@ using engine::Quoted;
 
 constexpr const char* kUsage =
     "usage: sawdust --headless --level PATH [--moves STRING] [--data-dir DIR]\n"
+    "       sawdust --headless --level-code CODE [--moves STRING]\n"
     "       sawdust --headless --script \"STEP; STEP; ...\" [--data-dir DIR] [--size WxH] [--remote-config ADDRESS]\n"
     "              [--screens DIR] [--no-analytics]\n"
     "  plays the level in simulated time, one command of STRING (U, D, L, R; Z undoes, Y redoes) each time\n"
@@ -40,7 +42,8 @@ constexpr const char* kUsage =
     "  https://HOST/PATH or http://HOST/PATH; else DIR/remote_config.json's \"address\") reads the pacing\n"
     "  values from a JSON document, and its progress goes to stderr. With --data-dir the game's\n"
     "  events go to DIR/events.jsonl, one JSON object a line, unless --no-analytics is given.\n"
-    "  --screens DIR reads the screen templates from DIR; one that cannot be used exits with 2.\n";
+    "  --screens DIR reads the screen templates from DIR; one that cannot be used exits with 2.\n"
+    "  --level-code plays the level of a code, proven first; a code that cannot be read or won exits with 2.\n";
 
 constexpr int kMinSide = 64;
 constexpr int kMaxSide = 8192;
@@ -154,7 +157,7 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
 } // namespace
 
 int RunHeadless(int argc, char** argv) {
-    std::string level, moves, dataDir, script, size, remote, screens;
+    std::string level, levelCode, moves, dataDir, script, size, remote, screens;
     bool dataDirGiven = false, movesGiven = false, scriptGiven = false, analytics = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -171,7 +174,7 @@ int RunHeadless(int argc, char** argv) {
             analytics = false;
             continue;
         }
-        if (arg == "--level" || arg == "--moves" || arg == "--data-dir" || arg == "--script" || arg == "--size" ||
+        if (arg == "--level" || arg == "--level-code" || arg == "--moves" || arg == "--data-dir" || arg == "--script" || arg == "--size" ||
             arg == "--remote-config" || arg == "--screens") {
             if (i + 1 >= argc) return Fail(arg + " needs a value");
             const std::string value = argv[++i];
@@ -185,7 +188,8 @@ int RunHeadless(int argc, char** argv) {
                 remote = value;
                 continue;
             }
-            (arg == "--level"     ? level
+            (arg == "--level"        ? level
+             : arg == "--level-code" ? levelCode
              : arg == "--moves"   ? moves
              : arg == "--script"  ? script
              : arg == "--size"    ? size
@@ -196,14 +200,17 @@ int RunHeadless(int argc, char** argv) {
         return Fail("unknown option " + Quoted(arg) + " for --headless");
     }
     if (scriptGiven) {
-        if (!level.empty() || movesGiven)
+        if (!level.empty() || !levelCode.empty() || movesGiven)
             return Fail("--script runs the whole app from its home screen: it takes no --level or --moves (use a moves step)");
         return RunScript(script, size, dataDirGiven ? &dataDir : nullptr, remote, screens, analytics);
     }
     if (!size.empty()) return Fail("--size goes with --script");
     if (!screens.empty()) return Fail("--screens goes with --script (a replay of one level shows no screens)");
     if (!remote.empty()) return Fail("--remote-config goes with --script (a replay of one level shows no ads)");
-    if (level.empty()) return Fail("--headless needs --level PATH or --script STEPS");
+    if (!level.empty() && !levelCode.empty()) return Fail("--level and --level-code do not mix");
+    if (!levelCode.empty() && dataDirGiven)
+        return Fail("--level-code plays a level outside the pack: --data-dir has nothing to mark");
+    if (level.empty() && levelCode.empty()) return Fail("--headless needs --level PATH, --level-code CODE or --script STEPS");
     int position = 0;
     for (size_t i = 0; i < moves.size(); i += engine::Utf8Length(moves, i)) {
         ++position; // counted in characters, as the player typed them
@@ -211,6 +218,16 @@ int RunHeadless(int argc, char** argv) {
             return Fail("--moves: " + Quoted(moves.substr(i, engine::Utf8Length(moves, i))) + " at position " +
                         std::to_string(position) + " is not a command (use U, D, L, R, Z to undo or Y to redo)");
         }
+    }
+    if (!levelCode.empty()) {
+        const LevelLoad code = DecodeLevelCode(levelCode);
+        if (!code) {
+            // The command line was right; the code is not: its fault alone, without the usage.
+            std::fprintf(stderr, "sawdust: %s\n", code.error.c_str());
+            return 2;
+        }
+        GameReplay replay(*code.level);
+        return Play(replay, moves);
     }
     const LevelLoad loaded = LoadLevelFile(level);
     if (!loaded) return Fail(loaded.error);

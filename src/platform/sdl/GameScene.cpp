@@ -54,8 +54,13 @@ struct OwnedAppScript : AppScript {
 SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     SceneSetup setup;
     std::vector<LevelConfig> normal, hard;
-    const bool singleLevel = !options.levelPath.empty();
-    if (singleLevel) {
+    const bool singleLevel = !options.levelPath.empty() || options.codeLevel;
+    if (options.codeLevel) {
+        normal = hard = {*options.codeLevel};
+        // A level from a code is nobody's progress either.
+        world.SetPrefs(nullptr);
+        Log::Info("game: playing the level of code " + options.levelCode);
+    } else if (singleLevel) {
         LevelLoad loaded = LoadLevelFile(options.levelPath);
         if (!loaded) {
             setup.error = "--level: " + loaded.error;
