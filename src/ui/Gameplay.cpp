@@ -15,6 +15,7 @@
 #include "services/Services.h"
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
+#include "ui/EditorPlay.h"
 #include "ui/GameplayButton.h"
 #include "ui/Home.h"
 #include "ui/LevelList.h"
@@ -184,6 +185,11 @@ void pfb_Gameplay::OnShop() {
 void pfb_Gameplay::OnHome() {
     UIManager* ui = UIManager::Instance();
     if (!ui) return;
+    // A level of the player's own goes back to where it was opened.
+    if (PlayingOwnLevel()) {
+        ReturnFromOwnLevel();
+        return;
+    }
     ui->DeactivateAllPopup();
     SetInteractable(false);
     if (ui->pfb_Loading) {

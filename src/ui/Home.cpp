@@ -13,6 +13,7 @@
 #include "progress/PlayerData.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
+#include "ui/Editor.h"
 #include "ui/LevelList.h"
 #include "ui/Panels.h"
 #include "ui/UIManager.h"
@@ -28,6 +29,7 @@ void pfb_Home::Bind(pfb_Home& s, TemplateFields& f) {
     s.BindControl(f, "grabHand", s.grabHand);
     s.BindControl(f, "btnSettings", s.btnSettings);
     s.BindControl(f, "btnExit", s.btnExit);
+    s.BindControl(f, "btnEditor", s.btnEditor);
     s.BindControl(f, "btnShop", s.btnShop);
     s.BindControl(f, "btnNormal", s.btnNormal);
     s.BindControl(f, "btnHard", s.btnHard);
@@ -68,6 +70,7 @@ void pfb_Home::AddHandClips() {
 void pfb_Home::Start() {
     btnSettings->Callback.AddListener([this] { OnSettings(); });
     btnExit->Callback.AddListener([this] { OnExit(); });
+    btnEditor->Callback.AddListener([this] { OnEditor(); });
     btnNormal->Callback.AddListener([this] { OnNormal(); });
     btnHard->Callback.AddListener([this] { OnHard(); });
     btnShop->Callback.AddListener([this] { OnShop(); });
@@ -92,6 +95,10 @@ void pfb_Home::OnExit() {
     UIManager* ui = UIManager::Instance();
     if (!ui || !ui->pfb_Confirm) return;
     ui->pfb_Confirm->Ask("Quit Sawdust?", "Quit", "Cancel", [&world] { world.Quit(); });
+}
+
+void pfb_Home::OnEditor() {
+    if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Editor) ui->pfb_Editor->Open();
 }
 
 void pfb_Home::OnShop() {

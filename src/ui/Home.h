@@ -24,6 +24,7 @@ public:
     HandGrab* grabHand = nullptr;
     ButtonEffect* btnSettings = nullptr;
     ButtonEffect* btnExit = nullptr;
+    ButtonEffect* btnEditor = nullptr;
     ButtonEffect* btnShop = nullptr;
     ButtonEffect* btnNormal = nullptr;
     ButtonEffect* btnHard = nullptr;
@@ -31,6 +32,7 @@ public:
 
     void OnSettings();
     void OnExit();
+    void OnEditor();
     void OnShop();
     void OnNormal();
     void OnHard();

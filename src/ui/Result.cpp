@@ -8,6 +8,7 @@
 #include "services/Services.h"
 #include "engine/ui/Text.h"
 #include "ui/ButtonEffect.h"
+#include "ui/EditorPlay.h"
 #include "ui/Gameplay.h"
 #include "ui/UIManager.h"
 
@@ -74,6 +75,13 @@ void pfb_Result::OnNext() {
     GameManager* game = GameManager::Instance();
     ::PlayerData* data = Facade::Data();
     if (!game || !data) return;
+    // A level of the player's own has no next: back to where it was opened.
+    if (game->ownLevel) {
+        btnHome->Uninteractable();
+        HideNext();
+        ReturnFromOwnLevel();
+        return;
+    }
     {
         // The next index and what building the level writes are kept together.
         const engine::PreferenceGroup group(data->Store());

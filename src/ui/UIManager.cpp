@@ -4,6 +4,7 @@
 #include "engine/ui/Template.h"
 #include "flow/Facade.h"
 #include "progress/PlayerData.h"
+#include "ui/Editor.h"
 #include "ui/Gameplay.h"
 #include "ui/Confirm.h"
 #include "ui/Home.h"
