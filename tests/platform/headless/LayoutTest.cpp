@@ -152,6 +152,10 @@ TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
         Screen{"pfb_Settings", "wait 2; tap list 0; wait 4; tap pfb_Gameplay/btnSettings; wait 1"},
         Screen{"pfb_AdReward", "wait 2; tap pfb_Home/btnShop; wait 1; tap pfb_Shop/hint_Ads; wait 6.2"},
         Screen{"pfb_RateGame", "wait 2; tap list 0; moves RRR; tap pfb_Result/btnNext; wait 2.5", false, 21},
+        // The editor, its board among its controls: fresh, and grown to its largest board.
+        Screen{"pfb_Editor", "wait 2; tap pfb_Home/btnEditor; wait 1"},
+        Screen{"pfb_Editor", "wait 2; tap pfb_Home/btnEditor; wait 1; tap pfb_Editor/btnWidthMore; tap pfb_Editor/btnWidthMore; "
+                             "tap pfb_Editor/btnWidthMore; tap pfb_Editor/btnWidthMore; tap pfb_Editor/btnHeightMore; wait 0.5"},
     };
     for (const Shape& shape : kShapes) {
         for (const Screen& screen : screens) {
