@@ -11,6 +11,7 @@
 #include "ui/Confirm.h"
 #include "ui/EditorPlay.h"
 #include "ui/Home.h"
+#include "ui/MyLevelsList.h"
 #include "ui/UIManager.h"
 
 using namespace engine;
@@ -253,6 +254,7 @@ void pfb_Editor::OnBack() {
     ui->isHome = true;
     ui->pfb_Home->ActiveNormalPopup(true);
     ui->pfb_Home->SetInteractable(true);
+    if (ui->pfb_Home->mine && ui->pfb_MyLevels) ui->pfb_MyLevels->Show(true);
 }
 
 void pfb_Editor::BeginStroke(int x, int y) {

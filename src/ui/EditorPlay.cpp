@@ -12,6 +12,7 @@
 #include "ui/Gameplay.h"
 #include "ui/Home.h"
 #include "ui/LevelList.h"
+#include "ui/MyLevelsList.h"
 #include "ui/Loading.h"
 #include "ui/UIManager.h"
 
@@ -41,6 +42,7 @@ void PlayOwnLevel(const LevelConfig& level, OwnLevelReturn back, int myLevelsInd
                          if (!manager || !g) return;
                          if (manager->pfb_Home) manager->pfb_Home->ActiveNormalPopup(false);
                          if (manager->pfb_Editor) manager->pfb_Editor->ActiveNormalPopup(false);
+                         if (manager->pfb_MyLevels) manager->pfb_MyLevels->ActiveNormalPopup(false);
                          manager->isHome = false;
                          if (manager->pfb_Gameplay) {
                              manager->pfb_Gameplay->ActiveNormalPopup(true);
@@ -81,6 +83,7 @@ void ReturnFromOwnLevel() {
                          if (!manager->pfb_Home) return;
                          manager->pfb_Home->ActiveNormalPopup(true);
                          manager->pfb_Home->SetInteractable(true);
+                         if (manager->pfb_Home->mine && manager->pfb_MyLevels) manager->pfb_MyLevels->Show(true);
                      })
         .SetLink(&ui->GetNode());
 }

@@ -15,6 +15,7 @@
 #include "ui/Confirm.h"
 #include "ui/Editor.h"
 #include "ui/LevelList.h"
+#include "ui/MyLevelsList.h"
 #include "ui/Panels.h"
 #include "ui/UIManager.h"
 
@@ -33,6 +34,7 @@ void pfb_Home::Bind(pfb_Home& s, TemplateFields& f) {
     s.BindControl(f, "btnShop", s.btnShop);
     s.BindControl(f, "btnNormal", s.btnNormal);
     s.BindControl(f, "btnHard", s.btnHard);
+    s.BindControl(f, "btnMine", s.btnMine);
     s.BindControl(f, "appleCount", s.appleCount);
 }
 
@@ -73,6 +75,7 @@ void pfb_Home::Start() {
     btnEditor->Callback.AddListener([this] { OnEditor(); });
     btnNormal->Callback.AddListener([this] { OnNormal(); });
     btnHard->Callback.AddListener([this] { OnHard(); });
+    btnMine->Callback.AddListener([this] { OnMine(); });
     btnShop->Callback.AddListener([this] { OnShop(); });
     UpdateAppleCount();
     if (GameManager* game = GameManager::Instance(); game && game->hard) {
@@ -105,9 +108,30 @@ void pfb_Home::OnShop() {
     if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Shop) ui->pfb_Shop->OnShop();
 }
 
-void pfb_Home::OnNormal() {
-    if (!hard) return;
+// My levels stand in the list's place while their tab is chosen.
+static void ShowMine(pfb_Home& home, bool show) {
+    home.mine = show;
+    if (home.MenuZone) home.MenuZone->GetNode().SetActive(!show);
+    if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_MyLevels) ui->pfb_MyLevels->Show(show);
+}
+
+void pfb_Home::OnMine() {
+    if (mine) return;
     if (grabHand) grabHand->GetNode().SetActive(false);
+    ShowMine(*this, true);
+    Change();
+}
+
+void pfb_Home::OnNormal() {
+    if (!hard && !mine) return;
+    if (grabHand) grabHand->GetNode().SetActive(false);
+    if (mine) {
+        ShowMine(*this, false);
+        if (!hard) {
+            Change();
+            return;
+        }
+    }
     hard = false;
     Change();
     MenuZone->ChangeToNormal();
@@ -115,8 +139,15 @@ void pfb_Home::OnNormal() {
 }
 
 void pfb_Home::OnHard() {
-    if (hard) return;
+    if (hard && !mine) return;
     if (grabHand) grabHand->GetNode().SetActive(false);
+    if (mine) {
+        ShowMine(*this, false);
+        if (hard) {
+            Change();
+            return;
+        }
+    }
     hard = true;
     Change();
     MenuZone->ChangeToHard();
@@ -131,8 +162,9 @@ void pfb_Home::Change() {
         }
         if (tab->btnImage) tab->btnImage->color = selected ? Color::White() : kGrey;
     };
-    look(btnNormal, !hard);
-    look(btnHard, hard);
+    look(btnNormal, !hard && !mine);
+    look(btnHard, hard && !mine);
+    if (btnMine) look(btnMine, mine);
 }
 
 void pfb_Home::UpdateAppleCount() {

@@ -20,6 +20,7 @@ public:
     static constexpr float kTabOtherY = -25.0f;
 
     bool hard = false;
+    bool mine = false; // the My levels tab is chosen
     ::MenuZone* MenuZone = nullptr;
     HandGrab* grabHand = nullptr;
     ButtonEffect* btnSettings = nullptr;
@@ -28,6 +29,7 @@ public:
     ButtonEffect* btnShop = nullptr;
     ButtonEffect* btnNormal = nullptr;
     ButtonEffect* btnHard = nullptr;
+    ButtonEffect* btnMine = nullptr;
     engine::Text* appleCount = nullptr;
 
     void OnSettings();
@@ -36,6 +38,7 @@ public:
     void OnShop();
     void OnNormal();
     void OnHard();
+    void OnMine();
     void Change();
     void UpdateAppleCount() override;
 

@@ -8,6 +8,7 @@
 #include "ui/Confirm.h"
 #include "ui/Decor.h"
 #include "ui/Editor.h"
+#include "ui/MyLevelsList.h"
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"
 #include "ui/Home.h"

@@ -5,6 +5,7 @@
 #include "flow/Facade.h"
 #include "progress/PlayerData.h"
 #include "ui/Editor.h"
+#include "ui/MyLevelsList.h"
 #include "ui/Gameplay.h"
 #include "ui/Confirm.h"
 #include "ui/Home.h"
