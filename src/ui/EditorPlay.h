@@ -10,6 +10,9 @@ enum class OwnLevelReturn { Editor, MyLevels };
 // Plays the level (with its solution and hint mask) on the gameplay screen; myLevelsIndex is its
 // place in My levels (a win marks it there), or -1.
 void PlayOwnLevel(const LevelConfig& level, OwnLevelReturn back, int myLevelsIndex);
+// A level opened from a code (the command line, the page's ?level=): played at once as the
+// player's own; leaving it asks whether to keep it in My levels, unless it is kept already.
+void OpenCodeLevel(const LevelConfig& level);
 // Whether a level of the player's own is being played.
 bool PlayingOwnLevel();
 // Leaves it for the editor or My levels.

@@ -10,6 +10,7 @@
 #include "progress/MyLevels.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
+#include "ui/EditorPlay.h"
 #include "ui/Gameplay.h"
 #include "ui/Home.h"
 #include "ui/LevelList.h"
@@ -118,6 +119,44 @@ TEST_F(MyLevelsTab, ListsTheKeptLevelsPlaysOneMarksItsWinAndDeletesAfterAsking) 
     EXPECT_FALSE(Mine().IsVisible());
     EXPECT_TRUE(app.ui->pfb_Home->MenuZone->GetNode().ActiveSelf());
     EXPECT_TRUE(app.ui->pfb_Home->hard);
+}
+
+TEST_F(MyLevelsTab, ALevelOpenedFromACodePlaysAtOnceAndLeavingItOffersToKeepIt) {
+    prefs.SetInt(PrefKey::FirstOpen, 1);
+    Build();
+    ASSERT_EQ(app.error, "");
+    const std::string code = Code(2, {{2, 1}}, "Gift");
+    const LevelLoad level = sawdust::DecodeLevelCode(code);
+    ASSERT_TRUE(level) << level.error;
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        OpenCodeLevel(*level.level);
+        Run(4.0);
+        EXPECT_TRUE(app.ui->pfb_Gameplay->IsVisible()) << "straight into play";
+        EXPECT_FALSE(app.ui->pfb_Home->IsVisible());
+        ASSERT_TRUE(app.scene.game->ownLevel);
+        EXPECT_EQ(app.scene.game->CurrentLevelConfig->Name, "Gift");
+        Press(engine::Key::Right);
+        Run(6.0);
+        ASSERT_TRUE(app.ui->pfb_Result->IsVisible());
+        Tap(&app.ui->pfb_Result->btnNext->GetNode());
+        Run(2.5);
+        ASSERT_TRUE(app.ui->pfb_Confirm->IsAsking());
+        EXPECT_EQ(app.ui->pfb_Confirm->title->text, "Keep \"Gift\" in My levels?");
+        Tap(&(keep ? app.ui->pfb_Confirm->btnYes : app.ui->pfb_Confirm->btnNo)->GetNode());
+        Run(0.5);
+        EXPECT_EQ(MyLevels(prefs).Codes(), keep ? std::vector<std::string>{code} : std::vector<std::string>{});
+        EXPECT_EQ(Mine().IsVisible(), keep) << "kept, it shows on its tab";
+    }
+    // Kept already: no question, and its win marks it.
+    OpenCodeLevel(*level.level);
+    Run(4.0);
+    Press(engine::Key::Right);
+    Run(6.0);
+    Tap(&app.ui->pfb_Result->btnNext->GetNode());
+    Run(2.5);
+    EXPECT_FALSE(app.ui->pfb_Confirm->IsAsking());
+    EXPECT_TRUE(MyLevels(prefs).Won(0));
 }
 
 TEST_F(MyLevelsTab, PagesHoldFourLevelsEach) {

@@ -1,5 +1,7 @@
 #include "platform/sdl/GameScene.h"
 
+#include "ui/EditorPlay.h"
+
 #include <memory>
 #include <string>
 
@@ -54,13 +56,8 @@ struct OwnedAppScript : AppScript {
 SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     SceneSetup setup;
     std::vector<LevelConfig> normal, hard;
-    const bool singleLevel = !options.levelPath.empty() || options.codeLevel;
-    if (options.codeLevel) {
-        normal = hard = {*options.codeLevel};
-        // A level from a code is nobody's progress either.
-        world.SetPrefs(nullptr);
-        Log::Info("game: playing the level of code " + options.levelCode);
-    } else if (singleLevel) {
+    const bool singleLevel = !options.levelPath.empty();
+    if (singleLevel) {
         LevelLoad loaded = LoadLevelFile(options.levelPath);
         if (!loaded) {
             setup.error = "--level: " + loaded.error;
@@ -122,7 +119,12 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     RemoteConfigManager::Create(world);
     // A level file opened on its own goes straight to the gameplay screen on it; so do scripted
     // moves, on the player's current level, since moves are made on a board.
-    if (singleLevel) {
+    // A level from a code is played as the player's own, over the whole game: leaving it offers
+    // to keep it in My levels, and it marks nothing of the pack.
+    if (options.codeLevel) {
+        Log::Info("game: playing the level of code " + options.levelCode);
+        OpenCodeLevel(*options.codeLevel);
+    } else if (singleLevel) {
         StartLevel(*app, startHard);
     } else if (!options.moves.empty()) {
         StartLevel(*app, app->scene.game->hard);
