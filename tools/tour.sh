@@ -6,7 +6,8 @@
 # each tutorial step, its
 # picture book mid-flip and read through, a rewarded ad mid-countdown, the reward popup, an
 # interstitial before and after its close button comes, the rate dialog with each of its logo's
-# two pictures; the banner shows on home and gameplay)
+# two pictures; the editor fresh and with a level drawn and its verdict, My levels with two
+# levels kept; the banner shows on home and gameplay)
 # for phone, tablet and desktop shapes. It runs on a
 # virtual display of its own, large enough for every shape. SAWDUST_TOUR_JOBS (4) copies run
 # at once; SAWDUST_TOUR_SHAPES and SAWDUST_TOUR_SHOTS pick a subset (space-separated).
@@ -62,6 +63,9 @@ shots=(
     "ad-inter-close|keen|wait 2; tap list 0; moves RRR; wait 4; tap pfb_Result/btnNext; wait 4; tap pfb_Gameplay/btnReset; wait 3.5"
     "rate|veteran|wait 2; tap list 0; moves RRR; tap pfb_Result/btnNext; wait 2.5"
     "rate-logo|veteran|wait 2; tap list 0; moves RRR; tap pfb_Result/btnNext; wait 2.8"
+    "editor|player|wait 2; tap pfb_Home/btnEditor; wait 1"
+    "editor-drawn|player|wait 2; tap pfb_Home/btnEditor; wait 1; tap pfb_Editor/btnWidthMore; tap pfb_Editor/btnHeightLess; tap pfb_Editor/btnHeightLess; tap pfb_Editor/btnHeightLess; tap pfb_Editor/board; tap pfb_Editor/btnHeightMore; tap pfb_Editor/btnHeightMore; tap pfb_Editor/board; wait 1"
+    "home-mine|player|wait 2; tap pfb_Home/btnEditor; wait 1; tap pfb_Editor/btnWidthMore; tap pfb_Editor/btnHeightLess; tap pfb_Editor/btnHeightLess; tap pfb_Editor/btnHeightLess; tap pfb_Editor/board; tap pfb_Editor/btnHeightMore; tap pfb_Editor/btnHeightMore; tap pfb_Editor/board; wait 1; tap pfb_Editor/btnSave; tap pfb_Editor/btnWidthLess; tap pfb_Editor/btnWidthLess; wait 1; tap pfb_Editor/btnSave; tap pfb_Editor/btnBack; wait 1; tap pfb_Home/btnMine; wait 1"
 )
 if [ -n "${SAWDUST_TOUR_SHOTS:-}" ]; then
     picked=()

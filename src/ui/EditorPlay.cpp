@@ -18,6 +18,7 @@
 #include "ui/LevelList.h"
 #include "ui/MyLevelsList.h"
 #include "ui/Loading.h"
+#include "ui/Tutorial.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -40,6 +41,8 @@ void StartOwn(UIManager& ui, const LevelConfig& level, int myLevelsIndex) {
             .SetLink(&ui.GetNode());
         return;
     }
+    // The welcome panel of a first run would otherwise stay over the level.
+    if (ui.pfb_TutorialPanel) ui.pfb_TutorialPanel->OnLevelChosen();
     if (ui.pfb_Home) ui.pfb_Home->ActiveNormalPopup(false);
     if (ui.pfb_Editor) ui.pfb_Editor->ActiveNormalPopup(false);
     if (ui.pfb_MyLevels) ui.pfb_MyLevels->ActiveNormalPopup(false);

@@ -1,7 +1,5 @@
 #include "platform/sdl/GameScene.h"
 
-#include "ui/EditorPlay.h"
-
 #include <memory>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "flow/LevelScene.h"
 #include "platform/sdl/Audio.h"
 #include "platform/sdl/BuiltinLevels.h"
+#include "platform/sdl/LevelSharing.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "platform/sdl/Rumble.h"
 #include "platform/store/AssetDir.h"
@@ -25,6 +24,7 @@
 #include "services/SoundManager.h"
 #include "services/VibrationManager.h"
 #include "ui/App.h"
+#include "ui/EditorPlay.h"
 #include "ui/Gameplay.h"
 #include "ui/UIManager.h"
 #include "worm/WormController.h"
@@ -100,6 +100,7 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     // The rate prompt's days are the device's days.
     static platform::SystemClock clock;
     Services::Install(&clock);
+    LevelShare::Install(&PlatformLevelShare());
     // The sound card and the rumble, kept by the window's callbacks below so they go with them,
     // after the scene. They open once the first frame is on screen: opening the device and
     // decoding the music is the slowest part of a start, and the first picture makes no sound.

@@ -42,8 +42,9 @@ foreach(f ArtCache ArtCrop Audio BuiltinLevels GameScene LaunchOptions Painter T
   list(APPEND WEB_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/sdl/${f}.cpp)
 endforeach()
 # The page's own: its entry point, the player's folder, the preferences in IndexedDB, the
-# canvas's SVG rasterizer, vibration and the remote configuration through fetch().
-foreach(f main DataFolder IndexedDbPreferenceStore RemoteFetcher SvgPictureCanvas Vibration)
+# canvas's SVG rasterizer, vibration, the level codes' share sheet and the remote configuration
+# through fetch().
+foreach(f main DataFolder IndexedDbPreferenceStore LevelSharingWeb RemoteFetcher SvgPictureCanvas Vibration)
   list(APPEND WEB_SOURCES ${web_dir}/${f}.cpp)
 endforeach()
 # The remote configuration, read through the page's fetch() (RemoteFetcher.cpp) in place of
