@@ -267,12 +267,10 @@ void pfb_Editor::PaintStroke(int x, int y) { m_Model.PaintStroke(x, y); }
 void pfb_Editor::EndStroke() {
     if (!m_Stroking) return;
     m_Stroking = false;
-    const EditorDraft before = m_Model.Draft();
-    const bool couldUndo = m_Model.CanUndo();
     m_Model.EndStroke();
-    (void)before;
-    (void)couldUndo;
-    Edited();
+    // A stroke that changed nothing the level asks needs no new proof.
+    const EditorDraft& d = m_Model.Draft();
+    if (d.width != m_LastProven.width || d.height != m_LastProven.height || d.blueprint != m_LastProven.blueprint) Edited();
 }
 
 void pfb_Editor::Resize(int dWidth, int dHeight) {
@@ -293,6 +291,7 @@ void pfb_Editor::OnRedo() {
 
 void pfb_Editor::Edited() {
     Say("");
+    m_LastProven = m_Model.Draft();
     m_Proof.Prove(m_Model.Draft().Level());
     // The first slice at once: a small level is proven before the next frame is drawn.
     m_Proof.Step();
@@ -427,6 +426,9 @@ void pfb_Editor::Keys() {
         return;
     }
     if (ctrl) return;
+    bool typed = input.GetKeyDown(Key::Tab) || input.GetKeyDown(Key::Backspace);
+    for (int k = static_cast<int>(Key::A); k <= static_cast<int>(Key::Num9) && !typed; ++k) typed = input.GetKeyDown(static_cast<Key>(k));
+    if (!typed) return; // the name is copied only when it may change
     // Typing names the level: letters, digits and '-' are the characters a code carries.
     std::string name = d.name;
     const bool shift = input.GetKey(Key::Shift);

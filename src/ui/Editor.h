@@ -167,4 +167,5 @@ private:
     int m_CursorY = 1;
     bool m_ShowCursor = false;
     bool m_Stroking = false;
+    EditorDraft m_LastProven; // the draft the proof under way or in is for
 };

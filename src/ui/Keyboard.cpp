@@ -9,6 +9,7 @@
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
+#include "ui/Editor.h"
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"
 #include "ui/Home.h"
@@ -109,6 +110,10 @@ void KeyControl::Back() {
     }
     if (!ui->isHome && ui->pfb_Gameplay && ui->pfb_Gameplay->IsVisible()) {
         Press(*ui->pfb_Gameplay, ui->pfb_Gameplay->btnHome);
+        return;
+    }
+    if (ui->pfb_Editor && ui->pfb_Editor->IsVisible()) {
+        Press(*ui->pfb_Editor, ui->pfb_Editor->btnBack);
         return;
     }
     if (ui->isHome && ui->pfb_Home && ui->pfb_Home->IsVisible()) Press(*ui->pfb_Home, ui->pfb_Home->btnExit);

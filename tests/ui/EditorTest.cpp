@@ -207,8 +207,8 @@ TEST_F(Editor, TapsAndStepsDrawTheLevelAndTheVerdictFollowsEveryEditAndItsUndo) 
     EXPECT_EQ(editor->Model().Draft().name, "Post");
     EXPECT_EQ(editor->nameText->text, "Post");
 
-    // Back goes home; the editor keeps its draft for next time.
-    Button(editor->btnBack);
+    // Back (or Escape) goes home; the editor keeps its draft for next time.
+    Press(engine::Key::Escape);
     Run(0.5);
     EXPECT_FALSE(editor->IsVisible());
     EXPECT_TRUE(app.ui->pfb_Home->IsVisible());
