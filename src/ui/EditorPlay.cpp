@@ -54,6 +54,7 @@ void StartOwn(UIManager& ui, const LevelConfig& level, int myLevelsIndex) {
     g->ownLevel = level;
     g->ownLevelIndex = myLevelsIndex;
     g->CreateLevel(false);
+    if (ui.pfb_Gameplay) ui.pfb_Gameplay->SetLevelCaption(OwnLevelCaption(level));
 }
 
 void OfferToKeep(UIManager& ui) {
@@ -103,6 +104,8 @@ void OpenCodeLevel(const LevelConfig& level) {
     g_OfferName = level.Name;
     StartOwn(*ui, level, place);
 }
+
+std::string OwnLevelCaption(const LevelConfig& level) { return level.Name.empty() ? "Your level" : level.Name; }
 
 bool PlayingOwnLevel() {
     const GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;

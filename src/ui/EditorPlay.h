@@ -13,6 +13,8 @@ void PlayOwnLevel(const LevelConfig& level, OwnLevelReturn back, int myLevelsInd
 // A level opened from a code (the command line, the page's ?level=): played at once as the
 // player's own; leaving it asks whether to keep it in My levels, unless it is kept already.
 void OpenCodeLevel(const LevelConfig& level);
+// What stands in a level number's place for a level of the player's own: its name.
+std::string OwnLevelCaption(const LevelConfig& level);
 // Whether a level of the player's own is being played.
 bool PlayingOwnLevel();
 // Leaves it for the editor or My levels.

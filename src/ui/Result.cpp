@@ -31,7 +31,8 @@ void pfb_Result::ShowWin() {
     const GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
     if (!game) return;
     const GameManager::WinRecord& won = game->lastWin;
-    if (levelText) levelText->text = LevelCaption(won.level);
+    // A level of the player's own has no number: its name stands there.
+    if (levelText) levelText->text = game->ownLevel ? OwnLevelCaption(*game->ownLevel) : LevelCaption(won.level);
     if (hardMark) hardMark->SetActive(won.hard);
     if (movesText) movesText->text = pfb_Gameplay::MovesCaption(static_cast<size_t>(won.moves));
     if (bestText) {

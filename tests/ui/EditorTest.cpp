@@ -231,10 +231,12 @@ TEST_F(Editor, AProvenLevelIsTestedOnTheGameplayScreenKeptInMyLevelsAndShared) {
     ASSERT_TRUE(app.scene.game->ownLevel);
     EXPECT_EQ(app.scene.game->CurrentLevelConfig->LevelData.ListPosBluePrintBlock, (std::vector<GridPos>{{2, 1}}));
     EXPECT_EQ(app.scene.game->CurrentLevelConfig->SolutionLength, 1);
+    EXPECT_EQ(app.ui->pfb_Gameplay->levelText->text, "Your level") << "no number of the pack's";
     Run(3.0); // the worm is carried in
     Press(engine::Key::Right);
     Run(6.0);
     ASSERT_TRUE(app.ui->pfb_Result->IsVisible()) << "the win shows the result";
+    EXPECT_EQ(app.ui->pfb_Result->levelText->text, "Your level");
     Button(app.ui->pfb_Result->btnNext);
     Run(1.5);
     EXPECT_TRUE(editor->IsVisible()) << "Next goes back to the editor";
