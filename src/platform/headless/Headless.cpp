@@ -8,6 +8,7 @@
 #include "board/LevelData.h"
 #include "engine/Log.h"
 #include "platform/headless/AppRun.h"
+#include "platform/headless/NextMove.h"
 #include "platform/headless/Replay.h"
 #include "platform/remote/RemoteAddress.h"
 #include "platform/store/AssetDir.h"
@@ -25,8 +26,8 @@ namespace {
 using engine::Quoted;
 
 constexpr const char* kUsage =
-    "usage: sawdust --headless --level PATH [--moves STRING] [--data-dir DIR]\n"
-    "       sawdust --headless --level-code CODE [--moves STRING]\n"
+    "usage: sawdust --headless --level PATH [--moves STRING] [--next] [--data-dir DIR]\n"
+    "       sawdust --headless --level-code CODE [--moves STRING] [--next]\n"
     "       sawdust --headless --script \"STEP; STEP; ...\" [--data-dir DIR] [--size WxH] [--remote-config ADDRESS]\n"
     "              [--screens DIR] [--no-analytics]\n"
     "  plays the level in simulated time, one command of STRING (U, D, L, R; Z undoes, Y redoes) each time\n"
@@ -43,7 +44,10 @@ constexpr const char* kUsage =
     "  values from a JSON document, and its progress goes to stderr. With --data-dir the game's\n"
     "  events go to DIR/events.jsonl, one JSON object a line, unless --no-analytics is given.\n"
     "  --screens DIR reads the screen templates from DIR; one that cannot be used exits with 2.\n"
-    "  --level-code plays the level of a code, proven first; a code that cannot be read or won exits with 2.\n";
+    "  --level-code plays the level of a code, proven first; a code that cannot be read or won exits with 2.\n"
+    "  --next adds what the game's \"Show a move\" knows of the position reached: \"next\" (U, D, L, R\n"
+    "  or null), \"remaining\" (fewest moves to a win), \"winnable\" and, when not, \"undo\" (fewest\n"
+    "  undos back to a position that still wins); a search that reaches its limits exits with 3.\n";
 
 constexpr int kMinSide = 64;
 constexpr int kMaxSide = 8192;
@@ -64,7 +68,7 @@ void PrintStoreProblems(const engine::LogEntry& entry) {
     std::fprintf(stderr, "sawdust: [%s] %s\n", engine::ToString(entry.level), m.c_str());
 }
 
-int Play(GameReplay& replay, const std::string& moves) {
+int Play(GameReplay& replay, const std::string& moves, bool next) {
     for (char c : moves) {
         if (!replay.Apply(c)) {
             std::fprintf(stderr, "sawdust: the game did not come to rest after command %d\n", replay.Commands());
@@ -75,6 +79,7 @@ int Play(GameReplay& replay, const std::string& moves) {
         std::fprintf(stderr, "sawdust: the game did not come to rest\n");
         return 1;
     }
+    if (next) return PrintNextMove(replay);
     std::printf("%s\n", replay.ResultJson().c_str());
     return 0;
 }
@@ -158,7 +163,7 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
 
 int RunHeadless(int argc, char** argv) {
     std::string level, levelCode, moves, dataDir, script, size, remote, screens;
-    bool dataDirGiven = false, movesGiven = false, scriptGiven = false, analytics = true;
+    bool dataDirGiven = false, movesGiven = false, scriptGiven = false, analytics = true, next = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--headless") continue;
@@ -169,6 +174,10 @@ int RunHeadless(int argc, char** argv) {
         if (arg == "--version") {
             std::puts("sawdust " SAWDUST_VERSION);
             return 0;
+        }
+        if (arg == "--next") {
+            next = true;
+            continue;
         }
         if (arg == "--no-analytics") {
             analytics = false;
@@ -200,6 +209,7 @@ int RunHeadless(int argc, char** argv) {
         return Fail("unknown option " + Quoted(arg) + " for --headless");
     }
     if (scriptGiven) {
+        if (next) return Fail("--next goes with --level (it asks from the position the moves reach)");
         if (!level.empty() || !levelCode.empty() || movesGiven)
             return Fail("--script runs the whole app from its home screen: it takes no --level or --moves (use a moves step)");
         return RunScript(script, size, dataDirGiven ? &dataDir : nullptr, remote, screens, analytics);
@@ -227,13 +237,13 @@ int RunHeadless(int argc, char** argv) {
             return 2;
         }
         GameReplay replay(*code.level);
-        return Play(replay, moves);
+        return Play(replay, moves, next);
     }
     const LevelLoad loaded = LoadLevelFile(level);
     if (!loaded) return Fail(loaded.error);
     if (!dataDirGiven) {
         GameReplay replay(*loaded.level);
-        return Play(replay, moves);
+        return Play(replay, moves, next);
     }
 
     LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
@@ -261,7 +271,7 @@ int RunHeadless(int argc, char** argv) {
     int code = 0;
     {
         GameReplay replay(std::move(pack.normal), std::move(pack.hard), record.hard, record.Level, &folder->Prefs());
-        code = Play(replay, moves);
+        code = Play(replay, moves, next);
     }
     return platform::ExitStatus(folder.get(), code);
 }
