@@ -2,30 +2,6 @@
 
 namespace sawdust {
 
-// Until the sliced search is in the solver: the same calls, answered by one whole search on the
-// first slice.
-struct ProofSearch::Impl {
-    const solver::Model& model;
-    solver::SolveLimits limits;
-    solver::SolveResult result;
-    bool done = false;
-};
-
-ProofSearch::ProofSearch(const solver::Model& model, const solver::SolveLimits& limits)
-    : m_Impl(std::make_unique<Impl>(Impl{model, limits, {}, false})) {}
-ProofSearch::~ProofSearch() = default;
-
-bool ProofSearch::Run(size_t budget) {
-    if (!m_Impl->done && budget > 0) {
-        m_Impl->result = solver::Solve(m_Impl->model, m_Impl->limits);
-        m_Impl->done = true;
-    }
-    return m_Impl->done;
-}
-
-bool ProofSearch::Done() const { return m_Impl->done; }
-const solver::SolveResult& ProofSearch::Result() const { return m_Impl->result; }
-
 void LevelProof::Prove(const LevelData& level) {
     Cancel();
     ++m_Generation;

@@ -9,24 +9,12 @@
 #include "board/LevelCode.h"
 #include "solver/Model.h"
 #include "solver/Solver.h"
+#include "solver/Stepwise.h"
 
 namespace sawdust {
 
 // The search behind the proof, one slice a call.
-class ProofSearch {
-public:
-    ProofSearch(const solver::Model& model, const solver::SolveLimits& limits);
-    ~ProofSearch();
-    ProofSearch(const ProofSearch&) = delete;
-    ProofSearch& operator=(const ProofSearch&) = delete;
-    bool Run(size_t budget); // true once finished
-    bool Done() const;
-    const solver::SolveResult& Result() const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> m_Impl;
-};
+using ProofSearch = solver::StepwiseSearch;
 
 class LevelProof {
 public:

@@ -102,6 +102,21 @@ TEST(LevelProof, ANewLevelCancelsTheSearchUnderWayAndEachVerdictHasItsWords) {
     EXPECT_EQ(proof.Solution(), "R") << "the verdict is the newer level's";
     EXPECT_FALSE(proof.Step()) << "a verdict comes in once";
 
+    // A level larger than one slice: it is thought about over several frames and ends with the
+    // answer of the whole search.
+    const LevelData wide = board(4, 4, {});
+    proof.Prove(wide);
+    int slices = 1;
+    while (!proof.Step(500)) {
+        EXPECT_EQ(proof.Words(), "Still thinking...");
+        ++slices;
+    }
+    EXPECT_GT(slices, 1);
+    const sawdust::solver::SolveResult whole = sawdust::solver::Solve(sawdust::solver::Model(sawdust::SolverLevel(wide)));
+    ASSERT_TRUE(whole.solved);
+    EXPECT_EQ(proof.Solution(), whole.solution);
+    EXPECT_EQ(proof.Words(), "Solvable in " + std::to_string(whole.solution.size()) + " moves");
+
     sawdust::solver::SolveLimits tight;
     tight.maxStates = 50;
     struct Case {
