@@ -1,5 +1,8 @@
 #include "board/LevelProof.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace sawdust {
 
 void LevelProof::Prove(const LevelData& level) {
@@ -18,9 +21,31 @@ void LevelProof::Cancel() {
     m_Status = Status::Idle;
 }
 
-bool LevelProof::Step(size_t budget) {
+bool LevelProof::StepStates(size_t states) {
     if (m_Status != Status::Thinking || !m_Search) return false;
-    if (!m_Search->Run(budget)) return false;
+    return m_Search->Run(states) && Finish();
+}
+
+bool LevelProof::Step(double seconds) {
+    if (m_Status != Status::Thinking || !m_Search) return false;
+    // Small slices, the clock read between them: a slow slice overruns the share by little.
+    constexpr double kSlices = 4.0;
+    double spent = 0.0;
+    while (spent < seconds) {
+        const double before = m_Search->Seconds();
+        const size_t budget = m_Rate > 0.0 ? std::clamp<size_t>(static_cast<size_t>(m_Rate * seconds / kSlices), 16, 1u << 20)
+                                           : kFirstSlice;
+        if (m_Search->Run(budget)) return Finish();
+        const double took = m_Search->Seconds() - before;
+        spent += took;
+        if (took > 0.0) m_Rate = m_Rate > 0.0 ? std::sqrt(m_Rate * static_cast<double>(budget) / took)
+                                              : static_cast<double>(budget) / took;
+        if (took <= 0.0 && m_Rate <= 0.0) break; // no clock to go by: one slice a frame
+    }
+    return false;
+}
+
+bool LevelProof::Finish() {
     const solver::SolveResult& r = m_Search->Result();
     if (r.solved) {
         m_Verdict = Verdict::Solvable;

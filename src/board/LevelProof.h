@@ -18,8 +18,9 @@ using ProofSearch = solver::StepwiseSearch;
 
 class LevelProof {
 public:
-    // States a frame: about 4 ms of the search on this machine's kind of core.
-    static constexpr size_t kFrameBudget = 4000;
+    // A frame's share of the search, and the states of the first slice before any rate is known.
+    static constexpr double kFrameSeconds = 0.004;
+    static constexpr size_t kFirstSlice = 2000;
 
     enum class Status : uint8_t {
         Idle,     // nothing asked
@@ -32,8 +33,11 @@ public:
     // Starts proving this level, dropping any search under way.
     void Prove(const LevelData& level);
     void Cancel();
-    // One frame's work. Returns true when the verdict came in during this call.
-    bool Step(size_t budget = kFrameBudget);
+    // One frame's work: slices sized at the rate the search has run so far, until the frame's
+    // share is spent. Returns true when the verdict came in during this call.
+    bool Step(double seconds = kFrameSeconds);
+    // Up to `states` states and no more, whatever the time (for tests).
+    bool StepStates(size_t states);
 
     Status GetStatus() const { return m_Status; }
     // Valid once Proven.
@@ -53,6 +57,8 @@ private:
     Verdict m_Verdict = Verdict::Unsolvable;
     std::string m_Solution;
     uint64_t m_Generation = 0;
+    double m_Rate = 0.0; // states a second, as last measured
+    bool Finish();
 };
 
 } // namespace sawdust

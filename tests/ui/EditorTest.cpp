@@ -107,7 +107,7 @@ TEST(LevelProof, ANewLevelCancelsTheSearchUnderWayAndEachVerdictHasItsWords) {
     const LevelData wide = board(4, 4, {});
     proof.Prove(wide);
     int slices = 1;
-    while (!proof.Step(500)) {
+    while (!proof.StepStates(500)) {
         EXPECT_EQ(proof.Words(), "Still thinking...");
         ++slices;
     }
