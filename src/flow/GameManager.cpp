@@ -1,5 +1,6 @@
 #include "flow/GameManager.h"
 
+
 #include "board/Blocks.h"
 #include "board/RawBlockManager.h"
 #include "engine/Log.h"
@@ -11,6 +12,7 @@
 #include "infra/EventHandler.h"
 #include "infra/EventID.h"
 #include "progress/LevelManager.h"
+#include "progress/MyLevels.h"
 #include "progress/PlayerData.h"
 #include "services/AnalyticsManager.h"
 #include "services/Services.h"
@@ -68,7 +70,7 @@ void GameManager::CreateLevel(bool hardLevel) {
     if (creating) return;
     PlayerData* data = Facade::Data();
     const std::vector<LevelConfig>& list = hardLevel ? ListLevelHard : ListLevel;
-    if (!data || list.empty()) {
+    if (!data || (list.empty() && !ownLevel)) {
         engine::Log::Error(std::string("CreateLevel: ") + (data ? "the level list is empty" : "no player data"));
         return;
     }
@@ -93,7 +95,11 @@ void GameManager::CreateLevel(bool hardLevel) {
         data->SetCurrentHardLevel(0);
     }
     std::string event = AnalyticsManager::_Start_Level;
-    if (hardLevel) {
+    if (ownLevel) {
+        hard = false;
+        CurrentLevelConfig = &*ownLevel;
+        event += "own";
+    } else if (hardLevel) {
         data->SetLevelOfDifficult(1);
         hard = true;
         const int32_t index = data->CurrentHardLevel();
@@ -146,11 +152,13 @@ void GameManager::CheckWin() {
     Screens::Gameplay().UninteractableAllButton();
     engine::Log::Error("Win");
     PlayerData* data = Facade::Data();
-    LevelManager* marks = data ? LevelManager::Instance() : nullptr;
+    // A level of the player's own marks only its own place in My levels.
+    LevelManager* marks = data && !ownLevel ? LevelManager::Instance() : nullptr;
+    if (ownLevel && data && ownLevelIndex >= 0) MyLevels(data->Store()).MarkWon(static_cast<size_t>(ownLevelIndex));
     if (marks) marks->SetPlayerData(data); // also when the manager was only just made on demand
     const UndoManager* history = UndoManager::HasInstance() ? UndoManager::Instance() : nullptr;
     lastWin.hard = hard;
-    lastWin.level = data ? (hard ? data->CurrentHardLevel() : data->CurrentLevel()) : -1;
+    lastWin.level = data && !ownLevel ? (hard ? data->CurrentHardLevel() : data->CurrentLevel()) : -1;
     lastWin.moves = history ? static_cast<int64_t>(history->movementDatas.size()) : 0;
     lastWin.best = CurrentLevelConfig ? CurrentLevelConfig->SolutionLength : -1;
     lastWin.par = LevelManager::KeptPar(lastWin.moves, lastWin.best);

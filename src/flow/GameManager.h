@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,6 +77,11 @@ public:
     std::vector<LevelConfig> ListLevelHard;
     AnimController* animController = nullptr;
     bool creating = false;
+    // A level of the player's own (the editor's, or one of My levels) played in place of the
+    // lists': no list index moves and a win marks nothing of the pack. ownLevelIndex is its
+    // place in My levels, or -1.
+    std::optional<LevelConfig> ownLevel;
+    int32_t ownLevelIndex = -1;
 
     // The gate that closes at the start of each move and reopens once the worm rests.
     bool CanMove() const override { return m_CanMove; }

@@ -34,6 +34,14 @@ const std::vector<bool>* HintManager::CurrentMask(std::string* why) const {
     ::PlayerData* data = Facade::Data();
     if (!game || !data || !game->CurrentLevelConfig) return fail("Hint: no level is being played");
 
+    // A level of the player's own carries its mask itself, from its proof.
+    if (game->ownLevel) {
+        const std::vector<bool>& own = game->ownLevel->HintMask;
+        const LevelData& d = game->ownLevel->LevelData;
+        if (own.size() != static_cast<size_t>(d.Width) * static_cast<size_t>(d.Height))
+            return fail("Hint: this level of your own has no hint mask, so no hint is given");
+        return &own;
+    }
     const bool hard = game->hard;
     const int32_t index = hard ? data->CurrentHardLevel() : data->CurrentLevel();
     const std::vector<HintData>& masks = hard ? hintHardDatas : hintDatas;

@@ -17,6 +17,7 @@
 #include "services/Services.h"
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
+#include "ui/EditorPlay.h"
 #include "ui/GameplayButton.h"
 #include "ui/Home.h"
 #include "ui/LevelList.h"
@@ -229,6 +230,11 @@ void pfb_Gameplay::OnShop() {
 void pfb_Gameplay::OnHome() {
     UIManager* ui = UIManager::Instance();
     if (!ui) return;
+    // A level of the player's own goes back to where it was opened.
+    if (PlayingOwnLevel()) {
+        ReturnFromOwnLevel();
+        return;
+    }
     ui->DeactivateAllPopup();
     SetInteractable(false);
     if (ui->pfb_Loading) {

@@ -14,7 +14,9 @@
 #include "progress/PlayerData.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
+#include "ui/Editor.h"
 #include "ui/LevelList.h"
+#include "ui/MyLevelsList.h"
 #include "ui/Panels.h"
 #include "ui/UIManager.h"
 
@@ -29,9 +31,11 @@ void pfb_Home::Bind(pfb_Home& s, TemplateFields& f) {
     s.BindControl(f, "grabHand", s.grabHand);
     s.BindControl(f, "btnSettings", s.btnSettings);
     s.BindControl(f, "btnExit", s.btnExit);
+    s.BindControl(f, "btnEditor", s.btnEditor);
     s.BindControl(f, "btnShop", s.btnShop);
     s.BindControl(f, "btnNormal", s.btnNormal);
     s.BindControl(f, "btnHard", s.btnHard);
+    s.BindControl(f, "btnMine", s.btnMine);
     s.BindControl(f, "appleCount", s.appleCount);
 }
 
@@ -70,8 +74,10 @@ void pfb_Home::AddHandClips() {
 void pfb_Home::Start() {
     btnSettings->Callback.AddListener([this] { OnSettings(); });
     btnExit->Callback.AddListener([this] { OnExit(); });
+    btnEditor->Callback.AddListener([this] { OnEditor(); });
     btnNormal->Callback.AddListener([this] { OnNormal(); });
     btnHard->Callback.AddListener([this] { OnHard(); });
+    btnMine->Callback.AddListener([this] { OnMine(); });
     btnShop->Callback.AddListener([this] { OnShop(); });
     UpdateAppleCount();
     if (GameManager* game = GameManager::Instance(); game && game->hard) {
@@ -96,13 +102,38 @@ void pfb_Home::OnExit() {
     ui->pfb_Confirm->Ask("Quit Sawdust?", "Quit", "Cancel", [&world] { world.Quit(); });
 }
 
+void pfb_Home::OnEditor() {
+    if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Editor) ui->pfb_Editor->Open();
+}
+
 void pfb_Home::OnShop() {
     if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Shop) ui->pfb_Shop->OnShop();
 }
 
-void pfb_Home::OnNormal() {
-    if (!hard) return;
+// My levels stand in the list's place while their tab is chosen.
+static void ShowMine(pfb_Home& home, bool show) {
+    home.mine = show;
+    if (home.MenuZone) home.MenuZone->GetNode().SetActive(!show);
+    if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_MyLevels) ui->pfb_MyLevels->Show(show);
+}
+
+void pfb_Home::OnMine() {
+    if (mine) return;
     if (grabHand) grabHand->GetNode().SetActive(false);
+    ShowMine(*this, true);
+    Change();
+}
+
+void pfb_Home::OnNormal() {
+    if (!hard && !mine) return;
+    if (grabHand) grabHand->GetNode().SetActive(false);
+    if (mine) {
+        ShowMine(*this, false);
+        if (!hard) {
+            Change();
+            return;
+        }
+    }
     hard = false;
     Change();
     MenuZone->ChangeToNormal();
@@ -110,8 +141,15 @@ void pfb_Home::OnNormal() {
 }
 
 void pfb_Home::OnHard() {
-    if (hard) return;
+    if (hard && !mine) return;
     if (grabHand) grabHand->GetNode().SetActive(false);
+    if (mine) {
+        ShowMine(*this, false);
+        if (hard) {
+            Change();
+            return;
+        }
+    }
     hard = true;
     Change();
     MenuZone->ChangeToHard();
@@ -126,8 +164,9 @@ void pfb_Home::Change() {
         }
         if (tab->btnImage) tab->btnImage->color = selected ? Color::White() : kGrey;
     };
-    look(btnNormal, !hard);
-    look(btnHard, hard);
+    look(btnNormal, !hard && !mine);
+    look(btnHard, hard && !mine);
+    if (btnMine) look(btnMine, mine);
 }
 
 void pfb_Home::UpdateAppleCount() {

@@ -20,20 +20,25 @@ public:
     static constexpr float kTabOtherY = -25.0f;
 
     bool hard = false;
+    bool mine = false; // the My levels tab is chosen
     ::MenuZone* MenuZone = nullptr;
     HandGrab* grabHand = nullptr;
     ButtonEffect* btnSettings = nullptr;
     ButtonEffect* btnExit = nullptr;
+    ButtonEffect* btnEditor = nullptr;
     ButtonEffect* btnShop = nullptr;
     ButtonEffect* btnNormal = nullptr;
     ButtonEffect* btnHard = nullptr;
+    ButtonEffect* btnMine = nullptr;
     engine::Text* appleCount = nullptr;
 
     void OnSettings();
     void OnExit();
+    void OnEditor();
     void OnShop();
     void OnNormal();
     void OnHard();
+    void OnMine();
     void Change();
     void UpdateAppleCount() override;
 

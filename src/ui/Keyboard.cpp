@@ -10,6 +10,7 @@
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
+#include "ui/Editor.h"
 #include "ui/Focus.h"
 #include "ui/Transfer.h"
 #include "ui/Gameplay.h"
@@ -120,6 +121,10 @@ void KeyControl::Back() {
     }
     if (!ui->isHome && ui->pfb_Gameplay && ui->pfb_Gameplay->IsVisible()) {
         Press(*ui->pfb_Gameplay, ui->pfb_Gameplay->btnHome);
+        return;
+    }
+    if (ui->pfb_Editor && ui->pfb_Editor->IsVisible()) {
+        Press(*ui->pfb_Editor, ui->pfb_Editor->btnBack);
         return;
     }
     if (ui->isHome && ui->pfb_Home && ui->pfb_Home->IsVisible()) Press(*ui->pfb_Home, ui->pfb_Home->btnExit);

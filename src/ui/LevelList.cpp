@@ -413,7 +413,11 @@ void EnterLevel(bool hard, int32_t level, bool setLevel) {
                                  data->SetCurrentLevel(level);
                              }
                          }
-                         if (GameManager* game = GameManager::Instance()) game->CreateLevel(hard);
+                         if (GameManager* game = GameManager::Instance()) {
+                             game->ownLevel.reset(); // a list's level now, not the player's own
+                             game->ownLevelIndex = -1;
+                             game->CreateLevel(hard);
+                         }
                      })
         .SetLink(&ui->GetNode());
 }

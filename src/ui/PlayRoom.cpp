@@ -11,6 +11,7 @@
 #include "engine/ui/UiSystem.h"
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
+#include "ui/Editor.h"
 #include "ui/GameplayButton.h"
 #include "ui/Tutorial.h"
 #include "ui/UIManager.h"
@@ -29,7 +30,7 @@ bool Overlaps(const Rect& a, float left, float top, float right, float bottom) {
 
 bool IsInteractiveControl(const engine::Node& node) {
     return node.GetComponent<ButtonEffect>() || node.GetComponent<Gameplay_Button>() ||
-           node.GetComponent<engine::Selectable>();
+           node.GetComponent<engine::Selectable>() || node.GetComponent<EditorBoard>();
 }
 
 Rect WindowRectAtRest(const engine::RectTransform& rect, float windowHeight) {

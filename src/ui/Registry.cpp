@@ -9,6 +9,8 @@
 #include "ui/Confirm.h"
 #include "ui/Transfer.h"
 #include "ui/Decor.h"
+#include "ui/Editor.h"
+#include "ui/MyLevelsList.h"
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"
 #include "ui/Home.h"
@@ -89,6 +91,10 @@ void RegisterGameComponents() {
             t.minVertexDistance = f.Float("minVertexDistance", t.minVertexDistance);
         });
         ComponentRegistry::Register<BannerRoom>("BannerRoom");
+        ComponentRegistry::Register<EditorBoard>("EditorBoard", [](EditorBoard& b, TemplateFields& f) {
+            b.woodColor = f.Colour("woodColor", b.woodColor);
+            b.blueprintColor = f.Colour("blueprintColor", b.blueprintColor);
+        });
         ComponentRegistry::Register<MenuZone>("MenuZone", &MenuZone::Bind);
         ComponentRegistry::Register<Menu_HorItem>("Menu_HorItem", &Menu_HorItem::Bind);
         ComponentRegistry::Register<Menu_Item>("Menu_Item", &Menu_Item::Bind);

@@ -10,6 +10,7 @@
 #include "services/Services.h"
 #include "engine/ui/Text.h"
 #include "ui/ButtonEffect.h"
+#include "ui/EditorPlay.h"
 #include "ui/Gameplay.h"
 #include "ui/ResultPiece.h"
 #include "ui/UIManager.h"
@@ -43,7 +44,8 @@ void pfb_Result::ShowWin() {
     const GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
     if (!game) return;
     const GameManager::WinRecord& won = game->lastWin;
-    if (levelText) levelText->text = LevelCaption(won.level);
+    // A level of the player's own has no number: its name stands there.
+    if (levelText) levelText->text = game->ownLevel ? OwnLevelCaption(*game->ownLevel) : LevelCaption(won.level);
     if (hardMark) hardMark->SetActive(won.hard);
     if (movesText) movesText->text = pfb_Gameplay::MovesCaption(static_cast<size_t>(won.moves));
     if (bestText) {
@@ -99,6 +101,13 @@ void pfb_Result::OnNext() {
     GameManager* game = GameManager::Instance();
     ::PlayerData* data = Facade::Data();
     if (!game || !data) return;
+    // A level of the player's own has no next: back to where it was opened.
+    if (game->ownLevel) {
+        btnHome->Uninteractable();
+        HideNext();
+        ReturnFromOwnLevel();
+        return;
+    }
     {
         // The next index and what building the level writes are kept together.
         const engine::PreferenceGroup group(data->Store());

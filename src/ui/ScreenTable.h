@@ -13,6 +13,8 @@
     ROW(pfb_Loading, UIManager, __VA_ARGS__)       \
     ROW(pfb_Gameplay, UIManager, __VA_ARGS__)      \
     ROW(pfb_Home, UIManager, __VA_ARGS__)          \
+    ROW(pfb_MyLevels, UIManager, __VA_ARGS__)      \
+    ROW(pfb_Editor, UIManager, __VA_ARGS__)        \
     ROW(pfb_Result, UIManager, __VA_ARGS__)        \
     ROW(pfb_Settings, UIManager, __VA_ARGS__)      \
     ROW(pfb_Access, UIManager, __VA_ARGS__)        \

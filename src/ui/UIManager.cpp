@@ -6,13 +6,15 @@
 #include "progress/PlayerData.h"
 #include "ui/Access.h"
 #include "ui/Confirm.h"
+#include "ui/Editor.h"
 #include "ui/Gameplay.h"
-#include "ui/Transfer.h"
 #include "ui/Home.h"
 #include "ui/Loading.h"
+#include "ui/MyLevelsList.h"
 #include "ui/Panels.h"
 #include "ui/RateGame.h"
 #include "ui/Result.h"
+#include "ui/Transfer.h"
 #include "ui/Tutorial.h"
 
 const std::vector<std::string>& UIManager::ScreenNames() {

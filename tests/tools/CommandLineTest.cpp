@@ -295,6 +295,42 @@ TEST_F(Tools, ThreadsFollowTheAffinityMaskUnlessGiven) {
     }
 }
 
+TEST_F(Tools, AuthorEncodesALevelFileAndDecodesItsCodeProvenAgain) {
+    const std::string file = (fs::path(SAWDUST_ASSET_DIR) / "levels" / "normal" / "003.json").string();
+    const Ran encoded = Run("sawdust-author", {"encode", file});
+    ASSERT_EQ(encoded.status, 0) << encoded.err;
+    std::string code = encoded.out;
+    ASSERT_FALSE(code.empty());
+    ASSERT_EQ(code.back(), '\n');
+    code.pop_back();
+    const Ran decoded = Run("sawdust-author", {"decode", code});
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    const Level back = ParseLevel(decoded.out, "decoded");
+    const Level shipped = LoadLevel(file);
+    EXPECT_EQ(back.width, shipped.width);
+    EXPECT_EQ(back.height, shipped.height);
+    EXPECT_EQ(back.blueprint, shipped.blueprint);
+    EXPECT_EQ(back.name, shipped.name);
+    EXPECT_EQ(back.solution, shipped.solution);
+    EXPECT_EQ(back.solutionLength, shipped.solutionLength);
+    EXPECT_EQ(back.hintMask, shipped.hintMask);
+
+    const std::string damaged = code.substr(0, code.size() - 1) + (code.back() == 'A' ? "B" : "A");
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"decode", damaged}, "sawdust-author: level code: the code is damaged"},
+        {{"decode", code.substr(0, 4)}, "truncated"},
+        {{"decode"}, "decode takes one code"},
+        {{"encode", Write("bad.json", R"({"hard": false, "Level": 0, "Name": "Caf\u00e9"})")}, "names take letters"},
+        {{"encode", Path("none.json").string()}, "none.json"},
+    };
+    for (const auto& [args, message] : cases) {
+        const Ran ran = Run("sawdust-author", args);
+        EXPECT_EQ(ran.status, 2) << args[0];
+        EXPECT_TRUE(ran.out.empty()) << ran.out;
+        EXPECT_NE(ran.err.find(message), std::string::npos) << ran.err;
+    }
+}
+
 TEST_F(Tools, HelpNamesTheStatuses) {
     for (const char* tool : {"sawdust-solve", "sawdust-pack", "sawdust-author"}) {
         SCOPED_TRACE(tool);

@@ -1,14 +1,18 @@
 // sawdust-author [SOURCE] [--write DIR] [--only normal|hard|NAME] [--max-states N] [--max-memory MIB] [--threads N]:
 // solves the levels drawn in SOURCE (levels.txt), prints how hard each one is and, with --write,
 // writes the level files with hint masks taken from replaying each solution in the real game.
+// sawdust-author encode FILE prints a level file's code; sawdust-author decode CODE prints the
+// level file of a code, proven again.
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "solver/Author.h"
+#include "solver/CodeCommands.h"
 #include "solver/CommandLine.h"
 #include "solver/InGame.h"
 #include "solver/LevelFile.h"
@@ -19,7 +23,8 @@ using namespace sawdust::solver;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: sawdust-author [SOURCE] [--write DIR] [--only normal|hard|NAME] [--max-states N] [--max-memory MIB] [--threads N]\n";
+    "usage: sawdust-author [SOURCE] [--write DIR] [--only normal|hard|NAME] [--max-states N] [--max-memory MIB] [--threads N]\n"
+    "       sawdust-author encode FILE | decode CODE\n";
 
 int Bad(const std::string& message) {
     std::fprintf(stderr, "sawdust-author: %s\n", message.c_str());
@@ -33,13 +38,20 @@ int main(int argc, char** argv) {
     std::filesystem::path writeDir;
     bool sourceGiven = false;
     SolveLimits limits;
+    if (argc >= 2 && (std::string_view(argv[1]) == "encode" || std::string_view(argv[1]) == "decode")) {
+        if (argc != 3) return Bad(std::string(argv[1]) + (std::string_view(argv[1]) == "encode" ? " takes one level file" : " takes one code"));
+        return RunCodeCommand(argv[1], argv[2], std::cout, std::cerr);
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         std::string error;
         if (a == "--help" || a == "-h") {
             std::printf("%sSolves the levels drawn in SOURCE (default %s) and prints how hard each one is;\n"
                         "--write DIR writes them as level files into DIR/normal and DIR/hard, --only picks a list "
-                        "or one level by name.\n%s%s",
+                        "or one level by name.\n"
+                        "encode FILE prints the level code of a level file (its size, blueprint and name);\n"
+                        "decode CODE prints the level file of a code, with a solution and hint mask from a fresh proof\n"
+                        "(exit 2 for a damaged, truncated, too large or unsolvable code).\n%s%s",
                         kUsage, SAWDUST_LEVEL_SOURCE, LimitsHelp().c_str(),
                         StatusHelp("some level is unsolvable or cannot be written as it plays in the game").c_str());
             return kExitOk;

@@ -1,5 +1,7 @@
 #include "platform/app/LaunchOptions.h"
 
+#include "board/LevelCode.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -45,8 +47,8 @@ bool ParseSize(std::string_view text, int& w, int& h) {
 } // namespace
 
 const char* LaunchUsage() {
-    return "usage: sawdust [--data-dir DIR] [--size WxH] [--level PATH] [--moves UDLRZY...] [--remote-config ADDRESS]\n"
-           "              [--safe-area T,R,B,L] [--no-analytics]\n"
+    return "usage: sawdust [--data-dir DIR] [--size WxH] [--level PATH | --level-code CODE] [--moves UDLRZY...]\n"
+           "              [--remote-config ADDRESS] [--safe-area T,R,B,L] [--no-analytics]\n"
            "       sawdust --screenshot FILE.png [--after SECONDS] [--level PATH] [--moves UDLRZY...]\n"
            "       sawdust --script \"STEP; STEP; ...\" [--screenshot FILE.png [--after SECONDS]]\n"
            "       sawdust --bench-frames N [--check-redraw] [--level PATH] [--moves UDLRZY... | --script \"STEP; ...\"]\n"
@@ -55,6 +57,8 @@ const char* LaunchUsage() {
            "       sawdust --version | --help\n"
            "  --data-dir DIR      where progress and settings are kept\n"
            "  --level PATH        play this level file (progress is left alone)\n"
+           "  --level-code CODE   play the level of this code as your own (proven first; a code that\n"
+           "                      cannot be read or won exits with 2)\n"
            "  --screens DIR       read the screen templates from DIR\n"
            "  --moves UDLRZY      play these commands, one each time the board is at rest (Z undoes, Y redoes)\n"
            "  --screenshot FILE   write a PNG of the window after SECONDS of simulated time (1; at most\n"
@@ -113,7 +117,7 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
             continue;
         }
         const bool takesValue = arg == "--data-dir" || arg == "--screenshot" || arg == "--after" ||
-                                arg == "--level" || arg == "--moves" || arg == "--bench-frames" ||
+                                arg == "--level" || arg == "--level-code" || arg == "--moves" || arg == "--bench-frames" ||
                                 arg == "--size" || arg == "--script" || arg == "--screens" ||
                                 arg == "--remote-config" || arg == "--safe-area";
         if (!takesValue) return fail("unknown option " + Quoted(arg));
@@ -134,6 +138,8 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
             options.screensDir = value;
         } else if (arg == "--level") {
             options.levelPath = value;
+        } else if (arg == "--level-code") {
+            options.levelCode = value;
         } else if (arg == "--moves") {
             const size_t bad = value.find_first_not_of("UDLRZY");
             if (bad != std::string::npos) {
@@ -162,6 +168,16 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
             if (!ParseSize(value, options.windowWidth, options.windowHeight))
                 return fail("--size wants WIDTHxHEIGHT, each from 64 to 8192, not " + Quoted(value));
         }
+    }
+    if (!options.levelPath.empty() && !options.levelCode.empty()) return fail("--level and --level-code do not mix");
+    if (!options.levelCode.empty()) {
+        // Read and proven here, so a bad code is refused before any window opens.
+        LevelLoad code = DecodeLevelCode(options.levelCode);
+        if (!code) {
+            result.showUsage = false;
+            return fail(code.error);
+        }
+        options.codeLevel = std::move(*code.level);
     }
     if (options.screenshotPath.empty() && afterGiven) return fail("--after goes with --screenshot");
     if (options.TakesScreenshot() && options.Benchmarks()) return fail("--screenshot and --bench-frames do not mix");

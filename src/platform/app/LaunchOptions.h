@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "board/LevelData.h"
 #include "engine/Math.h"
 
 namespace sawdust {
@@ -19,6 +20,8 @@ struct LaunchOptions {
     double screenshotAfter = 1.0; // --after: simulated seconds before the screenshot
     std::string screensDir;      // --screens: the folder of the screen templates (empty: the shipped ones)
     std::string levelPath;       // --level: a level record to open straight away
+    std::string levelCode;       // --level-code: a level code to open straight away
+    std::optional<LevelConfig> codeLevel; // the level of levelCode, read and proven while parsing
     std::string moves;           // --moves: U, D, L, R (Z undoes), one each time the scene rests
     std::string script;          // --script: steps of scripted input, checked when parsed
     int benchFrames = 0;         // --bench-frames: time this many frames and print them as JSON
@@ -37,6 +40,7 @@ struct LaunchOptions {
 struct ParsedLaunch {
     std::optional<LaunchOptions> options; // empty: the command line was wrong
     std::string error;                    // what was wrong, for the user
+    bool showUsage = true;                // false when the options were right but what they name is not
     bool headless = false;                // --headless: hand the whole command line on
     bool help = false;
     bool version = false;                 // --version: print "sawdust VERSION"

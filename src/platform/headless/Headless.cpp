@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "board/LevelCode.h"
 #include "board/LevelData.h"
 #include "engine/Log.h"
 #include "platform/headless/AppRun.h"
@@ -29,6 +30,7 @@ using engine::Quoted;
 
 constexpr const char* kUsage =
     "usage: sawdust --headless --level PATH [--moves STRING] [--next] [--data-dir DIR]\n"
+    "       sawdust --headless --level-code CODE [--moves STRING] [--next]\n"
     "       sawdust --headless --script \"STEP; STEP; ...\" [--data-dir DIR] [--size WxH] [--remote-config ADDRESS]\n"
     "              [--screens DIR] [--safe-area T,R,B,L] [--no-analytics]\n"
     "  plays the level in simulated time, one command of STRING (U, D, L, R; Z undoes, Y redoes) each time\n"
@@ -45,6 +47,7 @@ constexpr const char* kUsage =
     "  values from a JSON document, and its progress goes to stderr. With --data-dir the game's\n"
     "  events go to DIR/events.jsonl, one JSON object a line, unless --no-analytics is given.\n"
     "  --screens DIR reads the screen templates from DIR; one that cannot be used exits with 2.\n"
+    "  --level-code plays the level of a code, proven first; a code that cannot be read or won exits with 2.\n"
     "  --next adds what the game's \"Show a move\" knows of the position reached: \"next\" (U, D, L, R\n"
     "  or null), \"remaining\" (fewest moves to a win), \"winnable\" and, when not, \"undo\" (fewest\n"
     "  undos back to a position that still wins); a search that reaches its limits exits with 3.\n"
@@ -174,7 +177,7 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
 
 int RunHeadless(int argc, char** argv) {
     if (AsksForProgressTool(argc, argv)) return RunProgressTool(argc, argv);
-    std::string level, moves, dataDir, script, size, remote, screens, safeArea;
+    std::string level, levelCode, moves, dataDir, script, size, remote, screens, safeArea;
     bool dataDirGiven = false, movesGiven = false, scriptGiven = false, analytics = true, next = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -195,8 +198,8 @@ int RunHeadless(int argc, char** argv) {
             analytics = false;
             continue;
         }
-        if (arg == "--level" || arg == "--moves" || arg == "--data-dir" || arg == "--script" || arg == "--size" ||
-            arg == "--remote-config" || arg == "--screens" || arg == "--safe-area") {
+        if (arg == "--level" || arg == "--level-code" || arg == "--moves" || arg == "--data-dir" || arg == "--script" ||
+            arg == "--size" || arg == "--remote-config" || arg == "--screens" || arg == "--safe-area") {
             if (i + 1 >= argc) return Fail(arg + " needs a value");
             const std::string value = argv[++i];
             if (value.empty() && arg != "--moves") return Fail(arg + " needs a value, not an empty one");
@@ -209,7 +212,8 @@ int RunHeadless(int argc, char** argv) {
                 remote = value;
                 continue;
             }
-            (arg == "--level"     ? level
+            (arg == "--level"        ? level
+             : arg == "--level-code" ? levelCode
              : arg == "--moves"   ? moves
              : arg == "--script"  ? script
              : arg == "--size"    ? size
@@ -222,7 +226,7 @@ int RunHeadless(int argc, char** argv) {
     }
     if (scriptGiven) {
         if (next) return Fail("--next goes with --level (it asks from the position the moves reach)");
-        if (!level.empty() || movesGiven)
+        if (!level.empty() || !levelCode.empty() || movesGiven)
             return Fail("--script runs the whole app from its home screen: it takes no --level or --moves (use a moves step)");
         return RunScript(script, size, dataDirGiven ? &dataDir : nullptr, remote, screens, safeArea, analytics);
     }
@@ -230,7 +234,10 @@ int RunHeadless(int argc, char** argv) {
     if (!safeArea.empty()) return Fail("--safe-area goes with --script (a replay of one level shows no screens)");
     if (!screens.empty()) return Fail("--screens goes with --script (a replay of one level shows no screens)");
     if (!remote.empty()) return Fail("--remote-config goes with --script (a replay of one level shows no ads)");
-    if (level.empty()) return Fail("--headless needs --level PATH or --script STEPS");
+    if (!level.empty() && !levelCode.empty()) return Fail("--level and --level-code do not mix");
+    if (!levelCode.empty() && dataDirGiven)
+        return Fail("--level-code plays a level outside the pack: --data-dir has nothing to mark");
+    if (level.empty() && levelCode.empty()) return Fail("--headless needs --level PATH, --level-code CODE or --script STEPS");
     int position = 0;
     for (size_t i = 0; i < moves.size(); i += engine::Utf8Length(moves, i)) {
         ++position; // counted in characters, as the player typed them
@@ -238,6 +245,16 @@ int RunHeadless(int argc, char** argv) {
             return Fail("--moves: " + Quoted(moves.substr(i, engine::Utf8Length(moves, i))) + " at position " +
                         std::to_string(position) + " is not a command (use U, D, L, R, Z to undo or Y to redo)");
         }
+    }
+    if (!levelCode.empty()) {
+        const LevelLoad code = DecodeLevelCode(levelCode);
+        if (!code) {
+            // The command line was right; the code is not: its fault alone, without the usage.
+            std::fprintf(stderr, "sawdust: %s\n", code.error.c_str());
+            return 2;
+        }
+        GameReplay replay(*code.level);
+        return Play(replay, moves, next);
     }
     const LevelLoad loaded = LoadLevelFile(level);
     if (!loaded) return Fail(loaded.error);

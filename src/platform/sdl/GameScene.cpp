@@ -11,6 +11,7 @@
 #include "flow/LevelScene.h"
 #include "platform/sdl/Audio.h"
 #include "platform/app/BuiltinLevels.h"
+#include "platform/sdl/LevelSharing.h"
 #include "platform/remote/RemoteConfigService.h"
 #include "platform/sdl/Rumble.h"
 #ifndef __EMSCRIPTEN__
@@ -26,6 +27,7 @@
 #include "services/SoundManager.h"
 #include "services/VibrationManager.h"
 #include "ui/App.h"
+#include "ui/EditorPlay.h"
 #include "ui/Gameplay.h"
 #include "ui/UIManager.h"
 #include "worm/WormController.h"
@@ -104,6 +106,7 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
 #ifndef __EMSCRIPTEN__
     Clipboard::Install(&SdlClipboard()); // the page installs its own
 #endif
+    LevelShare::Install(&PlatformLevelShare());
     // The sound card and the rumble, kept by the window's callbacks below so they go with them,
     // after the scene. They open once the first frame is on screen: opening the device and
     // decoding the music is the slowest part of a start, and the first picture makes no sound.
@@ -123,7 +126,12 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     RemoteConfigManager::Create(world);
     // A level file opened on its own goes straight to the gameplay screen on it; so do scripted
     // moves, on the player's current level, since moves are made on a board.
-    if (singleLevel) {
+    // A level from a code is played as the player's own, over the whole game: leaving it offers
+    // to keep it in My levels, and it marks nothing of the pack.
+    if (options.codeLevel) {
+        Log::Info("game: playing the level of code " + options.levelCode);
+        OpenCodeLevel(*options.codeLevel);
+    } else if (singleLevel) {
         StartLevel(*app, startHard);
     } else if (!options.moves.empty()) {
         StartLevel(*app, app->scene.game->hard);

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!parsed.options) {
-        std::fprintf(stderr, "sawdust: %s\n%s", parsed.error.c_str(), sawdust::LaunchUsage());
+        std::fprintf(stderr, "sawdust: %s\n%s", parsed.error.c_str(), parsed.showUsage ? sawdust::LaunchUsage() : "");
         return 2;
     }
 #ifdef SAWDUST_WINDOW_PROGRAM

@@ -48,9 +48,9 @@ foreach(f ArtCrop BuiltinLevels LaunchOptions)
   list(APPEND WEB_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/app/${f}.cpp)
 endforeach()
 # The page's own: its entry point, the player's folder, the preferences in IndexedDB, the
-# canvas's SVG rasterizer, vibration, the clipboard and files, the remote configuration through
-# fetch() and the live region the announcer speaks through.
-foreach(f main DataFolder IndexedDbPreferenceStore PageAnnouncer RemoteFetcher SvgPictureCanvas Vibration WebClipboard)
+# canvas's SVG rasterizer, vibration, the clipboard and files, the level codes' share sheet, the
+# remote configuration through fetch() and the live region the announcer speaks through.
+foreach(f main DataFolder IndexedDbPreferenceStore LevelSharingWeb PageAnnouncer RemoteFetcher SvgPictureCanvas Vibration WebClipboard)
   list(APPEND WEB_SOURCES ${web_dir}/${f}.cpp)
 endforeach()
 # The remote configuration, read through the page's fetch() (RemoteFetcher.cpp) in place of

@@ -26,6 +26,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "progress/MyLevels.h"
 #include "progress/PlayerData.h"
 #include "services/SoundManager.h"
 #include "ui/AdOverlay.h"
@@ -197,7 +198,8 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
     out << ",\"saved\":" << (g_Prefs && g_Prefs->IsSaved() ? "true" : "false");
     if (g_Prefs) {
         out << ",\"apple\":" << Quoted(g_Prefs->GetString(PrefKey::Apple))
-            << ",\"appleHard\":" << Quoted(g_Prefs->GetString(PrefKey::AppleHard));
+            << ",\"appleHard\":" << Quoted(g_Prefs->GetString(PrefKey::AppleHard))
+            << ",\"myLevels\":" << Quoted(g_Prefs->GetString(MyLevelsKey::Codes));
     }
     if (const ::PlayerData* data = Facade::Data()) out << ",\"reducedMotion\":" << data->ReducedMotion();
     if (g_World) out << ",\"muted\":" << (g_World->Audio().Muted() ? "true" : "false");
@@ -227,6 +229,7 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
         }
         out << ",\"hard\":" << (game->hard ? "true" : "false") << ",\"won\":" << (game->win ? "true" : "false")
             << ",\"creating\":" << (game->creating ? "true" : "false")
+            << ",\"own\":" << (game->ownLevel ? "true" : "false")
             << ",\"canMove\":" << (worm->CanMove ? "true" : "false") << ",\"worm\":[";
         Pos(out, worm->WP_Head->PosInMap);
         out << ',';

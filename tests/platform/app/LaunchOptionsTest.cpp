@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/LevelCode.h"
 #include "platform/app/LaunchOptions.h"
 
 namespace {
@@ -109,6 +110,23 @@ TEST(LaunchOptions, NoAnalyticsIsAFlagWithoutAValue) {
     EXPECT_FALSE(off.options->analytics);
     EXPECT_EQ(off.options->dataDir, "d");
     EXPECT_NE(std::string(sawdust::LaunchUsage()).find("--no-analytics"), std::string::npos);
+}
+
+TEST(LaunchOptions, ALevelCodeIsProvenBeforeAnyWindowOpens) {
+    const std::string code = sawdust::EncodeLevel(LevelData{false, 0, 2, 1, {{2, 1}}}, "Plank").code;
+    const sawdust::ParsedLaunch good = Parse({"--level-code", code});
+    ASSERT_TRUE(good.options) << good.error;
+    ASSERT_TRUE(good.options->codeLevel);
+    EXPECT_EQ(good.options->codeLevel->Name, "Plank");
+    EXPECT_EQ(good.options->codeLevel->Solution, "R");
+    // A right command line naming a wrong code: the fault alone, no usage after it.
+    const sawdust::ParsedLaunch bad = Parse({"--level-code", code + "A"});
+    EXPECT_FALSE(bad.options);
+    EXPECT_FALSE(bad.showUsage);
+    EXPECT_NE(bad.error.find("level code: the code is damaged"), std::string::npos) << bad.error;
+    const sawdust::ParsedLaunch both = Parse({"--level-code", code, "--level", "x.json"});
+    EXPECT_FALSE(both.options);
+    EXPECT_TRUE(both.showUsage);
 }
 
 } // namespace

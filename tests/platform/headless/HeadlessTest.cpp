@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/LevelCode.h"
 #include "board/LevelData.h"
 #include "platform/store/PlayerFolder.h"
 #include "platform/store/SqlitePreferenceStore.h"
@@ -147,6 +148,33 @@ TEST_F(HeadlessTest, BadInputExitsWithTwoAndSaysWhy) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
     EXPECT_FALSE(fs::exists(m_Dir / "data")) << "a refused start made the data folder";
+}
+
+TEST_F(HeadlessTest, ALevelCodePlaysItsLevelAndABadOneExitsWithTwo) {
+    SKIP_WITHOUT_STREAM_CAPTURE();
+    LevelData post;
+    post.Width = 3;
+    post.Height = 2;
+    post.ListPosBluePrintBlock = {{3, 1}, {3, 2}};
+    const std::string code = sawdust::EncodeLevel(post, "Post").code;
+    const Outcome won = Headless({"--level-code", code, "--moves", "RRUL"});
+    EXPECT_EQ(won.code, 0) << won.err;
+    EXPECT_NE(won.out.find("\"won\":true"), std::string::npos) << won.out;
+    EXPECT_NE(won.out.find("\"best\":4"), std::string::npos) << "the proof's length is the level's best: " << won.out;
+    const std::string unsolvable = sawdust::EncodeLevel(LevelData{false, 0, 2, 1, {{1, 1}, {2, 1}}}, "").code;
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--level-code", code.substr(0, code.size() - 2)}, "level code: the code is truncated"},
+        {{"--level-code", unsolvable}, "level code: its level cannot be won"},
+        {{"--level-code", code, "--data-dir", (m_Dir / "data").string()}, "--data-dir has nothing to mark"},
+        {{"--level-code", code, "--level", (m_Dir / "x.json").string()}, "do not mix"},
+    };
+    for (const auto& [args, message] : cases) {
+        const Outcome run = Headless(args);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(m_Dir / "data"));
 }
 
 TEST_F(HeadlessTest, AFifoADeviceOrAFolderWhereATemplateOrTheLevelShouldBeIsARefusedStart) {

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "board/LevelCode.h"
 #include "board/LevelData.h"
 #include "platform/headless/AppRun.h"
 #include "platform/store/AssetDir.h"
 #include "platform/store/LevelFiles.h"
+#include "progress/MyLevels.h"
 #include "progress/PlayerData.h"
 #include "ui/PlayRoom.h"
 #include "ui/SafeArea.h"
@@ -156,6 +158,7 @@ TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
         const char* script; // how it is reached
         bool newPlayer = false;
         int levelsPassed = 0; // more than twenty: Next asks to rate the game
+        int myLevels = 0;     // levels kept in My levels
     };
     const std::array screens{
         Screen{"pfb_TutorialPanel", "wait 2", true},
@@ -173,6 +176,12 @@ TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
         Screen{"pfb_Settings", "wait 2; tap list 0; wait 4; tap pfb_Gameplay/btnSettings; wait 1"},
         Screen{"pfb_AdReward", "wait 2; tap pfb_Home/btnShop; wait 1; tap pfb_Shop/hint_Ads; wait 6.2"},
         Screen{"pfb_RateGame", "wait 2; tap list 0; moves RRR; tap pfb_Result/btnNext; wait 2.5", false, 21},
+        // The editor, its board among its controls: fresh, and grown to its largest board.
+        Screen{"pfb_Editor", "wait 2; tap pfb_Home/btnEditor; wait 1"},
+        Screen{"pfb_MyLevels", "wait 2; tap pfb_Home/btnMine; wait 1", false, 0, 5},
+        Screen{"pfb_MyLevels", "wait 2; tap pfb_Home/btnMine; wait 1; tap pfb_MyLevels/btnNext; wait 0.5", false, 0, 5},
+        Screen{"pfb_Editor", "wait 2; tap pfb_Home/btnEditor; wait 1; tap pfb_Editor/btnWidthMore; tap pfb_Editor/btnWidthMore; "
+                             "tap pfb_Editor/btnWidthMore; tap pfb_Editor/btnWidthMore; tap pfb_Editor/btnHeightMore; wait 0.5"},
     };
     for (const Shape& shape : kShapes) {
         for (const Screen& screen : screens) {
@@ -180,6 +189,12 @@ TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
             engine::MemoryPreferenceStore store;
             if (!screen.newPlayer) store.SetInt(PrefKey::FirstOpen, 1);
             if (screen.levelsPassed) store.SetInt(PrefKey::LevelPassed, screen.levelsPassed);
+            std::string kept;
+            for (int i = 0; i < screen.myLevels; ++i) {
+                const LevelConfig& level = pack.normal[static_cast<size_t>(i)];
+                kept += (i ? "," : "") + sawdust::EncodeLevel(level.LevelData, level.Name).code;
+            }
+            if (!kept.empty()) store.SetString(MyLevelsKey::Codes, kept);
             ScriptedApp app(pack.normal, pack.hard, &store, shape.w, shape.h);
             ASSERT_EQ(app.StartError(), "");
             const ParsedScript parsed = ParseScript(screen.script);
