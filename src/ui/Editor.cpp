@@ -10,6 +10,7 @@
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
 #include "ui/EditorPlay.h"
+#include "ui/Focus.h"
 #include "ui/Home.h"
 #include "ui/MyLevelsList.h"
 #include "ui/UIManager.h"
@@ -416,7 +417,10 @@ void pfb_Editor::Keys() {
     if (input.GetKeyDown(Key::Right)) move(1, 0);
     if (input.GetKeyDown(Key::Up)) move(0, 1);
     if (input.GetKeyDown(Key::Down)) move(0, -1);
-    if (input.GetKeyDown(Key::Enter) || input.GetKeyDown(Key::Space)) {
+    // With the focus ring up, Enter presses the control under it; Shift+Space types a space.
+    const FocusControl* ring = FocusControl::Of(GetWorld());
+    const bool enter = input.GetKeyDown(Key::Enter) && !(ring && ring->Shown());
+    if (enter || (input.GetKeyDown(Key::Space) && !input.GetKey(Key::Shift))) {
         if (!m_ShowCursor) {
             m_ShowCursor = true;
             return;
@@ -426,7 +430,7 @@ void pfb_Editor::Keys() {
         return;
     }
     if (ctrl) return;
-    bool typed = input.GetKeyDown(Key::Tab) || input.GetKeyDown(Key::Backspace);
+    bool typed = input.GetKeyDown(Key::Space) || input.GetKeyDown(Key::Backspace);
     for (int k = static_cast<int>(Key::A); k <= static_cast<int>(Key::Num9) && !typed; ++k) typed = input.GetKeyDown(static_cast<Key>(k));
     if (!typed) return; // the name is copied only when it may change
     // Typing names the level: letters, digits and '-' are the characters a code carries.
@@ -441,7 +445,7 @@ void pfb_Editor::Keys() {
     for (int k = static_cast<int>(Key::Num0); k <= static_cast<int>(Key::Num9); ++k)
         if (input.GetKeyDown(static_cast<Key>(k)) && name.size() < sawdust::kLevelNameMax)
             name += static_cast<char>('0' + (k - static_cast<int>(Key::Num0)));
-    if (input.GetKeyDown(Key::Tab) && !name.empty() && name.back() != ' ' && name.size() < sawdust::kLevelNameMax) name += ' ';
+    if (input.GetKeyDown(Key::Space) && !name.empty() && name.back() != ' ' && name.size() < sawdust::kLevelNameMax) name += ' ';
     if (input.GetKeyDown(Key::Backspace) && !name.empty()) name.pop_back();
     if (name != d.name) {
         m_Model.SetName(name);

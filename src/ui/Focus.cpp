@@ -18,6 +18,8 @@
 #include "engine/ui/UiSystem.h"
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
+#include "ui/Confirm.h"
+#include "ui/Editor.h"
 #include "ui/Gameplay.h"
 #include "ui/Keyboard.h"
 #include "ui/Loading.h"
@@ -227,9 +229,11 @@ void FocusControl::Update() {
     if (touched) m_Shown = false;
 
     UIManager* ui = UIManager::Instance();
+    // In the editor with nothing over it the arrows move its cursor and Space toggles a cell.
+    const bool editing = ui && ui->pfb_Editor && ui->pfb_Editor->IsVisible() && !(ui->pfb_Confirm && ui->pfb_Confirm->IsVisible());
     // On a level with nothing over it the arrows and the D-pad belong to the worm.
-    const bool board = ui && !ui->isHome && ui->pfb_Gameplay && ui->pfb_Gameplay->IsVisible() && !BoardInputBlocked(*ui) &&
-                       !(ui->pfb_Result && ui->pfb_Result->IsVisible()) && !(ui->pfb_Loading && ui->pfb_Loading->IsVisible());
+    const bool board = editing || (ui && !ui->isHome && ui->pfb_Gameplay && ui->pfb_Gameplay->IsVisible() && !BoardInputBlocked(*ui) &&
+                                   !(ui->pfb_Result && ui->pfb_Result->IsVisible()) && !(ui->pfb_Loading && ui->pfb_Loading->IsVisible()));
     const bool shift = input.GetKey(Key::Shift);
     bool walked = true;
     Step step = Step::Next;
@@ -264,7 +268,7 @@ void FocusControl::Update() {
         m_Shown = false;
     } else if (m_Shown && m_Focused) {
         // Space is the undo key wherever a level is on, under a panel too.
-        const bool level = ui && !ui->isHome;
+        const bool level = editing || (ui && !ui->isHome);
         const bool press = input.GetKeyDown(Key::Enter) || input.GetKeyDown(Key::PadA) || (!level && input.GetKeyDown(Key::Space));
         if (press) Press(*m_Focused, input);
     }

@@ -72,12 +72,14 @@ TEST_F(Focus, EachControlTheRingWalksToIsSaidByName) {
 }
 
 // The first Tab shows the ring where the walk starts, each next Tab moves it in reading
-// order (the home's top row: exit, shop, settings), and Enter presses what it is on.
+// order (the home's top row: exit, editor, shop, settings), and Enter presses what it is on.
 TEST_F(Focus, TabWalksTheControlsInReadingOrderAndEnterPressesTheFocusedOne) {
     Play("wait 2");
     EXPECT_FALSE(Ring().Shown());
     Play("key Tab");
     EXPECT_EQ(FocusedName(), "pfb_Home/btnExit");
+    Play("key Tab");
+    EXPECT_EQ(FocusedName(), "pfb_Home/btnEditor");
     Play("key Tab");
     EXPECT_EQ(FocusedName(), "pfb_Home/btnShop");
     Play("key Tab");
@@ -92,7 +94,8 @@ TEST_F(Focus, TabWalksTheControlsInReadingOrderAndEnterPressesTheFocusedOne) {
         EXPECT_EQ(FocusedName().rfind("pfb_Settings/", 0), 0u) << FocusedName();
     }
     // A toggle flips; Escape still backs out.
-    while (FocusedName() != "pfb_Settings/keyRepeat") Play("key Tab");
+    for (int i = 0; i < 20 && FocusedName() != "pfb_Settings/keyRepeat"; ++i) Play("key Tab");
+    ASSERT_EQ(FocusedName(), "pfb_Settings/keyRepeat");
     Play("key Space");
     EXPECT_EQ(store.GetInt(PrefKey::KeyRepeat, -1), 1);
     Play("key Escape; wait 1");
@@ -132,7 +135,7 @@ TEST_F(Focus, ATapHidesTheRingUntilKeysWalkAgain) {
 
 // Shift+Tab walks back; the arrows go to the nearest control their way.
 TEST_F(Focus, ShiftTabWalksBackAndArrowsGoTheirWay) {
-    Play("wait 2; key Tab; key Tab; key Tab");
+    Play("wait 2; key Tab; key Tab; key Tab; key Tab");
     ASSERT_EQ(FocusedName(), "pfb_Home/btnSettings");
     engine::Input& input = app->World().GetInput();
     input.SetKey(engine::Key::Shift, true);
@@ -140,15 +143,17 @@ TEST_F(Focus, ShiftTabWalksBackAndArrowsGoTheirWay) {
     input.SetKey(engine::Key::Shift, false);
     EXPECT_EQ(FocusedName(), "pfb_Home/btnShop");
     Play("key Left");
-    EXPECT_EQ(FocusedName(), "pfb_Home/btnExit");
+    EXPECT_EQ(FocusedName(), "pfb_Home/btnEditor");
     Play("key Right");
     EXPECT_EQ(FocusedName(), "pfb_Home/btnShop");
     Play("key Right");
     EXPECT_EQ(FocusedName(), "pfb_Home/btnSettings");
-    // Down from the top row: straight below it is the list, whose cells have no field names.
+    // Down from the top row: the tab below it, then the list, whose cells have no field names.
+    Play("key Down");
+    EXPECT_EQ(FocusedName(), "pfb_Home/btnMine");
     Play("key Down");
     EXPECT_EQ(FocusedName(), "(unnamed)");
-    Play("key Up");
+    Play("key Up; key Up");
     const std::string top = FocusedName();
     EXPECT_TRUE(top == "pfb_Home/btnShop" || top == "pfb_Home/btnSettings") << top;
 }
