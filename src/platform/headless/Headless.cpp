@@ -1,9 +1,11 @@
 #include "platform/headless/Headless.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 
+#include "board/DailyLevel.h"
 #include "board/LevelData.h"
 #include "engine/Log.h"
 #include "platform/headless/AppRun.h"
@@ -16,6 +18,8 @@
 #include "services/RemoteConfigManager.h"
 #include "services/Services.h"
 #include "platform/store/LevelFiles.h"
+#include "solver/Date.h"
+#include "solver/Generator.h"
 
 namespace sawdust {
 
@@ -25,6 +29,7 @@ using engine::Quoted;
 
 constexpr const char* kUsage =
     "usage: sawdust --headless --level PATH [--moves STRING] [--data-dir DIR]\n"
+    "       sawdust --headless --daily YYYY-MM-DD [--moves STRING]\n"
     "       sawdust --headless --script \"STEP; STEP; ...\" [--data-dir DIR] [--size WxH] [--remote-config ADDRESS]\n"
     "              [--screens DIR] [--no-analytics]\n"
     "  plays the level in simulated time, one command of STRING (U, D, L, R; Z undoes, Y redoes) each time\n"
@@ -40,7 +45,8 @@ constexpr const char* kUsage =
     "  https://HOST/PATH or http://HOST/PATH; else DIR/remote_config.json's \"address\") reads the pacing\n"
     "  values from a JSON document, and its progress goes to stderr. With --data-dir the game's\n"
     "  events go to DIR/events.jsonl, one JSON object a line, unless --no-analytics is given.\n"
-    "  --screens DIR reads the screen templates from DIR; one that cannot be used exits with 2.\n";
+    "  --screens DIR reads the screen templates from DIR; one that cannot be used exits with 2.\n"
+    "  --daily plays the level generated for that day (UTC) in place of a level file.\n";
 
 constexpr int kMinSide = 64;
 constexpr int kMaxSide = 8192;
@@ -154,7 +160,7 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
 } // namespace
 
 int RunHeadless(int argc, char** argv) {
-    std::string level, moves, dataDir, script, size, remote, screens;
+    std::string level, moves, dataDir, script, size, remote, screens, daily;
     bool dataDirGiven = false, movesGiven = false, scriptGiven = false, analytics = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -172,7 +178,7 @@ int RunHeadless(int argc, char** argv) {
             continue;
         }
         if (arg == "--level" || arg == "--moves" || arg == "--data-dir" || arg == "--script" || arg == "--size" ||
-            arg == "--remote-config" || arg == "--screens") {
+            arg == "--remote-config" || arg == "--screens" || arg == "--daily") {
             if (i + 1 >= argc) return Fail(arg + " needs a value");
             const std::string value = argv[++i];
             if (value.empty() && arg != "--moves") return Fail(arg + " needs a value, not an empty one");
@@ -186,6 +192,7 @@ int RunHeadless(int argc, char** argv) {
                 continue;
             }
             (arg == "--level"     ? level
+             : arg == "--daily"   ? daily
              : arg == "--moves"   ? moves
              : arg == "--script"  ? script
              : arg == "--size"    ? size
@@ -196,14 +203,15 @@ int RunHeadless(int argc, char** argv) {
         return Fail("unknown option " + Quoted(arg) + " for --headless");
     }
     if (scriptGiven) {
-        if (!level.empty() || movesGiven)
+        if (!level.empty() || !daily.empty() || movesGiven)
             return Fail("--script runs the whole app from its home screen: it takes no --level or --moves (use a moves step)");
         return RunScript(script, size, dataDirGiven ? &dataDir : nullptr, remote, screens, analytics);
     }
     if (!size.empty()) return Fail("--size goes with --script");
     if (!screens.empty()) return Fail("--screens goes with --script (a replay of one level shows no screens)");
     if (!remote.empty()) return Fail("--remote-config goes with --script (a replay of one level shows no ads)");
-    if (level.empty()) return Fail("--headless needs --level PATH or --script STEPS");
+    if (!level.empty() && !daily.empty()) return Fail("--level and --daily do not mix: one level at a time");
+    if (level.empty() && daily.empty()) return Fail("--headless needs --level PATH, --daily DATE or --script STEPS");
     int position = 0;
     for (size_t i = 0; i < moves.size(); i += engine::Utf8Length(moves, i)) {
         ++position; // counted in characters, as the player typed them
@@ -211,6 +219,21 @@ int RunHeadless(int argc, char** argv) {
             return Fail("--moves: " + Quoted(moves.substr(i, engine::Utf8Length(moves, i))) + " at position " +
                         std::to_string(position) + " is not a command (use U, D, L, R, Z to undo or Y to redo)");
         }
+    }
+    if (!daily.empty()) {
+        std::string why;
+        const auto date = sawdust::solver::ParseDate(daily, &why);
+        if (!date) return Fail("--daily: " + Quoted(daily) + ": " + why);
+        if (dataDirGiven) return Fail("--daily plays the day's level on its own: it takes no --data-dir");
+        LevelConfig config;
+        try {
+            config = LevelConfigOf(sawdust::solver::GenerateDaily(sawdust::solver::DayNumber(*date)));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "sawdust: %s\n", e.what());
+            return 1;
+        }
+        GameReplay replay(config);
+        return Play(replay, moves);
     }
     const LevelLoad loaded = LoadLevelFile(level);
     if (!loaded) return Fail(loaded.error);
