@@ -53,8 +53,16 @@ int RunDaily(int argc, char** argv) {
                       << " differs from the generator's\n";
             return kExitUnsolvable;
         }
-        if (out.empty()) std::cout << FormatLevel(level);
-        else SaveLevel(level, out);
+        if (out.empty()) {
+            std::cout << FormatLevel(level);
+            return kExitOk;
+        }
+        try {
+            SaveLevel(level, out);
+        } catch (const std::exception& e) {
+            std::cerr << "sawdust-pack: " << e.what() << '\n';
+            return kExitBadInput;
+        }
     } catch (const std::exception& e) {
         std::cerr << "sawdust-pack: " << e.what() << '\n';
         return kExitUnsolvable;
