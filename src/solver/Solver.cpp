@@ -110,6 +110,7 @@ public:
             m_Quit = true;
         }
         m_Wake.notify_all();
+        for (std::thread& t : m_Pool) t.join();
     }
 
     // Runs work(i) for i in 0..n-1, shared with the helpers when share is set. The first
@@ -192,7 +193,7 @@ private:
     size_t m_Active = 0;
     bool m_Quit = false;
     std::exception_ptr m_Error;
-    std::vector<std::jthread> m_Pool; // last, so that the helpers are joined first
+    std::vector<std::thread> m_Pool; // joined by hand: the browser's C++ library has no jthread
 };
 
 // Children of one chunk of the frontier, sorted by shard.

@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "platform/remote/RemoteAddress.h"
+#include "solver/Date.h"
 #include "ui/Script.h"
 
 namespace sawdust {
@@ -44,8 +45,8 @@ bool ParseSize(std::string_view text, int& w, int& h) {
 } // namespace
 
 const char* LaunchUsage() {
-    return "usage: sawdust [--data-dir DIR] [--size WxH] [--level PATH] [--moves UDLRZY...] [--remote-config ADDRESS]\n"
-           "              [--no-analytics]\n"
+    return "usage: sawdust [--data-dir DIR] [--size WxH] [--level PATH | --daily YYYY-MM-DD] [--moves UDLRZY...]\n"
+           "              [--remote-config ADDRESS] [--no-analytics]\n"
            "       sawdust --screenshot FILE.png [--after SECONDS] [--level PATH] [--moves UDLRZY...]\n"
            "       sawdust --script \"STEP; STEP; ...\" [--screenshot FILE.png [--after SECONDS]]\n"
            "       sawdust --bench-frames N [--check-redraw] [--level PATH] [--moves UDLRZY... | --script \"STEP; ...\"]\n"
@@ -53,6 +54,7 @@ const char* LaunchUsage() {
            "       sawdust --version | --help\n"
            "  --data-dir DIR      where progress and settings are kept\n"
            "  --level PATH        play this level file (progress is left alone)\n"
+           "  --daily YYYY-MM-DD  play the level generated for that day (UTC; progress is left alone)\n"
            "  --screens DIR       read the screen templates from DIR\n"
            "  --moves UDLRZY      play these commands, one each time the board is at rest (Z undoes, Y redoes)\n"
            "  --screenshot FILE   write a PNG of the window after SECONDS of simulated time (1; at most\n"
@@ -109,7 +111,7 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
         const bool takesValue = arg == "--data-dir" || arg == "--screenshot" || arg == "--after" ||
                                 arg == "--level" || arg == "--moves" || arg == "--bench-frames" ||
                                 arg == "--size" || arg == "--script" || arg == "--screens" ||
-                                arg == "--remote-config";
+                                arg == "--remote-config" || arg == "--daily";
         if (!takesValue) return fail("unknown option " + Quoted(arg));
         if (i + 1 >= argc) return fail(arg + " needs a value");
         const std::string value = argv[++i];
@@ -128,6 +130,10 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
             options.screensDir = value;
         } else if (arg == "--level") {
             options.levelPath = value;
+        } else if (arg == "--daily") {
+            std::string why;
+            if (!sawdust::solver::ParseDate(value, &why)) return fail("--daily: " + Quoted(value) + ": " + why);
+            options.dailyDate = value;
         } else if (arg == "--moves") {
             const size_t bad = value.find_first_not_of("UDLRZY");
             if (bad != std::string::npos) {
@@ -152,6 +158,7 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
                 return fail("--size wants WIDTHxHEIGHT, each from 64 to 8192, not " + Quoted(value));
         }
     }
+    if (!options.levelPath.empty() && !options.dailyDate.empty()) return fail("--level and --daily do not mix: one level at a time");
     if (options.screenshotPath.empty() && afterGiven) return fail("--after goes with --screenshot");
     if (options.TakesScreenshot() && options.Benchmarks()) return fail("--screenshot and --bench-frames do not mix");
     if (options.checkRedraw && !options.Benchmarks()) return fail("--check-redraw goes with --bench-frames");

@@ -17,6 +17,7 @@ struct LaunchOptions {
     double screenshotAfter = 1.0; // --after: simulated seconds before the screenshot
     std::string screensDir;      // --screens: the folder of the screen templates (empty: the shipped ones)
     std::string levelPath;       // --level: a level record to open straight away
+    std::string dailyDate;       // --daily: play the level generated for this day (YYYY-MM-DD, checked)
     std::string moves;           // --moves: U, D, L, R (Z undoes), one each time the scene rests
     std::string script;          // --script: steps of scripted input, checked when parsed
     int benchFrames = 0;         // --bench-frames: time this many frames and print them as JSON
