@@ -52,6 +52,7 @@ void PlayerData::Load() {
     m_KeyRepeat = store.GetInt(PrefKey::KeyRepeat, kDefaultKeyRepeat);
     m_ParMarks = store.GetString(PrefKey::ParMarks, "");
     m_ParMarksHard = store.GetString(PrefKey::ParMarksHard, "");
+    m_DailyWins = store.GetString(PrefKey::DailyWins, "");
 }
 
 void PlayerData::Reset() {
@@ -66,6 +67,7 @@ void PlayerData::Reset() {
     SetAppleHard("");
     SetParMarks("");
     SetParMarksHard("");
+    SetDailyWins("");
     SetLevelOfDifficult(kDefaultLevelOfDifficult);
     SetKeyRepeat(kDefaultKeyRepeat);
 
@@ -144,6 +146,11 @@ void PlayerData::SetAppleHard(const std::string& value) {
 void PlayerData::SetParMarks(const std::string& value) {
     m_ParMarks = value;
     Store().SetString(PrefKey::ParMarks, value);
+}
+
+void PlayerData::SetDailyWins(const std::string& value) {
+    m_DailyWins = value;
+    Store().SetString(PrefKey::DailyWins, value);
 }
 
 void PlayerData::SetParMarksHard(const std::string& value) {

@@ -40,6 +40,7 @@ inline constexpr const char* RateGame = "RateGame";
 inline constexpr const char* KeyRepeat = "KeyRepeat";
 inline constexpr const char* ParMarks = "ParMarks";
 inline constexpr const char* ParMarksHard = "ParMarksHard";
+inline constexpr const char* DailyWins = "DailyWins";
 } // namespace PrefKey
 
 // A screen registered with PlayerData may be destroyed before it; the handle then reads as empty.
@@ -111,6 +112,9 @@ public:
     // A setting like the volumes, so a progress reset turns it off again.
     int32_t KeyRepeat() const { return m_KeyRepeat; }
     void SetKeyRepeat(int32_t value);
+    // The daily levels won (DailyRecord's stored form); cleared by a progress reset.
+    const std::string& DailyWins() const { return m_DailyWins; }
+    void SetDailyWins(const std::string& value);
 
     // The screens register themselves (nullptr to leave); none by default.
     void SetLevelCaption(ILevelCaption* caption) { m_Caption = ViewHandle<ILevelCaption>(caption); }
@@ -145,4 +149,5 @@ private:
     int32_t m_firstOpen = 0;
     std::string m_RateGame;
     int32_t m_KeyRepeat = 0;
+    std::string m_DailyWins;
 };
