@@ -47,6 +47,8 @@ shots=(
     "home|player|wait 2"
     "home-hard|player|wait 2; tap pfb_Home/btnHard; wait 1"
     "home-scrolled|player|wait 2; scroll list 30; wait 0.5"
+    "daily-calendar|player|wait 2; tap pfb_Home/btnDays; wait 1"
+    "daily-gameplay|player|wait 2; tap pfb_Home/btnDaily; wait 4"
     "loading|player|wait 2; tap list 1; wait 0.25"
     "gameplay|player|wait 2; tap list 1; wait 4"
     "hint|player|wait 2; tap list 57; wait 4; tap pfb_Gameplay/btnHint; wait 1"

@@ -89,6 +89,10 @@ void PlayerData::ShowCaption(int32_t index) const {
     if (ILevelCaption* caption = m_Caption.Get()) caption->SetLevelCaption("Level " + std::to_string(index));
 }
 
+void PlayerData::ShowCaptionText(const std::string& text) const {
+    if (ILevelCaption* caption = m_Caption.Get()) caption->SetLevelCaption(text);
+}
+
 void PlayerData::UpdateAppleCount() const {
     if (IAppleCountView* view = m_AppleCount.Get()) view->UpdateAppleCount();
 }

@@ -119,6 +119,8 @@ public:
     // The screens register themselves (nullptr to leave); none by default.
     void SetLevelCaption(ILevelCaption* caption) { m_Caption = ViewHandle<ILevelCaption>(caption); }
     void SetAppleCountView(IAppleCountView* view) { m_AppleCount = ViewHandle<IAppleCountView>(view); }
+    // Puts a caption of another kind (a daily level's date) where the level index shows.
+    void ShowCaptionText(const std::string& text) const;
     // Redraws the home screen's count of completed levels, if a home screen is registered.
     void UpdateAppleCount() const;
 

@@ -383,7 +383,10 @@ void EnterLevel(bool hard, int32_t level, bool setLevel) {
                                  data->SetCurrentLevel(level);
                              }
                          }
-                         if (GameManager* game = GameManager::Instance()) game->CreateLevel(hard);
+                         if (GameManager* game = GameManager::Instance()) {
+                             game->LeaveDaily(); // a level of the lists, after a day's
+                             game->CreateLevel(hard);
+                         }
                      })
         .SetLink(&ui->GetNode());
 }

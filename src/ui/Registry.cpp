@@ -6,6 +6,8 @@
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
+#include "ui/DailyCalendar.h"
+#include "ui/DailyCard.h"
 #include "ui/Decor.h"
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"
@@ -89,6 +91,8 @@ void RegisterGameComponents() {
         ComponentRegistry::Register<MenuZone>("MenuZone", &MenuZone::Bind);
         ComponentRegistry::Register<Menu_HorItem>("Menu_HorItem", &Menu_HorItem::Bind);
         ComponentRegistry::Register<Menu_Item>("Menu_Item", &Menu_Item::Bind);
+        ComponentRegistry::Register<DailyCard>("DailyCard", &DailyCard::Bind);
+        ComponentRegistry::Register<DailyDay>("DailyDay", &DailyDay::Bind);
         return true;
     }();
     (void)done;

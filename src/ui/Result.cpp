@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Gameplay.h"
+#include "solver/Date.h"
 #include "ui/UIManager.h"
 
 using namespace engine;
@@ -30,7 +31,7 @@ void pfb_Result::ShowWin() {
     const GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
     if (!game) return;
     const GameManager::WinRecord& won = game->lastWin;
-    if (levelText) levelText->text = LevelCaption(won.level);
+    if (levelText) levelText->text = won.daily >= 0 ? "Daily " + sawdust::solver::FormatDay(won.daily) : LevelCaption(won.level);
     if (hardMark) hardMark->SetActive(won.hard);
     if (movesText) movesText->text = pfb_Gameplay::MovesCaption(static_cast<size_t>(won.moves));
     if (bestText) {
@@ -74,6 +75,11 @@ void pfb_Result::OnNext() {
     GameManager* game = GameManager::Instance();
     ::PlayerData* data = Facade::Data();
     if (!game || !data) return;
+    // A day's level has no next one in a list: the calendar at home holds the other days.
+    if (game->dailyDay >= 0) {
+        OnHome();
+        return;
+    }
     {
         // The next index and what building the level writes are kept together.
         const engine::PreferenceGroup group(data->Store());
