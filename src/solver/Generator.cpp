@@ -229,11 +229,12 @@ bool DailyGenerator::Run(size_t budget) {
             limits.maxMemoryMib = m_MaxMemoryMib;
             m_Current = std::make_unique<Candidate>(level, limits);
         }
-        if (!m_Current->search.Run(budget - std::min(budget, spent))) return false;
-        spent += m_Current->search.Result().visited;
+        if (!m_Current->search.Run(budget - spent)) return false; // the slice went to the search
         Judge(m_Current->level, m_Current->search.Result());
         m_Current.reset();
         if (m_Kept >= kPicks || m_Stats.searches >= kMostSearches) m_Done = true;
+        // A search that finished may have taken the rest of the slice.
+        break;
     }
     return m_Done;
 }

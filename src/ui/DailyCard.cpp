@@ -80,7 +80,11 @@ void DailyCard::Update() {
     const ::PlayerData* data = Facade::Data();
     const bool madeNow = today >= 0 && m_Levels.Find(today);
     if (today != m_Today || madeNow != m_ShownMade || (data && data->DailyWins() != m_ShownWins)) Refresh();
+    // An idle window sleeps: it wakes for the next day's card, and frame after frame while a
+    // level is being made.
+    if (today >= 0) GetWorld().WakeWithin(static_cast<double>((today + 1) * 86400 - Services::Clock().NowSeconds()));
     if (!m_Levels.Busy()) return;
+    GetWorld().WakeWithin(0.0);
     if (!m_Levels.Work()) return;
     if (m_PlayWhenMade >= 0) {
         if (const LevelConfig* level = m_Levels.Find(m_PlayWhenMade)) EnterDaily(m_PlayWhenMade, *level);
