@@ -163,8 +163,11 @@ DailyGenerator::~DailyGenerator() = default;
 bool DailyGenerator::DrawShape(Level& out) {
     ++m_Stats.shapes;
     DailyRandom& r = m_Random;
-    const int width = 3 + r.Below(3);
-    const int height = 3 + r.Below(3);
+    // 3 x 3 holds so few shapes that, once one of them is a day's and fails, it comes up again
+    // and again: a day took seconds drawing it.
+    static constexpr std::array<std::array<int, 2>, 8> kBoards{
+        {{3, 4}, {3, 5}, {4, 3}, {4, 4}, {4, 5}, {5, 3}, {5, 4}, {5, 5}}};
+    const auto [width, height] = kBoards[static_cast<size_t>(r.Below(static_cast<int>(kBoards.size())))];
     const bool mirrored = r.Below(2) == 0;
     const int half = mirrored ? (width + 1) / 2 : width;
     const Wood area = Rect(half, height);

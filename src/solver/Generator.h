@@ -3,7 +3,7 @@
 // a server, and proven by the search before anyone sees it.
 //
 // How: generate and test. A small PRNG seeded by the day and the generator's version draws
-// boards of 3 to 5 cells a side and grows a blueprint on each from the floor up (half of them
+// boards of 3 to 5 cells a side (3 x 3 aside) and grows a blueprint on each from the floor up (half of them
 // mirror-symmetric, which is what makes a handful of cells read as a thing: a cup, a tower, a
 // tree), one neighbouring cell at a time, so every shape is connected and stands on the floor.
 // Each candidate is searched breadth first; it is kept only when the search proves it, its
@@ -43,8 +43,8 @@ inline constexpr int kMostMoves = 45;
 inline constexpr uint64_t kCandidateStates = 150'000;
 inline constexpr int kPicks = 2;
 inline constexpr int64_t kDistinctDays = 4096;
-// A day that has found nothing after this many searches gives up (none of 10 000 days tried
-// needs more than a few dozen).
+// A day that has found nothing after this many searches gives up (none of the 4096 days from
+// 2027-01-01 needs more than a dozen).
 inline constexpr int kMostSearches = 400;
 
 // Our own generator: the standard distributions differ between C++ libraries, and the level

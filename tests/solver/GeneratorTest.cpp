@@ -109,9 +109,9 @@ TEST(DailyGenerator, ADateMakesTheSameLevelOnEveryBuild) {
         uint64_t digest;
     } known[] = {
         {"2027-01-01", 0xEDBAEEC59FBEDF9AULL},
-        {"2027-01-05", 0xC0C774B7440FF8ABULL},
-        {"2027-07-04", 0x567849DE93A3AA1CULL},
-        {"2028-02-29", 0x546F808F906B857FULL},
+        {"2027-01-05", 0xF9523E2EA5A0A113ULL},
+        {"2027-07-04", 0x64EAB0FB38F7DB67ULL},
+        {"2028-02-29", 0x63712DA4D18C16B0ULL},
         {"2031-10-17", 0x3ECAA2DC3A3304B0ULL},
         {"2099-12-31", 0xA1020FF88370AFACULL},
     };
