@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A screenshot of every screen at every window shape, driven by --script:
 #   tools/tour.sh DIR [PROGRAM]
-# writes DIR/WxH-SCREEN.png (home with each tab, the list scrolled, gameplay, a hint on a board
+# writes DIR/WxH-SCREEN.png (home with each tab, the list scrolled, the daily calendar and the
+# day's level, gameplay, a hint on a board
 # before and mid-bite, result, loading half-way, settings, the reset and quit questions, shop,
 # each tutorial step, its
 # picture book mid-flip and read through, a rewarded ad mid-countdown, the reward popup, an

@@ -70,7 +70,8 @@ TEST(Tour, EveryScreenAtEveryShapeIsDrawnAndDistinct) {
                                               "tutorial3", "tutorial4",      "tutorial5",      "tutorial6",
                                               "home",      "home-hard",      "home-scrolled",  "loading",
                                               "gameplay",  "result",         "settings",       "shop",
-                                              "rate",      "confirm-reset",  "confirm-quit"};
+                                              "rate",      "confirm-reset",  "confirm-quit",   "daily-calendar",
+                                              "daily-gameplay"};
     for (const auto& shape : shapes) {
         const std::string size = std::to_string(shape.first) + "x" + std::to_string(shape.second);
         std::vector<Picture> pictures;
