@@ -6,12 +6,16 @@
 // First the start: navigation to the first drawn frame on a new profile and on one with the
 // service worker installed, each on loopback and on an emulated slow phone line (200 KB/s,
 // 150 ms: DevTools' network emulation), with the bytes the server sent for it.
+// Last, Show a move from the start of the hardest level (hard/033): the time from the tap to the
+// glowing pad button, and the game's work per frame while the search runs in its slices.
 // Usage: node bench/web.mjs [SECONDS]   (tools/web.sh bench builds the site first)
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { closePhone, enterFirstLevel, evaluate, openPhone, shows, site, startServer, waitForState } from '../tests/web/phone.mjs';
+import {
+  atRest, closePhone, enterFirstLevel, evaluate, openPhone, shows, site, startServer, tapControl, waitForState,
+} from '../tests/web/phone.mjs';
 import { serve } from '../tests/web/serve.mjs';
 
 const seconds = Number(process.argv[2] || 5);
@@ -110,4 +114,35 @@ try {
   await closePhone(phone);
   server.close();
   rmSync(profile, { recursive: true, force: true });
+}
+
+{
+  const { server, origin } = await startServer();
+  const profile = mkdtempSync(join(tmpdir(), 'sawdust-bench-next-'));
+  const phone = await openPhone(profile, 'about:blank');
+  try {
+    const { page } = phone;
+    await page.goto(origin + '/index.html?args=--level+assets/levels/hard/033.json');
+    await waitForState(page, (s) => shows(s, 'pfb_Gameplay') && atRest(s), 'the hardest level at rest', 60000);
+    const from = await page.evaluate(() => Module.frameCount);
+    const began = Date.now();
+    await tapControl(phone, 'pfb_Gameplay', 'btnNextMove');
+    const shown = await waitForState(page, (s) => s.help && s.help.glow, 'the move shown', 60000);
+    const answer = Date.now() - began;
+    const times = await page.evaluate((n) => {
+      const ring = Module.frameTimes;
+      const out = [];
+      for (let i = Math.max(n, Module.frameCount - ring.length); i < Module.frameCount; ++i) out.push(ring[i % ring.length]);
+      return out;
+    }, from);
+    console.log(JSON.stringify({
+      bench: 'web', what: 'show a move on hard/033', move: shown.help.glow, answer_ms: answer, frames: times.length,
+      work_ms_median: +percentile(times, 0.5).toFixed(3), work_ms_p99: +percentile(times, 0.99).toFixed(3),
+      work_ms_max: +Math.max(...times).toFixed(3),
+    }));
+  } finally {
+    await closePhone(phone);
+    server.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
 }

@@ -1,4 +1,5 @@
 #include "flow/LevelScene.h"
+#include "flow/MoveAdvisor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -456,6 +457,7 @@ LevelScene BuildLevelScene(World& world, std::vector<LevelConfig> normal, std::v
     scene.game->BluePrintManager = scene.blueprint;
     scene.hints = world.CreateNode("HintManager")->AddComponent<HintManager>();
     scene.hints->LoadMasks(scene.game->ListLevel, scene.game->ListLevelHard);
+    world.CreateNode("MoveAdvisor")->AddComponent<MoveAdvisor>();
 
     // The carriers the boards ride in on, and their hands.
     GameManager* game = scene.game;

@@ -15,6 +15,7 @@ constexpr int32_t kDefaultVibration = 1;
 constexpr int32_t kDefaultHintCount = 3;
 constexpr int32_t kDefaultFirstOpen = 0;
 constexpr int32_t kDefaultKeyRepeat = 0;
+constexpr int32_t kDefaultNoWayBack = 0;
 
 // Tests call SingletonRegistry::ResetAll() between cases; the run-wide numbers go back too.
 [[maybe_unused]] const bool kStaticsRegistered = [] {
@@ -50,6 +51,7 @@ void PlayerData::Load() {
     m_firstOpen = store.GetInt(PrefKey::FirstOpen, kDefaultFirstOpen);
     m_RateGame = store.GetString(PrefKey::RateGame, "");
     m_KeyRepeat = store.GetInt(PrefKey::KeyRepeat, kDefaultKeyRepeat);
+    m_NoWayBack = store.GetInt(PrefKey::NoWayBack, kDefaultNoWayBack);
     m_ParMarks = store.GetString(PrefKey::ParMarks, "");
     m_ParMarksHard = store.GetString(PrefKey::ParMarksHard, "");
     m_DailyWins = store.GetString(PrefKey::DailyWins, "");
@@ -70,6 +72,7 @@ void PlayerData::Reset() {
     SetDailyWins("");
     SetLevelOfDifficult(kDefaultLevelOfDifficult);
     SetKeyRepeat(kDefaultKeyRepeat);
+    SetNoWayBack(kDefaultNoWayBack);
 
     if (LevelManager* marks = LevelManager::Instance()) marks->ResetApple();
     UpdateAppleCount();
@@ -170,6 +173,11 @@ void PlayerData::SetRateGame(const std::string& value) {
 void PlayerData::SetKeyRepeat(int32_t value) {
     m_KeyRepeat = value;
     Store().SetInt(PrefKey::KeyRepeat, value);
+}
+
+void PlayerData::SetNoWayBack(int32_t value) {
+    m_NoWayBack = value;
+    Store().SetInt(PrefKey::NoWayBack, value);
 }
 
 void PlayerData::SetFirstOpen(int32_t value) {

@@ -38,6 +38,7 @@ inline constexpr const char* FirstOpen = "FirstOpen";
 inline constexpr const char* BundleVersion = "BundleVersion";
 inline constexpr const char* RateGame = "RateGame";
 inline constexpr const char* KeyRepeat = "KeyRepeat";
+inline constexpr const char* NoWayBack = "NoWayBack";
 inline constexpr const char* ParMarks = "ParMarks";
 inline constexpr const char* ParMarksHard = "ParMarksHard";
 inline constexpr const char* DailyWins = "DailyWins";
@@ -112,6 +113,10 @@ public:
     // A setting like the volumes, so a progress reset turns it off again.
     int32_t KeyRepeat() const { return m_KeyRepeat; }
     void SetKeyRepeat(int32_t value);
+    // 1: the game says by itself when a move has left no way to finish the level; 0 (the
+    // default): only Show a move says so. A setting, so a progress reset turns it off again.
+    int32_t NoWayBack() const { return m_NoWayBack; }
+    void SetNoWayBack(int32_t value);
     // The daily levels won (DailyRecord's stored form); cleared by a progress reset.
     const std::string& DailyWins() const { return m_DailyWins; }
     void SetDailyWins(const std::string& value);
@@ -151,5 +156,6 @@ private:
     int32_t m_firstOpen = 0;
     std::string m_RateGame;
     int32_t m_KeyRepeat = 0;
+    int32_t m_NoWayBack = 0;
     std::string m_DailyWins;
 };

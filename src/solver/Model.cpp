@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace sawdust::solver {
@@ -58,6 +59,7 @@ Worm UnpackWorm(uint16_t p) {
 Model::Model(const Level& level) : m_Width(level.width), m_Height(level.height) {
     if (m_Width < 1 || m_Width > kMaxSide || m_Height < 1 || m_Height > kMaxSide)
         throw std::invalid_argument("board size outside 1..8");
+    m_Start = {FullBoard(m_Width, m_Height), kStartWorm};
     for (const Cell& c : level.blueprint) {
         if (c.x < 1 || c.x > m_Width || c.y < 1 || c.y > m_Height) m_Reachable = false;
         else m_Blueprint |= CellBit(c.x, c.y);
@@ -68,6 +70,20 @@ Model::Model(const Level& level) : m_Width(level.width), m_Height(level.height) 
         need += kColumnCounts[(m_Blueprint >> (8 * (y - 1))) & 0xFF];
         m_Need[static_cast<size_t>(y - 1)] = need;
     }
+}
+
+Model::Model(const Level& level, const State& start) : Model(level) {
+    if (start.wood & ~FullBoard(m_Width, m_Height)) throw std::invalid_argument("wood outside the board");
+    const Worm& w = start.worm;
+    auto touching = [](Cell a, Cell b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y) == 1; };
+    if (!touching(w.head, w.body) || !touching(w.body, w.tail) || w.head == w.tail)
+        throw std::invalid_argument("worm segments that do not touch");
+    try {
+        (void)PackWorm(w);
+    } catch (const std::out_of_range&) {
+        throw std::invalid_argument("worm outside the play area");
+    }
+    m_Start = start;
 }
 
 namespace {

@@ -99,8 +99,12 @@ struct Successor {
 class Model {
 public:
     explicit Model(const Level& level);
+    // The same level searched from a resting position met in play (wood and worm), as the game
+    // asks it for the next move. A worm carried back still goes to the level's own start.
+    // Throws std::invalid_argument for wood off the board or a worm whose segments do not touch.
+    Model(const Level& level, const State& start);
 
-    State Start() const { return {FullBoard(m_Width, m_Height), kStartWorm}; }
+    State Start() const { return m_Start; }
     StepResult Apply(const State& s, Command c, const StepOptions& options = {}) const;
     // The same state, outcome and win as Apply; a step after which nothing falls skips the timeline.
     Successor Next(const State& s, Command c) const;
@@ -121,6 +125,7 @@ public:
 private:
     int m_Width;
     int m_Height;
+    State m_Start;
     Wood m_Blueprint = 0;
     rules::Level m_Rules;
     // Per row from the top, the blueprint's cells at or above it, one byte per column.

@@ -1,4 +1,5 @@
 #include "solver/Solver.h"
+#include "solver/Visited.h"
 
 #include <algorithm>
 #include <array>
@@ -13,20 +14,15 @@
 #include <utility>
 #include <vector>
 
-
 namespace sawdust::solver {
 namespace {
 
-// A resting state found by the search, with the command that first reached it.
-struct Node {
-    Wood wood;
-    uint32_t parent;
-    uint16_t worm;
-    uint8_t move;
-};
+using detail::Holding;
+using detail::kShardBits;
+using detail::kShards;
+using detail::Node;
+using detail::Shard;
 
-constexpr int kShardBits = 8;
-constexpr size_t kShards = size_t{1} << kShardBits;
 constexpr size_t kChunk = 512; // frontier nodes per unit of parallel work
 // Work is shared out only when there is enough of it to pay for waking the helpers and waiting
 // for the last of them: a few milliseconds of it, about 1 ms to expand four chunks, 2 ms to merge
@@ -34,66 +30,6 @@ constexpr size_t kChunk = 512; // frontier nodes per unit of parallel work
 constexpr size_t kShareChunks = 4;
 constexpr size_t kShareChildren = 32 * 1024;
 constexpr size_t kShareCopies = 256 * 1024;
-
-// One shard of the visited set: open addressing with the keys in the table, each slot the wood
-// and then the packed worm in ten bytes, so that a probe costs one cache miss. A packed worm is
-// never 0, which marks an empty slot.
-class Shard {
-public:
-    static constexpr size_t kSlotBytes = sizeof(Wood) + sizeof(uint16_t);
-
-    bool Insert(Wood wood, uint16_t worm, uint64_t hash) {
-        if ((m_Count + 1) * 10 > Slots() * 7) Grow();
-        if (!Place(m_Table, wood, worm, hash)) return false;
-        ++m_Count;
-        return true;
-    }
-
-    size_t Bytes() const { return m_Table.size(); }
-    // The table's size in bytes once `more` keys have been added.
-    size_t BytesWith(size_t more) const {
-        size_t slots = Slots();
-        while ((m_Count + more) * 10 > slots * 7) slots = NextSize(slots);
-        return slots * kSlotBytes;
-    }
-
-private:
-    size_t Slots() const { return m_Table.size() / kSlotBytes; }
-
-    static bool Place(std::vector<unsigned char>& table, Wood wood, uint16_t worm, uint64_t hash) {
-        const size_t mask = table.size() / kSlotBytes - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            unsigned char* slot = table.data() + i * kSlotBytes;
-            uint16_t there = 0;
-            std::memcpy(&there, slot + sizeof(Wood), sizeof there);
-            if (there == 0) {
-                std::memcpy(slot, &wood, sizeof wood);
-                std::memcpy(slot + sizeof(Wood), &worm, sizeof worm);
-                return true;
-            }
-            Wood thereWood = 0;
-            std::memcpy(&thereWood, slot, sizeof thereWood);
-            if (there == worm && thereWood == wood) return false;
-        }
-    }
-
-    static size_t NextSize(size_t slots) { return std::max<size_t>(1024, slots * 2); }
-
-    void Grow() {
-        std::vector<unsigned char> table(NextSize(Slots()) * kSlotBytes, 0);
-        for (size_t at = 0; at < m_Table.size(); at += kSlotBytes) {
-            Wood wood = 0;
-            uint16_t worm = 0;
-            std::memcpy(&wood, m_Table.data() + at, sizeof wood);
-            std::memcpy(&worm, m_Table.data() + at + sizeof(Wood), sizeof worm);
-            if (worm) Place(table, wood, worm, StateHash(wood, worm));
-        }
-        m_Table.swap(table);
-    }
-
-    std::vector<unsigned char> m_Table;
-    size_t m_Count = 0;
-};
 
 // Helper threads kept for the whole search, so that a layer is shared out without starting
 // threads for it; a search whose layers are all small never starts any. The caller works too
@@ -110,7 +46,7 @@ public:
             m_Quit = true;
         }
         m_Wake.notify_all();
-        for (std::thread& t : m_Pool) t.join();
+        for (std::thread& helper : m_Pool) helper.join();
     }
 
     // Runs work(i) for i in 0..n-1, shared with the helpers when share is set. The first
@@ -193,7 +129,8 @@ private:
     size_t m_Active = 0;
     bool m_Quit = false;
     std::exception_ptr m_Error;
-    std::vector<std::thread> m_Pool; // joined by hand: the browser's C++ library has no jthread
+    // Plain threads joined by hand: the browser's C++ library has no std::jthread.
+    std::vector<std::thread> m_Pool;
 };
 
 // Children of one chunk of the frontier, sorted by shard.
@@ -203,40 +140,6 @@ struct Batch {
     std::array<uint32_t, kShards + 1> begin{};
     std::array<uint32_t, kShards> kept{}; // of each shard's children, how many were new
     uint64_t win = UINT64_MAX; // (parent << 2 | command) of the first winning command
-};
-
-// What one search holds of a budget, given back when the search ends. Hold() is called between
-// the parallel phases, Add() from inside them.
-class Holding {
-public:
-    explicit Holding(MemoryBudget& budget) : m_Budget(budget) {}
-    Holding(const Holding&) = delete;
-    Holding& operator=(const Holding&) = delete;
-    ~Holding() { m_Budget.Give(m_Held); }
-
-    // Holds exactly `bytes` from now on; false, holding what it held, when the budget has too little.
-    bool Hold(size_t bytes) {
-        const size_t held = m_Held;
-        if (bytes > held && !m_Budget.Take(bytes - held)) return false;
-        if (bytes < held) m_Budget.Give(held - bytes);
-        m_Held = bytes;
-        NotePeak();
-        return true;
-    }
-
-    bool Add(size_t bytes) {
-        if (!m_Budget.Take(bytes)) return false;
-        m_Held += bytes;
-        return true;
-    }
-
-    void NotePeak() { m_Peak = std::max<size_t>(m_Peak, m_Held); }
-    size_t Peak() const { return m_Peak; }
-
-private:
-    MemoryBudget& m_Budget;
-    std::atomic<size_t> m_Held{0};
-    size_t m_Peak = 0;
 };
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "ui/GameplayButton.h"
 #include "ui/Home.h"
 #include "ui/LevelList.h"
+#include "ui/MoveHelp.h"
 #include "ui/Loading.h"
 #include "ui/Panels.h"
 #include "ui/UIManager.h"
@@ -45,6 +46,10 @@ void pfb_Gameplay::Bind(pfb_Gameplay& s, TemplateFields& f) {
     s.BindControl(f, "bestText", s.bestText);
     if (f.Has("levelPanel")) s.BindNode(f, "levelPanel", &s.levelPanel);
     if (f.Has("hardPanel")) s.BindNode(f, "hardPanel", &s.hardPanel);
+    s.BindControl(f, "btnNextMove", s.btnNextMove);
+    s.BindNode(f, "moveHelpPanel", &s.moveHelpPanel);
+    s.BindControl(f, "moveHelpText", s.moveHelpText);
+    s.BindControl(f, "btnMoveHelpUndo", s.btnMoveHelpUndo);
 }
 
 void pfb_Gameplay::Awake() {
@@ -59,6 +64,12 @@ void pfb_Gameplay::Awake() {
     room->screen = this;
     // The counter is no control, but it must not cover the level either.
     room->keepClear = {&movesText->GetNode(), &bestText->GetNode()};
+    MoveHelp* help = GetNode().AddComponent<MoveHelp>();
+    help->screen = this;
+    help->button = btnNextMove;
+    help->panel = moveHelpPanel;
+    help->text = moveHelpText;
+    help->undo = btnMoveHelpUndo;
 }
 
 void pfb_Gameplay::Start() {
@@ -265,6 +276,7 @@ void pfb_Gameplay::UninteractableAllButton() {
     m_ShownRedo = -2;
     RefreshHistory();
     for (ButtonEffect* b : {btnReset, btnSettings, btnHome, btnShop, btnHint}) b->Uninteractable();
+    if (btnNextMove) btnNextMove->Uninteractable();
 }
 
 void pfb_Gameplay::InteractableAllButton() {
@@ -273,6 +285,7 @@ void pfb_Gameplay::InteractableAllButton() {
     m_ShownRedo = -2;
     RefreshHistory();
     for (ButtonEffect* b : {btnReset, btnSettings, btnHome, btnShop, btnHint}) b->Interactable();
+    if (btnNextMove) btnNextMove->Interactable();
 }
 
 void pfb_Gameplay::SetHintCount(int32_t count) {

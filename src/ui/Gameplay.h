@@ -42,6 +42,11 @@ public:
     ButtonEffect* btnSettings = nullptr;
     ButtonEffect* btnHome = nullptr;
     ButtonEffect* btnShop = nullptr;
+    // "Show a move" and what it says when nothing wins from here (see MoveHelp).
+    ButtonEffect* btnNextMove = nullptr;
+    engine::Node* moveHelpPanel = nullptr;
+    engine::Text* moveHelpText = nullptr;
+    ButtonEffect* btnMoveHelpUndo = nullptr;
     engine::RoutineHandle routineHint;
     engine::Text* hintCountText = nullptr;
     engine::Text* levelText = nullptr;

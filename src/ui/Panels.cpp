@@ -28,6 +28,7 @@ void pfb_Settings::Bind(pfb_Settings& s, TemplateFields& f) {
     s.BindControl(f, "sfxSlider", s.sfxSlider);
     s.BindControl(f, "vibration", s.vibration);
     s.BindControl(f, "keyRepeat", s.keyRepeat);
+    s.BindControl(f, "noWayBack", s.noWayBack);
     s.BindNode(f, "settings", &s.settings);
 }
 
@@ -38,6 +39,7 @@ void pfb_Settings::ShowStored() {
     sfxSlider->SetValueWithoutNotify(data->SFXVolume());
     vibration->SetIsOnWithoutNotify(data->Vibration() == 1);
     keyRepeat->SetIsOnWithoutNotify(data->KeyRepeat() == 1);
+    noWayBack->SetIsOnWithoutNotify(data->NoWayBack() == 1);
 }
 
 void pfb_Settings::Start() {
@@ -46,6 +48,7 @@ void pfb_Settings::Start() {
     sfxSlider->onValueChanged.AddListener([this](float v) { SFXSliderChanged(v); });
     vibration->onValueChanged.AddListener([this](bool on) { VibrationStatus(on); });
     keyRepeat->onValueChanged.AddListener([this](bool on) { KeyRepeatStatus(on); });
+    noWayBack->onValueChanged.AddListener([this](bool on) { NoWayBackStatus(on); });
     btnBack->Callback.AddListener([this] { OnBack(); });
     resetProgress->Callback.AddListener([this] { OnResetProgress(); });
     if (settings) {
@@ -72,6 +75,10 @@ void pfb_Settings::VibrationStatus(bool isOn) {
     if (!data) return;
     data->SetVibration(isOn ? 1 : 0);
     if (isOn) Services::Haptics().PlayVibrationByType(VIBRATION_TYPE::MEDIUM);
+}
+
+void pfb_Settings::NoWayBackStatus(bool isOn) {
+    if (::PlayerData* data = Facade::Data()) data->SetNoWayBack(isOn ? 1 : 0);
 }
 
 void pfb_Settings::KeyRepeatStatus(bool isOn) {

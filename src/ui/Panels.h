@@ -27,6 +27,7 @@ public:
     engine::Slider* sfxSlider = nullptr;
     engine::Toggle* vibration = nullptr;
     engine::Toggle* keyRepeat = nullptr; // "Repeat held keys"
+    engine::Toggle* noWayBack = nullptr; // "Say when a level is lost"
     engine::Node* settings = nullptr;
     engine::Vec3 defaultScalSettings{1.0f, 1.0f, 1.0f};
 
@@ -36,6 +37,7 @@ public:
     void SFXSliderChanged(float value);
     void VibrationStatus(bool isOn);
     void KeyRepeatStatus(bool isOn);
+    void NoWayBackStatus(bool isOn);
     // The reset button: asks first; ResetProgress is the reset itself.
     void OnResetProgress();
     void ResetProgress();

@@ -11,12 +11,15 @@
 #include "ui/Gameplay.h"
 #include "solver/Date.h"
 #include "ui/UIManager.h"
+#include "ui/Watch.h"
 
 using namespace engine;
 
 void pfb_Result::Bind(pfb_Result& s, TemplateFields& f) {
     s.BindControl(f, "btnNext", s.btnNext);
     s.BindControl(f, "btnHome", s.btnHome);
+    s.BindControl(f, "btnWatchBest", s.btnWatchBest);
+    s.BindControl(f, "btnWatchMine", s.btnWatchMine);
     s.BindNode(f, "btnNextTransform", &s.btnNextTransform);
     RequiredRef(f, "levelText", s.levelText);
     RequiredRef(f, "movesText", s.movesText);
@@ -39,6 +42,8 @@ void pfb_Result::ShowWin() {
         if (won.best >= 0) bestText->text = pfb_Gameplay::BestCaption(static_cast<int32_t>(won.best));
     }
     if (parMark) parMark->SetActive(won.par);
+    // A level without a stored solution has nothing to show as the best.
+    if (btnWatchBest) btnWatchBest->GetNode().SetActive(!Watch::Best().empty());
 }
 
 void pfb_Result::Awake() {
@@ -46,6 +51,10 @@ void pfb_Result::Awake() {
     // The screen has no camera of its own to pick: gathering its canvases is all there is.
     canvas = GetNode().GetComponentsInChildren<Canvas>(true);
     Screens::Install(static_cast<IResultScreen*>(this));
+    Watch* watch = GetNode().AddComponent<Watch>();
+    watch->screen = this;
+    watch->best = btnWatchBest;
+    watch->mine = btnWatchMine;
 }
 
 void pfb_Result::Start() {
@@ -72,6 +81,7 @@ void pfb_Result::RevealResultButtons() {
 }
 
 void pfb_Result::OnNext() {
+    if (Watch* watch = GetComponent<Watch>()) watch->Stop();
     GameManager* game = GameManager::Instance();
     ::PlayerData* data = Facade::Data();
     if (!game || !data) return;
@@ -104,6 +114,7 @@ void pfb_Result::OnNext() {
 }
 
 void pfb_Result::OnHome() {
+    if (Watch* watch = GetComponent<Watch>()) watch->Stop();
     btnHome->Uninteractable();
     HideNext();
     if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Gameplay) ui->pfb_Gameplay->OnHome();

@@ -26,6 +26,9 @@ public:
     std::vector<engine::Canvas*> canvas;
     ButtonEffect* btnNext = nullptr;
     ButtonEffect* btnHome = nullptr;
+    // "Watch best" and "Watch mine" (see Watch).
+    ButtonEffect* btnWatchBest = nullptr;
+    ButtonEffect* btnWatchMine = nullptr;
     engine::Node* btnNextTransform = nullptr;
     engine::Vec3 defaultBtnNextScale{1.0f, 1.0f, 1.0f};
     // What the win took (the finished piece itself is the board, slid onto the card): the

@@ -45,6 +45,7 @@ std::vector<Field> Fields() {
         MakeText("AppleHard", "010", &PlayerData::AppleHard, &PlayerData::SetAppleHard),
         Make<int32_t>("FirstOpen", 0, 1, &PlayerData::FirstOpen, &PlayerData::SetFirstOpen),
         Make<int32_t>("KeyRepeat", 0, 1, &PlayerData::KeyRepeat, &PlayerData::SetKeyRepeat),
+        Make<int32_t>("NoWayBack", 0, 1, &PlayerData::NoWayBack, &PlayerData::SetNoWayBack),
         MakeText("ParMarks", "00101", &PlayerData::ParMarks, &PlayerData::SetParMarks),
         MakeText("ParMarksHard", "100", &PlayerData::ParMarksHard, &PlayerData::SetParMarksHard),
         MakeText("DailyWins", "20823,20821", &PlayerData::DailyWins, &PlayerData::SetDailyWins),
@@ -110,7 +111,7 @@ TEST_F(PlayerDataTest, WakeReadsEveryKeyOnceInItsOrder) {
     const std::vector<std::string> order{"HintCount",  "SFXVolume",        "MusicVolume", "Vibration",
                                          "CurrentLevel", "CurrentHardLevel", "LevelPassed", "LevelOfDifficult",
                                          "Apple",      "AppleHard",        "FirstOpen",   "RateGame",
-                                         "KeyRepeat",  "ParMarks",         "ParMarksHard", "DailyWins"};
+                                         "KeyRepeat",  "NoWayBack",        "ParMarks",    "ParMarksHard", "DailyWins"};
     // The marks are read back from the player data, never from the store a second time.
     EXPECT_EQ(log.reads, order);
 }

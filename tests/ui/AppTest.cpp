@@ -341,7 +341,7 @@ TEST_F(AppTest, TheGameplayButtonsStayOutOfTheBoardsAreaAtEveryWindowShape) {
                                free.y + free.h <= r.y + 0.5f;
             EXPECT_TRUE(apart) << field << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h;
         }
-        EXPECT_EQ(buttons, 11);
+        EXPECT_EQ(buttons, 13);
         // The move counter is no button, but it must not cover the level either.
         ASSERT_TRUE(gameplay.movesText->GetNode().ActiveInHierarchy());
         for (const engine::Text* text : {gameplay.movesText, gameplay.bestText}) {

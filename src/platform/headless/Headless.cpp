@@ -9,6 +9,7 @@
 #include "board/LevelData.h"
 #include "engine/Log.h"
 #include "platform/headless/AppRun.h"
+#include "platform/headless/NextMove.h"
 #include "platform/headless/Replay.h"
 #include "platform/remote/RemoteAddress.h"
 #include "platform/store/AssetDir.h"
@@ -28,8 +29,8 @@ namespace {
 using engine::Quoted;
 
 constexpr const char* kUsage =
-    "usage: sawdust --headless --level PATH [--moves STRING] [--data-dir DIR]\n"
-    "       sawdust --headless --daily YYYY-MM-DD [--moves STRING]\n"
+    "usage: sawdust --headless --level PATH [--moves STRING] [--next] [--data-dir DIR]\n"
+    "       sawdust --headless --daily YYYY-MM-DD [--moves STRING] [--next]\n"
     "       sawdust --headless --script \"STEP; STEP; ...\" [--data-dir DIR] [--size WxH] [--remote-config ADDRESS]\n"
     "              [--screens DIR] [--no-analytics]\n"
     "  plays the level in simulated time, one command of STRING (U, D, L, R; Z undoes, Y redoes) each time\n"
@@ -46,6 +47,9 @@ constexpr const char* kUsage =
     "  values from a JSON document, and its progress goes to stderr. With --data-dir the game's\n"
     "  events go to DIR/events.jsonl, one JSON object a line, unless --no-analytics is given.\n"
     "  --screens DIR reads the screen templates from DIR; one that cannot be used exits with 2.\n"
+    "  --next adds what the game's \"Show a move\" knows of the position reached: \"next\" (U, D, L, R\n"
+    "  or null), \"remaining\" (fewest moves to a win), \"winnable\" and, when not, \"undo\" (fewest\n"
+    "  undos back to a position that still wins); a search that reaches its limits exits with 3.\n"
     "  --daily plays the level generated for that day (UTC) in place of a level file.\n";
 
 constexpr int kMinSide = 64;
@@ -67,7 +71,7 @@ void PrintStoreProblems(const engine::LogEntry& entry) {
     std::fprintf(stderr, "sawdust: [%s] %s\n", engine::ToString(entry.level), m.c_str());
 }
 
-int Play(GameReplay& replay, const std::string& moves) {
+int Play(GameReplay& replay, const std::string& moves, bool next) {
     for (char c : moves) {
         if (!replay.Apply(c)) {
             std::fprintf(stderr, "sawdust: the game did not come to rest after command %d\n", replay.Commands());
@@ -78,6 +82,7 @@ int Play(GameReplay& replay, const std::string& moves) {
         std::fprintf(stderr, "sawdust: the game did not come to rest\n");
         return 1;
     }
+    if (next) return PrintNextMove(replay);
     std::printf("%s\n", replay.ResultJson().c_str());
     return 0;
 }
@@ -161,7 +166,7 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
 
 int RunHeadless(int argc, char** argv) {
     std::string level, moves, dataDir, script, size, remote, screens, daily;
-    bool dataDirGiven = false, movesGiven = false, scriptGiven = false, analytics = true;
+    bool dataDirGiven = false, movesGiven = false, scriptGiven = false, analytics = true, next = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--headless") continue;
@@ -172,6 +177,10 @@ int RunHeadless(int argc, char** argv) {
         if (arg == "--version") {
             std::puts("sawdust " SAWDUST_VERSION);
             return 0;
+        }
+        if (arg == "--next") {
+            next = true;
+            continue;
         }
         if (arg == "--no-analytics") {
             analytics = false;
@@ -203,6 +212,7 @@ int RunHeadless(int argc, char** argv) {
         return Fail("unknown option " + Quoted(arg) + " for --headless");
     }
     if (scriptGiven) {
+        if (next) return Fail("--next goes with --level (it asks from the position the moves reach)");
         if (!level.empty() || !daily.empty() || movesGiven)
             return Fail("--script runs the whole app from its home screen: it takes no --level or --moves (use a moves step)");
         return RunScript(script, size, dataDirGiven ? &dataDir : nullptr, remote, screens, analytics);
@@ -233,13 +243,13 @@ int RunHeadless(int argc, char** argv) {
             return 1;
         }
         GameReplay replay(config);
-        return Play(replay, moves);
+        return Play(replay, moves, next);
     }
     const LevelLoad loaded = LoadLevelFile(level);
     if (!loaded) return Fail(loaded.error);
     if (!dataDirGiven) {
         GameReplay replay(*loaded.level);
-        return Play(replay, moves);
+        return Play(replay, moves, next);
     }
 
     LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
@@ -267,7 +277,7 @@ int RunHeadless(int argc, char** argv) {
     int code = 0;
     {
         GameReplay replay(std::move(pack.normal), std::move(pack.hard), record.hard, record.Level, &folder->Prefs());
-        code = Play(replay, moves);
+        code = Play(replay, moves, next);
     }
     return platform::ExitStatus(folder.get(), code);
 }

@@ -25,9 +25,11 @@
 #include "engine/ui/UiSystem.h"
 #include "progress/PlayerData.h"
 #include "services/SoundManager.h"
+#include "ui/Gameplay.h"
 #include "ui/Home.h"
 #include "ui/Keyboard.h"
 #include "ui/Loading.h"
+#include "ui/MoveHelp.h"
 #include "ui/Result.h"
 #include "ui/Script.h"
 #include "ui/UIManager.h"
@@ -192,6 +194,9 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
         out << ',';
         Pos(out, worm->WP_Tail->PosInMap);
         out << ']';
+    }
+    if (UIManager::HasInstance() && UIManager::Instance()->pfb_Gameplay) {
+        if (const MoveHelp* help = UIManager::Instance()->pfb_Gameplay->GetComponent<MoveHelp>()) out << ",\"help\":" << help->StateJson();
     }
     out << '}';
     g_State = out.str();
