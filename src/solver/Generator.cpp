@@ -7,12 +7,12 @@
 #include <stdexcept>
 
 #include "solver/Date.h"
-#include "solver/SearchAdapter.h"
+#include "solver/Stepwise.h"
 
 namespace sawdust::solver {
 
-// The sliced search the generator runs; one line to change for another with the same interface.
-using SlicedSearch = BlockingSearch;
+// The sliced search the generator runs, so that a frame never waits on a whole search.
+using SlicedSearch = StepwiseSearch;
 
 namespace {
 

@@ -128,7 +128,8 @@ TEST(DailyGenerator, SlicesMakeTheSameLevelAsOneGo) {
     int slices = 0;
     while (!sliced.Run(2000)) ++slices;
     ASSERT_FALSE(sliced.Failed());
-    EXPECT_GT(slices, 3);
+    // A slice expands at most its budget: the searches are cut up, not run whole in one.
+    EXPECT_GE(static_cast<uint64_t>(slices) + 1, (sliced.Stats().states + sliced.Stats().shapes) / 2000);
     EXPECT_EQ(Digest(sliced.Result()), Digest(GenerateDaily(day)));
     EXPECT_TRUE(sliced.Run(2000)) << "a finished generator stays finished";
 }
