@@ -171,8 +171,14 @@ void GameManager::CheckWin() {
         // A daily win goes to the daily record; the lists' marks are not touched.
         lastWin.level = -1;
         if (data) {
-            DailyRecord record = DailyRecord::Parse(data->DailyWins());
-            if (record.MarkWon(dailyDay)) data->SetDailyWins(record.Format());
+            int damaged = 0;
+            DailyRecord record = DailyRecord::Parse(data->DailyWins(), &damaged);
+            if (record.MarkWon(dailyDay)) {
+                if (damaged > 0)
+                    engine::Log::Warning("daily: " + std::to_string(damaged) + " damaged entries of the stored " +
+                                         PrefKey::DailyWins + " are dropped as the win is saved");
+                data->SetDailyWins(record.Format());
+            }
         }
         Services::Haptics().PlayVibrationByType(VIBRATION_TYPE::SUCCESS);
     } else {

@@ -34,8 +34,12 @@ const LevelConfig* DailyLevels::Find(int64_t day) const {
     return nullptr;
 }
 
+bool DailyLevels::Failed(int64_t day) const {
+    return std::find(m_Failed.begin(), m_Failed.end(), day) != m_Failed.end();
+}
+
 void DailyLevels::Request(int64_t day) {
-    if (Find(day) || m_Making == day) return;
+    if (Find(day) || m_Making == day || Failed(day)) return;
     m_Generator = std::make_unique<solver::DailyGenerator>(day);
     m_Making = day;
 }
@@ -44,6 +48,7 @@ bool DailyLevels::Work(size_t budget) {
     if (!m_Generator || !m_Generator->Run(budget)) return false;
     if (m_Generator->Failed()) {
         Log::Error("daily: no level for " + solver::FormatDay(m_Making));
+        m_Failed.push_back(m_Making);
     } else {
         if (m_Made.size() >= kKept) m_Made.erase(m_Made.begin());
         m_Made.emplace_back(m_Making, LevelConfigOf(m_Generator->Result()));
@@ -97,7 +102,13 @@ void DailyCard::Refresh() {
     m_Today = Today();
     const ::PlayerData* data = Facade::Data();
     m_ShownWins = data ? data->DailyWins() : std::string();
-    const DailyRecord record = DailyRecord::Parse(m_ShownWins);
+    int damaged = 0;
+    const DailyRecord record = DailyRecord::Parse(m_ShownWins, &damaged);
+    if (damaged > 0 && m_DamageLogged != m_ShownWins) {
+        Log::Warning("daily: " + std::to_string(damaged) + " damaged entries of the stored " + PrefKey::DailyWins +
+                     " are passed over");
+        m_DamageLogged = m_ShownWins;
+    }
     if (m_Today < 0) {
         if (title) title->text = "Daily";
         if (status) status->text = "Set the date to play";
@@ -107,6 +118,7 @@ void DailyCard::Refresh() {
     }
     // Today's level is made as the card first shows, so its thumbnail is ready when looked at.
     if (!m_Levels.Find(m_Today) && !m_Levels.Busy()) m_Levels.Request(m_Today);
+    const bool none = m_Levels.Failed(m_Today);
     const LevelConfig* level = m_Levels.Find(m_Today);
     m_ShownMade = level != nullptr;
     if (thumbnail) {
@@ -118,6 +130,7 @@ void DailyCard::Refresh() {
         status->text = m_PlayWhenMade >= 0 ? "Making the level..."
                        : record.Won(m_Today) ? "Done: well carved!"
                        : level              ? "Today's level is ready"
+                       : none               ? "No level today"
                                             : "Making today's level...";
     }
     const int days = record.Streak(m_Today);
@@ -132,6 +145,7 @@ bool DailyCard::Play(int64_t day) {
         EnterDaily(day, *level);
         return true;
     }
+    if (m_Levels.Failed(day)) return false;
     m_Levels.Request(day);
     m_PlayWhenMade = day;
     Refresh();

@@ -32,9 +32,11 @@ public:
 
     // The day's level once made, else null.
     const LevelConfig* Find(int64_t day) const;
-    // Starts making the day's level unless it is made or being made; one at a time, the
-    // newest asked first.
+    // Starts making the day's level unless it is made, being made or found to have none; one
+    // at a time, the newest asked first.
     void Request(int64_t day);
+    // The day's making ended without a level (no supported day does): it is not tried again.
+    bool Failed(int64_t day) const;
     // One slice of the work; true when a level was finished by it.
     bool Work(size_t budget = kSliceStates);
     bool Busy() const { return m_Generator != nullptr; }
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<sawdust::solver::DailyGenerator> m_Generator;
     int64_t m_Making = -1;
     std::vector<std::pair<int64_t, LevelConfig>> m_Made; // oldest first
+    std::vector<int64_t> m_Failed;
 };
 
 class DailyCard : public MonoSingleton<DailyCard> {
@@ -83,6 +86,7 @@ private:
     int64_t m_Today = -2;
     int64_t m_PlayWhenMade = -1;
     std::string m_ShownWins;
+    std::string m_DamageLogged; // the stored wins whose damage was last logged
     bool m_ShownMade = false;
 };
 

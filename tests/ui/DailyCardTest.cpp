@@ -4,6 +4,7 @@
 
 #include "board/DailyLevel.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "progress/DailyRecord.h"
@@ -156,6 +157,19 @@ TEST_F(DailyCardTest, CalendarShowsTheLastThirtyDaysAndPlaysAMissedOne) {
     Run(4.0);
     EXPECT_TRUE(Wins().Won(today - 9));
     EXPECT_EQ(Wins().Count(), 2u);
+}
+
+// A damaged entry of the stored wins is passed over, said once, and the rest still count.
+TEST_F(DailyCardTest, ADamagedStoredWinLosesOnlyItself) {
+    Start("x!," + std::to_string(today - 1) + ",," + std::to_string(today - 2));
+    ASSERT_TRUE(WaitForToday());
+    Run(0.5);
+    EXPECT_EQ(card->streak->text, "Streak 2");
+    int warnings = 0;
+    for (const engine::LogEntry& e : engine::Log::Entries())
+        warnings += e.message.find("2 damaged entries of the stored DailyWins") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(prefs.GetString(PrefKey::DailyWins, "").substr(0, 3), "x!,") << "nothing is written until a win";
 }
 
 TEST_F(DailyCardTest, AClockBeforeTheDatesOfTheLevelsOffersNone) {
