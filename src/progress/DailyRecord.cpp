@@ -11,10 +11,11 @@ DailyRecord DailyRecord::Parse(std::string_view text, int* skipped) {
         const std::string_view item = text.substr(0, comma);
         text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
         int64_t day = 0;
-        bool ok = !item.empty() && item.size() <= 7; // day numbers of the years 2000 to 2999 fit in 7 digits
-        for (char c : item) {
-            if (c < '0' || c > '9') ok = false;
-            else day = day * 10 + (c - '0');
+        // Day numbers of the years 2000 to 2999 fit in 7 digits; a longer run would overflow.
+        bool ok = !item.empty() && item.size() <= 7;
+        for (size_t i = 0; ok && i < item.size(); ++i) {
+            if (item[i] < '0' || item[i] > '9') ok = false;
+            else day = day * 10 + (item[i] - '0');
         }
         if (ok) record.m_Days.push_back(day);
         else ++bad;
