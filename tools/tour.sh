@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A screenshot of every screen at every window shape, driven by --script:
 #   tools/tour.sh DIR [PROGRAM]
-# writes DIR/WxH-SCREEN.png (home with each tab, the list scrolled, gameplay, a hint on a board
+# writes DIR/WxH-SCREEN.png (home with each tab, the list scrolled, the daily calendar and the
+# day's level, gameplay, a hint on a board
 # before and mid-bite, a redo after two undos, result, a level left mid-play offered again
 # and continued, loading half-way, settings, the reset and quit questions, shop,
 # each tutorial step, its
@@ -51,6 +52,8 @@ shots=(
     "home|player|wait 2"
     "home-hard|player|wait 2; tap pfb_Home/btnHard; wait 1"
     "home-scrolled|player|wait 2; scroll list 30; wait 0.5"
+    "daily-calendar|player|wait 2; tap pfb_Home/btnDays; wait 1"
+    "daily-gameplay|player|wait 2; tap pfb_Home/btnDaily; wait 4"
     "loading|player|wait 2; tap list 1; wait 0.25"
     "gameplay|player|wait 2; tap list 1; wait 4"
     "hint|player|wait 2; tap list 57; wait 4; tap pfb_Gameplay/btnHint; wait 1"

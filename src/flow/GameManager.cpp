@@ -11,11 +11,13 @@
 #include "flow/HandGrab.h"
 #include "infra/EventHandler.h"
 #include "infra/EventID.h"
+#include "progress/DailyRecord.h"
 #include "progress/LevelManager.h"
 #include "progress/MyLevels.h"
 #include "progress/PlayerData.h"
 #include "services/AnalyticsManager.h"
 #include "services/Services.h"
+#include "solver/Date.h"
 #include "worm/UndoManager.h"
 #include "worm/WormController.h"
 
@@ -99,6 +101,12 @@ void GameManager::CreateLevel(bool hardLevel) {
         hard = false;
         CurrentLevelConfig = &*ownLevel;
         event += "own";
+    } else if (dailyDay >= 0) {
+        // The lists' places and the list played stay as they were.
+        hard = false;
+        CurrentLevelConfig = &dailyLevel;
+        event += "daily_" + sawdust::solver::FormatDay(dailyDay);
+        data->ShowCaptionText("Daily " + sawdust::solver::FormatDay(dailyDay));
     } else if (hardLevel) {
         data->SetLevelOfDifficult(1);
         hard = true;
@@ -127,6 +135,13 @@ void GameManager::CreateLevel(bool hardLevel) {
         .SetLink(&GetNode());
     Screens::Gameplay().ShowLevel();
     Screens::Gameplay().StartCr();
+}
+
+void GameManager::CreateDailyLevel(const LevelConfig& level, int64_t day) {
+    if (creating) return;
+    dailyLevel = level;
+    dailyDay = day;
+    CreateLevel(false);
 }
 
 bool GameManager::IsWin() const {
@@ -159,14 +174,32 @@ void GameManager::CheckWin() {
     const UndoManager* history = UndoManager::HasInstance() ? UndoManager::Instance() : nullptr;
     lastWin.hard = hard;
     lastWin.level = data && !ownLevel ? (hard ? data->CurrentHardLevel() : data->CurrentLevel()) : -1;
+    lastWin.daily = dailyDay;
     lastWin.moves = history ? static_cast<int64_t>(history->movementDatas.size()) : 0;
     lastWin.best = CurrentLevelConfig ? CurrentLevelConfig->SolutionLength : -1;
     lastWin.par = LevelManager::KeptPar(lastWin.moves, lastWin.best);
-    if (marks) marks->MarkWon(hard, lastWin.level); // and lastWinLevel
-    // The gold mark goes out in the same grouped write as the win's mark.
-    if (marks && lastWin.par) marks->MarkPar(hard, lastWin.level);
-    Services::Haptics().PlayVibrationByType(VIBRATION_TYPE::SUCCESS);
-    if (marks) marks->SaveApple();
+    if (dailyDay >= 0) {
+        // A daily win goes to the daily record; the lists' marks are not touched.
+        lastWin.level = -1;
+        if (data) {
+            int damaged = 0;
+            DailyRecord record = DailyRecord::Parse(data->DailyWins(), &damaged);
+            if (record.MarkWon(dailyDay)) {
+                if (damaged > 0)
+                    engine::Log::Warning("daily: " + std::to_string(damaged) + " damaged entries of the stored " +
+                                         PrefKey::DailyWins + " are dropped as the win is saved");
+                data->SetDailyWins(record.Format());
+            }
+        }
+        Services::Haptics().PlayVibrationByType(VIBRATION_TYPE::SUCCESS);
+    } else {
+        lastWin.level = data ? (hard ? data->CurrentHardLevel() : data->CurrentLevel()) : -1;
+        if (marks) marks->MarkWon(hard, lastWin.level); // and lastWinLevel
+        // The gold mark goes out in the same grouped write as the win's mark.
+        if (marks && lastWin.par) marks->MarkPar(hard, lastWin.level);
+        Services::Haptics().PlayVibrationByType(VIBRATION_TYPE::SUCCESS);
+        if (marks) marks->SaveApple();
+    }
     if (RawBlockManager) RawBlockManager->Glossy();
     GetWorld().DelayedCall(kSlideDelay, ForThisLevel(&GameManager::SlideBoards)).SetLink(&GetNode());
     Screens::Gameplay().StopCr();

@@ -65,6 +65,7 @@ public:
         int64_t moves = 0;
         int64_t best = -1;
         bool par = false;
+        int64_t daily = -1; // the day of a daily level, else -1
     };
     WinRecord lastWin;
     // The wood's carrying hand; the level flow plays it through animController.
@@ -89,8 +90,15 @@ public:
     bool IsWon() const override { return win; }
     void SetCreating(bool value) override { creating = value; }
 
-    // Builds the current level of the normal or hard list. Ignored while `creating`.
+    // Builds the current level of the normal or hard list, or while a daily level is played
+    // (see CreateDailyLevel) that level again. Ignored while `creating`.
     void CreateLevel(bool hard);
+    // Plays a day's generated level: reset and hints rebuild it, and its win is kept in the
+    // daily record instead of the lists' marks. LeaveDaily goes back to the lists.
+    void CreateDailyLevel(const LevelConfig& level, int64_t day);
+    void LeaveDaily() { dailyDay = -1; }
+    int64_t dailyDay = -1; // the day being played, or -1 for the lists
+    LevelConfig dailyLevel;
     // The win rule; on the first success of a level, the mark and the win sequence.
     void CheckWin() override;
     void ResetData();

@@ -59,6 +59,7 @@ void PlayerData::Load() {
     m_ParMarksHard = store.GetString(PrefKey::ParMarksHard, "");
     m_LeftHanded = store.GetInt(PrefKey::LeftHanded, kDefaultLeftHanded);
     m_ReducedMotion = store.GetInt(PrefKey::ReducedMotion, reducedMotionDefault);
+    m_DailyWins = store.GetString(PrefKey::DailyWins, "");
 }
 
 void PlayerData::Reset() {
@@ -73,6 +74,7 @@ void PlayerData::Reset() {
     SetAppleHard("");
     SetParMarks("");
     SetParMarksHard("");
+    SetDailyWins("");
     SetLevelOfDifficult(kDefaultLevelOfDifficult);
     SetKeyRepeat(kDefaultKeyRepeat);
     SetLeftHanded(kDefaultLeftHanded);
@@ -96,6 +98,10 @@ int32_t PlayerData::CurrentHardLevel() const {
 
 void PlayerData::ShowCaption(int32_t index) const {
     if (ILevelCaption* caption = m_Caption.Get()) caption->SetLevelCaption("Level " + std::to_string(index));
+}
+
+void PlayerData::ShowCaptionText(const std::string& text) const {
+    if (ILevelCaption* caption = m_Caption.Get()) caption->SetLevelCaption(text);
 }
 
 void PlayerData::UpdateAppleCount() const {
@@ -155,6 +161,11 @@ void PlayerData::SetAppleHard(const std::string& value) {
 void PlayerData::SetParMarks(const std::string& value) {
     m_ParMarks = value;
     Store().SetString(PrefKey::ParMarks, value);
+}
+
+void PlayerData::SetDailyWins(const std::string& value) {
+    m_DailyWins = value;
+    Store().SetString(PrefKey::DailyWins, value);
 }
 
 void PlayerData::SetParMarksHard(const std::string& value) {

@@ -43,6 +43,7 @@ inline constexpr const char* ParMarks = "ParMarks";
 inline constexpr const char* ParMarksHard = "ParMarksHard";
 inline constexpr const char* LeftHanded = "LeftHanded";
 inline constexpr const char* ReducedMotion = "ReducedMotion";
+inline constexpr const char* DailyWins = "DailyWins";
 } // namespace PrefKey
 
 // What a fresh device starts with for each key; a progress reset goes back to the same values.
@@ -149,10 +150,15 @@ public:
     // default): only Show a move says so. A setting, so a progress reset turns it off again.
     int32_t NoWayBack() const { return m_NoWayBack; }
     void SetNoWayBack(int32_t value);
+    // The daily levels won (DailyRecord's stored form); cleared by a progress reset.
+    const std::string& DailyWins() const { return m_DailyWins; }
+    void SetDailyWins(const std::string& value);
 
     // The screens register themselves (nullptr to leave); none by default.
     void SetLevelCaption(ILevelCaption* caption) { m_Caption = ViewHandle<ILevelCaption>(caption); }
     void SetAppleCountView(IAppleCountView* view) { m_AppleCount = ViewHandle<IAppleCountView>(view); }
+    // Puts a caption of another kind (a daily level's date) where the level index shows.
+    void ShowCaptionText(const std::string& text) const;
     // Redraws the home screen's count of completed levels, if a home screen is registered.
     void UpdateAppleCount() const;
 
@@ -186,4 +192,5 @@ private:
     int32_t m_LeftHanded = 0;
     int32_t m_ReducedMotion = 0;
     int32_t m_NoWayBack = 0;
+    std::string m_DailyWins;
 };

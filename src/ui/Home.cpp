@@ -37,6 +37,9 @@ void pfb_Home::Bind(pfb_Home& s, TemplateFields& f) {
     s.BindControl(f, "btnHard", s.btnHard);
     s.BindControl(f, "btnMine", s.btnMine);
     s.BindControl(f, "appleCount", s.appleCount);
+    // The daily card's buttons (DailyCard), by name for scripts.
+    s.BindNode(f, "btnDaily");
+    s.BindNode(f, "btnDays");
 }
 
 void pfb_Home::Awake() {

@@ -10,6 +10,7 @@
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
+#include "ui/DailyCalendar.h"
 #include "ui/Editor.h"
 #include "ui/Focus.h"
 #include "ui/Transfer.h"
@@ -62,7 +63,8 @@ bool AnyDown(const Input& input, std::span<const Key> keys) {
 
 bool BoardInputBlocked(const UIManager& ui) {
     if (AdOverlays::FullScreenAdShown()) return true;
-    const UIBehavior* panels[] = {ui.pfb_Settings, ui.pfb_Access, ui.pfb_Shop, ui.pfb_Popup, ui.pfb_RateGame, ui.pfb_Confirm, ui.pfb_Transfer};
+    const UIBehavior* panels[] = {ui.pfb_Settings, ui.pfb_Access, ui.pfb_Shop,  ui.pfb_Popup,
+                                  ui.pfb_RateGame, ui.pfb_Confirm, ui.pfb_Transfer, ui.pfb_Daily};
     for (const UIBehavior* panel : panels) {
         if (panel && panel->IsVisible()) return true;
     }
@@ -98,6 +100,10 @@ void KeyControl::Back() {
     }
     if (ui->pfb_Popup && ui->pfb_Popup->IsVisible()) {
         ui->pfb_Popup->OnNext();
+        return;
+    }
+    if (ui->pfb_Daily && ui->pfb_Daily->IsOpen()) {
+        Press(*ui->pfb_Daily, ui->pfb_Daily->btnClose);
         return;
     }
     if (ui->pfb_Shop && ui->pfb_Shop->IsVisible()) {

@@ -416,6 +416,7 @@ void EnterLevel(bool hard, int32_t level, bool setLevel) {
                          if (GameManager* game = GameManager::Instance()) {
                              game->ownLevel.reset(); // a list's level now, not the player's own
                              game->ownLevelIndex = -1;
+                             game->LeaveDaily(); // a level of the lists, after a day's
                              game->CreateLevel(hard);
                          }
                      })

@@ -7,6 +7,8 @@
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
+#include "ui/DailyCalendar.h"
+#include "ui/DailyCard.h"
 #include "ui/Transfer.h"
 #include "ui/Decor.h"
 #include "ui/Editor.h"
@@ -98,6 +100,8 @@ void RegisterGameComponents() {
         ComponentRegistry::Register<MenuZone>("MenuZone", &MenuZone::Bind);
         ComponentRegistry::Register<Menu_HorItem>("Menu_HorItem", &Menu_HorItem::Bind);
         ComponentRegistry::Register<Menu_Item>("Menu_Item", &Menu_Item::Bind);
+        ComponentRegistry::Register<DailyCard>("DailyCard", &DailyCard::Bind);
+        ComponentRegistry::Register<DailyDay>("DailyDay", &DailyDay::Bind);
         return true;
     }();
     (void)done;

@@ -8,6 +8,7 @@
 #include "flow/Motion.h"
 #include "progress/PlayerData.h"
 #include "services/Services.h"
+#include "solver/Date.h"
 #include "engine/ui/Text.h"
 #include "ui/ButtonEffect.h"
 #include "ui/EditorPlay.h"
@@ -44,8 +45,11 @@ void pfb_Result::ShowWin() {
     const GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
     if (!game) return;
     const GameManager::WinRecord& won = game->lastWin;
-    // A level of the player's own has no number: its name stands there.
-    if (levelText) levelText->text = game->ownLevel ? OwnLevelCaption(*game->ownLevel) : LevelCaption(won.level);
+    // A level of the player's own has no number: its name stands there; a day's level its date.
+    if (levelText)
+        levelText->text = game->ownLevel    ? OwnLevelCaption(*game->ownLevel)
+                          : won.daily >= 0 ? "Daily " + sawdust::solver::FormatDay(won.daily)
+                                           : LevelCaption(won.level);
     if (hardMark) hardMark->SetActive(won.hard);
     if (movesText) movesText->text = pfb_Gameplay::MovesCaption(static_cast<size_t>(won.moves));
     if (bestText) {
@@ -106,6 +110,11 @@ void pfb_Result::OnNext() {
         btnHome->Uninteractable();
         HideNext();
         ReturnFromOwnLevel();
+        return;
+    }
+    // A day's level has no next one in a list: the calendar at home holds the other days.
+    if (game->dailyDay >= 0) {
+        OnHome();
         return;
     }
     {

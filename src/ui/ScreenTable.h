@@ -23,6 +23,7 @@
     ROW(pfb_RateGame, UIManager, __VA_ARGS__)      \
     ROW(pfb_Transfer, UIManager, __VA_ARGS__)      \
     ROW(pfb_Confirm, UIManager, __VA_ARGS__)       \
+    ROW(pfb_Daily, UIManager, __VA_ARGS__)         \
     ROW(pfb_AdBanner, AdOverlays, __VA_ARGS__)     \
     ROW(pfb_AdInter, AdOverlays, __VA_ARGS__)      \
     ROW(pfb_AdReward, AdOverlays, __VA_ARGS__)

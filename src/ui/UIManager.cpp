@@ -6,6 +6,7 @@
 #include "progress/PlayerData.h"
 #include "ui/Access.h"
 #include "ui/Confirm.h"
+#include "ui/DailyCalendar.h"
 #include "ui/Editor.h"
 #include "ui/Gameplay.h"
 #include "ui/Home.h"
@@ -58,6 +59,7 @@ std::string UIManager::Initialize() {
         if (auto failure = m_Loader->Load(name, false)) return failure->ToString();
     }
     if (auto failure = m_Loader->Load(kRowTemplate)) return failure->ToString();
+    if (auto failure = m_Loader->Load(pfb_Daily::kDayTemplate)) return failure->ToString();
 
     std::string error;
 #define SAWDUST_SCREEN_MAKE(TYPE) TYPE = InstantiateAndSetExistUIByName<::TYPE>(#TYPE, error);

@@ -50,6 +50,7 @@ std::vector<Field> Fields() {
         MakeText("ParMarksHard", "100", &PlayerData::ParMarksHard, &PlayerData::SetParMarksHard),
         Make<int32_t>("LeftHanded", 0, 1, &PlayerData::LeftHanded, &PlayerData::SetLeftHanded),
         Make<int32_t>("ReducedMotion", 0, 1, &PlayerData::ReducedMotion, &PlayerData::SetReducedMotion),
+        MakeText("DailyWins", "20823,20821", &PlayerData::DailyWins, &PlayerData::SetDailyWins),
     };
 }
 
@@ -113,7 +114,7 @@ TEST_F(PlayerDataTest, WakeReadsEveryKeyOnceInItsOrder) {
                                          "CurrentLevel", "CurrentHardLevel", "LevelPassed", "LevelOfDifficult",
                                          "Apple",      "AppleHard",        "FirstOpen",   "RateGame",
                                          "KeyRepeat",  "NoWayBack",        "ParMarks",    "ParMarksHard",
-                                         "LeftHanded", "ReducedMotion"};
+                                         "LeftHanded", "ReducedMotion", "DailyWins"};
     // The marks are read back from the player data, never from the store a second time.
     EXPECT_EQ(log.reads, order);
 }

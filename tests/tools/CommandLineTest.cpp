@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "Fixture.h"
+#include "solver/Date.h"
+#include "solver/Generator.h"
 #include "solver/LevelFile.h"
 
 namespace sawdust::solver {
@@ -164,6 +166,12 @@ TEST_F(Tools, BadInputGetsOneLineAndStatus2) {
         {"sawdust-pack", {"check", pack, "--max-states", "1e3"}, states},
         {"sawdust-pack", {"check", pack, "--threads", "3.5"}, threads},
         {"sawdust-pack", {}, "say check, regen or report"},
+        {"sawdust-pack", {"daily", "2027-02-30"}, "daily '2027-02-30': 2027-02 has no day 30"},
+        {"sawdust-pack", {"daily", "5.1.2027"}, "a date is written YYYY-MM-DD"},
+        {"sawdust-pack", {"daily"}, "daily needs a date"},
+        {"sawdust-pack", {"daily", "2027-01-05", "--out"}, "--out needs a file name"},
+        {"sawdust-pack", {"daily", "2027-01-05", "2027-01-06"}, "daily takes one date"},
+        {"sawdust-pack", {"daily", "2027-01-05", "--out", Path("missing/d.json")}, "missing/d.json"},
         {"sawdust-author", {source, "--write", notFolder}, "--write needs a folder"},
         {"sawdust-author", {source, "--max-memory", "-1"}, "--max-memory expects"},
         {"sawdust-author", {source, "--threads", ""}, threads},
@@ -227,6 +235,7 @@ TEST_F(Tools, AnswersHaveTheirOwnStatus) {
         {"sawdust-author", {unsolvable}, 1, "UNSOLVABLE", "\"Full\": unsolvable"},
         {"sawdust-author", {source, "--max-states", "1"}, 3, "GAVE UP", "\"Plank\": gave up"},
         {"sawdust-pack", {"check", Path("pack").string()}, 0, "1 of 1 levels ok", ""},
+        {"sawdust-pack", {"daily", "2027-01-05"}, 0, "\"Name\": \"Daily 2027-01-05\"", ""},
         {"sawdust-pack", {"check", Path("pack").string(), "--max-states", "1000"}, 3, "GAVE UP",
          "hard/000.json: gave up: the search reached its limit of 1000 states"},
     };
@@ -329,6 +338,21 @@ TEST_F(Tools, AuthorEncodesALevelFileAndDecodesItsCodeProvenAgain) {
         EXPECT_TRUE(ran.out.empty()) << ran.out;
         EXPECT_NE(ran.err.find(message), std::string::npos) << ran.err;
     }
+}
+
+// The day's file is the level the game makes for that date, whether printed or written.
+TEST_F(Tools, DailyFileIsTheDaysLevel) {
+    const Ran printed = Run("sawdust-pack", {"daily", "2027-03-14"});
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    const Ran wrote = Run("sawdust-pack", {"daily", "2027-03-14", "--out", Path("day.json").string()});
+    ASSERT_EQ(wrote.status, 0) << wrote.err;
+    EXPECT_TRUE(wrote.out.empty()) << wrote.out;
+    EXPECT_EQ(ReadAll(Path("day.json")), printed.out);
+    const Level level = GenerateDaily(DayNumber({2027, 3, 14}));
+    EXPECT_EQ(printed.out, FormatLevel(level));
+    const Ran checked = Run("sawdust-solve", {Path("day.json").string()});
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_NE(checked.out.find("solution: " + level.solution + "\n"), std::string::npos) << checked.out;
 }
 
 TEST_F(Tools, HelpNamesTheStatuses) {

@@ -8,6 +8,7 @@
 
 #include "engine/ui/Template.h"
 #include "ui/AdOverlay.h"
+#include "ui/DailyCalendar.h"
 #include "ui/Registry.h"
 #include "ui/ScreenTable.h"
 #include "ui/UIManager.h"
@@ -32,7 +33,7 @@ TEST(ScreenTable, NamesEveryScreenTemplateOnceAndNoOther) {
     for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(SAWDUST_ASSET_DIR) / "screens")) {
         if (entry.path().extension() != ".json") continue;
         const std::string stem = entry.path().stem().string();
-        if (stem != UIManager::kRowTemplate) files.insert(stem);
+        if (stem != UIManager::kRowTemplate && stem != pfb_Daily::kDayTemplate) files.insert(stem);
     }
     EXPECT_EQ(table, files);
     for (const std::string& name : table) EXPECT_EQ(table.count(name), 1u) << name;

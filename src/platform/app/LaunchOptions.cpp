@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "platform/remote/RemoteAddress.h"
 #include "ui/SafeArea.h"
+#include "solver/Date.h"
 #include "ui/Script.h"
 
 namespace sawdust {
@@ -47,8 +48,8 @@ bool ParseSize(std::string_view text, int& w, int& h) {
 } // namespace
 
 const char* LaunchUsage() {
-    return "usage: sawdust [--data-dir DIR] [--size WxH] [--level PATH | --level-code CODE] [--moves UDLRZY...]\n"
-           "              [--remote-config ADDRESS] [--safe-area T,R,B,L] [--no-analytics]\n"
+    return "usage: sawdust [--data-dir DIR] [--size WxH] [--level PATH | --level-code CODE | --daily YYYY-MM-DD]\n"
+           "              [--moves UDLRZY...] [--remote-config ADDRESS] [--safe-area T,R,B,L] [--no-analytics]\n"
            "       sawdust --screenshot FILE.png [--after SECONDS] [--level PATH] [--moves UDLRZY...]\n"
            "       sawdust --script \"STEP; STEP; ...\" [--screenshot FILE.png [--after SECONDS]]\n"
            "       sawdust --bench-frames N [--check-redraw] [--level PATH] [--moves UDLRZY... | --script \"STEP; ...\"]\n"
@@ -59,6 +60,7 @@ const char* LaunchUsage() {
            "  --level PATH        play this level file (progress is left alone)\n"
            "  --level-code CODE   play the level of this code as your own (proven first; a code that\n"
            "                      cannot be read or won exits with 2)\n"
+           "  --daily YYYY-MM-DD  play the level generated for that day (UTC; progress is left alone)\n"
            "  --screens DIR       read the screen templates from DIR\n"
            "  --moves UDLRZY      play these commands, one each time the board is at rest (Z undoes, Y redoes)\n"
            "  --screenshot FILE   write a PNG of the window after SECONDS of simulated time (1; at most\n"
@@ -119,7 +121,7 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
         const bool takesValue = arg == "--data-dir" || arg == "--screenshot" || arg == "--after" ||
                                 arg == "--level" || arg == "--level-code" || arg == "--moves" || arg == "--bench-frames" ||
                                 arg == "--size" || arg == "--script" || arg == "--screens" ||
-                                arg == "--remote-config" || arg == "--safe-area";
+                                arg == "--remote-config" || arg == "--safe-area" || arg == "--daily";
         if (!takesValue) return fail("unknown option " + Quoted(arg));
         if (i + 1 >= argc) return fail(arg + " needs a value");
         const std::string value = argv[++i];
@@ -140,6 +142,10 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
             options.levelPath = value;
         } else if (arg == "--level-code") {
             options.levelCode = value;
+        } else if (arg == "--daily") {
+            std::string why;
+            if (!sawdust::solver::ParseDate(value, &why)) return fail("--daily: " + Quoted(value) + ": " + why);
+            options.dailyDate = value;
         } else if (arg == "--moves") {
             const size_t bad = value.find_first_not_of("UDLRZY");
             if (bad != std::string::npos) {
@@ -169,6 +175,8 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
                 return fail("--size wants WIDTHxHEIGHT, each from 64 to 8192, not " + Quoted(value));
         }
     }
+    if (!options.levelCode.empty() && !options.dailyDate.empty()) return fail("--level-code and --daily do not mix: one level at a time");
+    if (!options.levelPath.empty() && !options.dailyDate.empty()) return fail("--level and --daily do not mix: one level at a time");
     if (!options.levelPath.empty() && !options.levelCode.empty()) return fail("--level and --level-code do not mix");
     if (!options.levelCode.empty()) {
         // Read and proven here, so a bad code is refused before any window opens.

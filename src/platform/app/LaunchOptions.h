@@ -22,6 +22,7 @@ struct LaunchOptions {
     std::string levelPath;       // --level: a level record to open straight away
     std::string levelCode;       // --level-code: a level code to open straight away
     std::optional<LevelConfig> codeLevel; // the level of levelCode, read and proven while parsing
+    std::string dailyDate;       // --daily: play the level generated for this day (YYYY-MM-DD, checked)
     std::string moves;           // --moves: U, D, L, R (Z undoes), one each time the scene rests
     std::string script;          // --script: steps of scripted input, checked when parsed
     int benchFrames = 0;         // --bench-frames: time this many frames and print them as JSON

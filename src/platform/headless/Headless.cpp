@@ -1,10 +1,12 @@
 #include "platform/headless/Headless.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "board/DailyLevel.h"
 #include "board/LevelCode.h"
 #include "board/LevelData.h"
 #include "engine/Log.h"
@@ -21,6 +23,8 @@
 #include "services/Services.h"
 #include "ui/SafeArea.h"
 #include "platform/store/LevelFiles.h"
+#include "solver/Date.h"
+#include "solver/Generator.h"
 
 namespace sawdust {
 
@@ -31,6 +35,7 @@ using engine::Quoted;
 constexpr const char* kUsage =
     "usage: sawdust --headless --level PATH [--moves STRING] [--next] [--data-dir DIR]\n"
     "       sawdust --headless --level-code CODE [--moves STRING] [--next]\n"
+    "       sawdust --headless --daily YYYY-MM-DD [--moves STRING] [--next]\n"
     "       sawdust --headless --script \"STEP; STEP; ...\" [--data-dir DIR] [--size WxH] [--remote-config ADDRESS]\n"
     "              [--screens DIR] [--safe-area T,R,B,L] [--no-analytics]\n"
     "  plays the level in simulated time, one command of STRING (U, D, L, R; Z undoes, Y redoes) each time\n"
@@ -53,7 +58,9 @@ constexpr const char* kUsage =
     "  undos back to a position that still wins); a search that reaches its limits exits with 3.\n"
     "  --safe-area T,R,B,L keeps the bands of those widths (points) along the top, right, bottom\n"
     "  and left edges free of every control and of the board, as a phone's notch and home\n"
-    "  indicator need; \"safe\" in the layout is what they leave.\n";
+    "  indicator need; \"safe\" in the layout is what they leave.\n"
+
+    "  --daily plays the level generated for that day (UTC) in place of a level file.\n";
 
 constexpr int kMinSide = 64;
 constexpr int kMaxSide = 8192;
@@ -177,7 +184,7 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
 
 int RunHeadless(int argc, char** argv) {
     if (AsksForProgressTool(argc, argv)) return RunProgressTool(argc, argv);
-    std::string level, levelCode, moves, dataDir, script, size, remote, screens, safeArea;
+    std::string level, levelCode, moves, dataDir, script, size, remote, screens, safeArea, daily;
     bool dataDirGiven = false, movesGiven = false, scriptGiven = false, analytics = true, next = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -199,7 +206,7 @@ int RunHeadless(int argc, char** argv) {
             continue;
         }
         if (arg == "--level" || arg == "--level-code" || arg == "--moves" || arg == "--data-dir" || arg == "--script" ||
-            arg == "--size" || arg == "--remote-config" || arg == "--screens" || arg == "--safe-area") {
+            arg == "--size" || arg == "--remote-config" || arg == "--screens" || arg == "--safe-area" || arg == "--daily") {
             if (i + 1 >= argc) return Fail(arg + " needs a value");
             const std::string value = argv[++i];
             if (value.empty() && arg != "--moves") return Fail(arg + " needs a value, not an empty one");
@@ -214,6 +221,7 @@ int RunHeadless(int argc, char** argv) {
             }
             (arg == "--level"        ? level
              : arg == "--level-code" ? levelCode
+             : arg == "--daily"      ? daily
              : arg == "--moves"   ? moves
              : arg == "--script"  ? script
              : arg == "--size"    ? size
@@ -226,7 +234,7 @@ int RunHeadless(int argc, char** argv) {
     }
     if (scriptGiven) {
         if (next) return Fail("--next goes with --level (it asks from the position the moves reach)");
-        if (!level.empty() || !levelCode.empty() || movesGiven)
+        if (!level.empty() || !levelCode.empty() || !daily.empty() || movesGiven)
             return Fail("--script runs the whole app from its home screen: it takes no --level or --moves (use a moves step)");
         return RunScript(script, size, dataDirGiven ? &dataDir : nullptr, remote, screens, safeArea, analytics);
     }
@@ -235,9 +243,12 @@ int RunHeadless(int argc, char** argv) {
     if (!screens.empty()) return Fail("--screens goes with --script (a replay of one level shows no screens)");
     if (!remote.empty()) return Fail("--remote-config goes with --script (a replay of one level shows no ads)");
     if (!level.empty() && !levelCode.empty()) return Fail("--level and --level-code do not mix");
+    if (!daily.empty() && (!level.empty() || !levelCode.empty()))
+        return Fail("--daily does not mix with --level or --level-code: one level at a time");
     if (!levelCode.empty() && dataDirGiven)
         return Fail("--level-code plays a level outside the pack: --data-dir has nothing to mark");
-    if (level.empty() && levelCode.empty()) return Fail("--headless needs --level PATH, --level-code CODE or --script STEPS");
+    if (level.empty() && levelCode.empty() && daily.empty())
+        return Fail("--headless needs --level PATH, --level-code CODE, --daily DATE or --script STEPS");
     int position = 0;
     for (size_t i = 0; i < moves.size(); i += engine::Utf8Length(moves, i)) {
         ++position; // counted in characters, as the player typed them
@@ -254,6 +265,21 @@ int RunHeadless(int argc, char** argv) {
             return 2;
         }
         GameReplay replay(*code.level);
+        return Play(replay, moves, next);
+    }
+    if (!daily.empty()) {
+        std::string why;
+        const auto date = sawdust::solver::ParseDate(daily, &why);
+        if (!date) return Fail("--daily: " + Quoted(daily) + ": " + why);
+        if (dataDirGiven) return Fail("--daily plays the day's level on its own: it takes no --data-dir");
+        LevelConfig config;
+        try {
+            config = LevelConfigOf(sawdust::solver::GenerateDaily(sawdust::solver::DayNumber(*date)));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "sawdust: %s\n", e.what());
+            return 1;
+        }
+        GameReplay replay(config);
         return Play(replay, moves, next);
     }
     const LevelLoad loaded = LoadLevelFile(level);

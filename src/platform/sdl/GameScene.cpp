@@ -1,8 +1,10 @@
 #include "platform/sdl/GameScene.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 
+#include "board/DailyLevel.h"
 #include "board/RawBlockManager.h"
 #include "engine/Log.h"
 #include "engine/Render.h"
@@ -26,6 +28,8 @@
 #include "services/Services.h"
 #include "services/SoundManager.h"
 #include "services/VibrationManager.h"
+#include "solver/Date.h"
+#include "solver/Generator.h"
 #include "ui/App.h"
 #include "ui/EditorPlay.h"
 #include "ui/Gameplay.h"
@@ -59,8 +63,18 @@ struct OwnedAppScript : AppScript {
 SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     SceneSetup setup;
     std::vector<LevelConfig> normal, hard;
-    const bool singleLevel = !options.levelPath.empty();
-    if (singleLevel) {
+    const bool singleLevel = !options.levelPath.empty() || !options.dailyDate.empty();
+    if (!options.dailyDate.empty()) {
+        const int64_t day = sawdust::solver::DayNumber(*sawdust::solver::ParseDate(options.dailyDate));
+        try {
+            normal = hard = {LevelConfigOf(sawdust::solver::GenerateDaily(day))};
+        } catch (const std::exception& e) {
+            setup.error = std::string("--daily: ") + e.what();
+            return setup;
+        }
+        world.SetPrefs(nullptr);
+        Log::Info("game: playing the level of " + options.dailyDate);
+    } else if (singleLevel) {
         LevelLoad loaded = LoadLevelFile(options.levelPath);
         if (!loaded) {
             setup.error = "--level: " + loaded.error;

@@ -84,12 +84,15 @@ TEST(LaunchOptions, MessagesStateTheRangeAndQuoteTheInputWhole) {
          "--remote-config: 'ftp://127.0.0.1/c.json': only file paths, file:, http:// and https:// addresses are read"},
         {{"--remote-config", "http://127.0.0.1:99999/c.json"},
          "--remote-config: the port of 'http://127.0.0.1:99999/c.json' must be a number from 1 to 65535"},
+        {{"--daily", "2027-02-29"}, "--daily: '2027-02-29': 2027-02 has no day 29"},
+        {{"--daily", "2027-01-05", "--level", "a.json"}, "--level and --daily do not mix: one level at a time"},
     };
     for (const Case& c : cases) {
         const sawdust::ParsedLaunch parsed = Parse(c.args);
         EXPECT_FALSE(parsed.options);
         EXPECT_EQ(parsed.error, c.error);
     }
+    EXPECT_EQ(Parse({"--daily", "2027-01-05"}).options->dailyDate, "2027-01-05");
     // No moves at all is a script that does nothing.
     EXPECT_TRUE(Parse({"--moves", ""}).options);
     EXPECT_EQ(Parse({"--remote-config", "http://localhost:8080/c.json"}).options->remoteConfig,
