@@ -141,6 +141,8 @@ void GameManager::CreateDailyLevel(const LevelConfig& level, int64_t day) {
     if (creating) return;
     dailyLevel = level;
     dailyDay = day;
+    ownLevel.reset(); // one level at a time: a day's is not the player's own
+    ownLevelIndex = -1;
     CreateLevel(false);
 }
 

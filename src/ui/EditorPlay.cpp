@@ -51,6 +51,7 @@ void StartOwn(UIManager& ui, const LevelConfig& level, int myLevelsIndex) {
         ui.pfb_Gameplay->ActiveNormalPopup(true);
         ui.pfb_Gameplay->SetInteractable(true);
     }
+    g->LeaveDaily(); // one level at a time: the player's own is not a day's
     g->ownLevel = level;
     g->ownLevelIndex = myLevelsIndex;
     g->CreateLevel(false);

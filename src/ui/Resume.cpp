@@ -61,6 +61,13 @@ void PlayKeeper::OnLevelShown() {
     GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
     PlayerData* data = Facade::Data();
     if (!game || !data) return;
+    if (game->ownLevel || game->dailyDay >= 0) {
+        // A day's level or one of the player's own is no place in the lists: it is not kept,
+        // and a list level left mid-play stays kept for its Continue.
+        m_InLevel = false;
+        SetOffered(false);
+        return;
+    }
     const bool hard = game->hard;
     const int32_t level = hard ? data->CurrentHardLevel() : data->CurrentLevel();
     const bool again = m_InLevel && hard == m_Hard && level == m_Level;

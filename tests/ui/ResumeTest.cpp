@@ -17,6 +17,7 @@
 
 #include "board/RawBlockManager.h"
 #include "engine/ui/Text.h"
+#include "flow/GameManager.h"
 #include "flow/LevelScene.h"
 #include "platform/headless/Replay.h"
 #include "platform/store/LevelFiles.h"
@@ -187,6 +188,30 @@ TEST_F(ResumeTest, TheOfferGoesWithTheFirstCommandAndAResetOrAWinDropsThePlay) {
     ASSERT_TRUE(app.scene.game->win);
     Run(4.0);
     EXPECT_FALSE(prefs.HasKey(PrefKey::Resume));
+}
+
+// A day's level played in between is not kept, and leaves the list level's kept play alone:
+// back on that level, Continue is still offered with the same commands.
+TEST_F(ResumeTest, ADaysLevelInBetweenLeavesTheKeptPlayAlone) {
+    prefs.SetString(PrefKey::Resume, "N5:RR");
+    Open(5);
+    ASSERT_TRUE(ContinueShown());
+    Screen().OnHome();
+    Run(2.0);
+    GameManager& game = *app.scene.game;
+    game.CreateDailyLevel(*game.CurrentLevelConfig, 20823);
+    Run(4.0);
+    EXPECT_FALSE(ContinueShown());
+    Screen().OnLeft();
+    Run(1.0);
+    EXPECT_EQ(prefs.GetString(PrefKey::Resume), "N5:RR");
+    Screen().OnHome();
+    Run(2.0);
+    game.LeaveDaily();
+    StartLevel(app, false);
+    Run(4.0);
+    EXPECT_TRUE(ContinueShown());
+    EXPECT_EQ(prefs.GetString(PrefKey::Resume), "N5:RR");
 }
 
 // The game may be killed at any moment of a play. What the file holds then is always a whole

@@ -35,7 +35,7 @@ TEST(HeadlessDaily, PlaysTheDaysLevelAndRefusesABadDate) {
         {{"--daily", "tomorrow"}, "a date is written YYYY-MM-DD"},
         {{"--daily", ""}, "--daily needs a value"},
         {{"--daily"}, "--daily needs a value"},
-        {{"--daily", "2027-01-05", "--level", "x.json"}, "--level and --daily do not mix"},
+        {{"--daily", "2027-01-05", "--level", "x.json"}, "--daily does not mix with --level"},
         {{"--daily", "2027-01-05", "--data-dir", "/nonexistent"}, "it takes no --data-dir"},
         {{"--daily", "2027-01-05", "--script", "wait 1"}, "it takes no --level or --moves"},
     };
