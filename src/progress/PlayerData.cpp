@@ -16,6 +16,7 @@ constexpr int32_t kDefaultHintCount = 3;
 constexpr int32_t kDefaultFirstOpen = 0;
 constexpr int32_t kDefaultKeyRepeat = 0;
 constexpr int32_t kDefaultLeftHanded = 0;
+constexpr int32_t kDefaultHighContrast = 0;
 
 // Tests call SingletonRegistry::ResetAll() between cases; the run's numbers go back too.
 [[maybe_unused]] const bool kStaticsRegistered = [] {
@@ -56,6 +57,7 @@ void PlayerData::Load() {
     m_ParMarksHard = store.GetString(PrefKey::ParMarksHard, "");
     m_LeftHanded = store.GetInt(PrefKey::LeftHanded, kDefaultLeftHanded);
     m_ReducedMotion = store.GetInt(PrefKey::ReducedMotion, reducedMotionDefault);
+    m_HighContrast = store.GetInt(PrefKey::HighContrast, kDefaultHighContrast);
 }
 
 void PlayerData::Reset() {
@@ -74,6 +76,7 @@ void PlayerData::Reset() {
     SetKeyRepeat(kDefaultKeyRepeat);
     SetLeftHanded(kDefaultLeftHanded);
     SetReducedMotion(reducedMotionDefault);
+    SetHighContrast(kDefaultHighContrast);
 
     if (LevelManager* marks = LevelManager::Instance()) marks->ResetApple();
     UpdateAppleCount();
@@ -175,6 +178,11 @@ void PlayerData::SetLeftHanded(int32_t value) {
 void PlayerData::SetReducedMotion(int32_t value) {
     m_ReducedMotion = value;
     Store().SetInt(PrefKey::ReducedMotion, value);
+}
+
+void PlayerData::SetHighContrast(int32_t value) {
+    m_HighContrast = value;
+    Store().SetInt(PrefKey::HighContrast, value);
 }
 
 void PlayerData::SetFirstOpen(int32_t value) {

@@ -42,6 +42,7 @@ inline constexpr const char* ParMarks = "ParMarks";
 inline constexpr const char* ParMarksHard = "ParMarksHard";
 inline constexpr const char* LeftHanded = "LeftHanded";
 inline constexpr const char* ReducedMotion = "ReducedMotion";
+inline constexpr const char* HighContrast = "HighContrast";
 } // namespace PrefKey
 
 // A screen registered with PlayerData may be destroyed before it; the handle then reads as empty.
@@ -130,6 +131,10 @@ public:
     // flourishes) is shortened or fades instead. The rules' own timings never change with it.
     int32_t ReducedMotion() const { return m_ReducedMotion; }
     void SetReducedMotion(int32_t value);
+    // 1: the board is drawn in the high-contrast palette (a darker, bluer worm and a pale hint
+    // tint, told apart by brightness as well as hue). A setting, so a progress reset clears it.
+    int32_t HighContrast() const { return m_HighContrast; }
+    void SetHighContrast(int32_t value);
 
     // The screens register themselves (nullptr to leave); none by default.
     void SetLevelCaption(ILevelCaption* caption) { m_Caption = ViewHandle<ILevelCaption>(caption); }
@@ -166,4 +171,5 @@ private:
     int32_t m_KeyRepeat = 0;
     int32_t m_LeftHanded = 0;
     int32_t m_ReducedMotion = 0;
+    int32_t m_HighContrast = 0;
 };

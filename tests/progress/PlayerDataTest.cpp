@@ -49,6 +49,7 @@ std::vector<Field> Fields() {
         MakeText("ParMarksHard", "100", &PlayerData::ParMarksHard, &PlayerData::SetParMarksHard),
         Make<int32_t>("LeftHanded", 0, 1, &PlayerData::LeftHanded, &PlayerData::SetLeftHanded),
         Make<int32_t>("ReducedMotion", 0, 1, &PlayerData::ReducedMotion, &PlayerData::SetReducedMotion),
+        Make<int32_t>("HighContrast", 0, 1, &PlayerData::HighContrast, &PlayerData::SetHighContrast),
     };
 }
 
@@ -112,7 +113,7 @@ TEST_F(PlayerDataTest, WakeReadsEveryKeyOnceInItsOrder) {
                                          "CurrentLevel", "CurrentHardLevel", "LevelPassed", "LevelOfDifficult",
                                          "Apple",      "AppleHard",        "FirstOpen",   "RateGame",
                                          "KeyRepeat",  "ParMarks",         "ParMarksHard", "LeftHanded",
-                                         "ReducedMotion"};
+                                         "ReducedMotion", "HighContrast"};
     // The marks are read back from the player data, never from the store a second time.
     EXPECT_EQ(log.reads, order);
 }
