@@ -15,10 +15,10 @@ const Palette& DefaultPalette() {
 
 // A dark teal worm (about a third of the wood's luminance, and bluer than the blueprint is
 // dark), a cream hint that lightens the wood where the default's red darkens it, and eaten
-// thumbnail cells dark enough to read against the card.
+// thumbnail cells still lighter than the wood but plainly darker than the card.
 const Palette& HighContrastPalette() {
     static const Palette palette{Color{0.3f, 0.45f, 0.7f, 1.0f}, Color{1.0f, 0.97f, 0.88f, 0.7f}, true,
-                                 Color{0.12f, 0.2f, 0.38f, 0.75f}};
+                                 Color{0.25f, 0.42f, 0.7f, 0.5f}};
     return palette;
 }
 

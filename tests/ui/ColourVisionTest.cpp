@@ -131,9 +131,10 @@ Surfaces BoardSurfaces(const engine::DrawList& list) {
 }
 
 // The level list's thumbnails: the cells that stay (small wood pictures) and the cells to be
-// eaten (flat squares of the same side) over the cell's panel.
+// eaten (flat squares of the same side) over the cell's panel, and the panel itself.
 Surfaces ThumbnailSurfaces(const engine::DrawList& list) {
     Surfaces out;
+    out["list panel"].push_back(Hex(kThumbnailBackground));
     std::set<long> sides;
     for (const engine::DrawItem& item : list.items) {
         if (item.space == engine::DrawSpace::Pixels && item.kind == engine::DrawItem::Kind::Sprite && item.sprite &&
@@ -220,6 +221,9 @@ TEST(ColourVisionTones, TheTonesMeasuredAreTheArtsOwn) {
             EXPECT_NE(svg.find(text), std::string::npos) << tones->picture << " lacks " << text;
         }
     }
+    std::ifstream in(std::string(SAWDUST_ASSET_DIR) + "/screens/Menu_HorItem.json");
+    const std::string cell{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(cell.find("\"#E4EEF6\""), std::string::npos) << "the list cell's panel is no longer #E4EEF6";
 }
 
 // The default look keeps its known weak pair: the worm and the wood, almost the same colour to
