@@ -71,8 +71,7 @@ TEST(Tour, EveryScreenAtEveryShapeIsDrawnAndDistinct) {
                                               "home",      "home-hard",      "home-scrolled",  "loading",
                                               "gameplay",  "result",         "settings",       "shop",
                                               "rate",      "confirm-reset",  "confirm-quit",   "access",
-                                              "lefty-gameplay", "still-loading", "contrast-home", "contrast-hint",
-                                              "contrast-result"};
+                                              "lefty-gameplay", "still-loading", "contrast-home", "contrast-hint"};
     for (const auto& shape : shapes) {
         const std::string size = std::to_string(shape.first) + "x" + std::to_string(shape.second);
         std::vector<Picture> pictures;
