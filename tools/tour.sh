@@ -13,7 +13,7 @@
 # for phone, tablet and desktop shapes. It runs on a
 # virtual display of its own, large enough for every shape. SAWDUST_TOUR_JOBS (4) copies run
 # at once; the accessibility page, a left-handed player's level and a reduced-motion player's
-# loading planks half-way, and the focus ring walked by a pad (home, settings) and by Tab (a
+# loading planks half-way, the level list, a hint and a result in high contrast, and the focus ring walked by a pad (home, settings) and by Tab (a
 # level) come last. SAWDUST_TOUR_SHAPES and SAWDUST_TOUR_SHOTS pick a subset (space-separated).
 set -euo pipefail
 
@@ -76,6 +76,9 @@ shots=(
     "lefty-gameplay|lefty|wait 2; tap list 1; wait 4"
     "lefty-hint|lefty|wait 2; tap list 57; wait 4; tap pfb_Gameplay/btnHint; wait 1"
     "still-loading|still|wait 2; tap list 1; wait 0.25"
+    "contrast-home|contrast|wait 2"
+    "contrast-hint|contrast|wait 2; tap list 57; wait 4; tap pfb_Gameplay/btnHint; wait 1"
+    "contrast-result|contrast|wait 2; tap list 0; moves RRR; wait 4"
     "pad-home|player|wait 2; key PadDown; key PadDown; key PadDown; key PadRight"
     "pad-settings|player|wait 2; key PadStart; wait 1; key PadDown; key PadDown"
     "focus-gameplay|player|wait 2; tap list 1; wait 4; key Tab; key Tab; key Tab"
@@ -135,8 +138,8 @@ then
     exit 1
 fi
 
-# The same player with a setting on: left-handed controls, reduced motion.
-for setting in lefty:LeftHanded still:ReducedMotion; do
+# The same player with a setting on: left-handed controls, reduced motion, high contrast.
+for setting in lefty:LeftHanded still:ReducedMotion contrast:HighContrast; do
     mkdir -p "$work/${setting%%:*}"
     cp -r "$work/player/." "$work/${setting%%:*}/"
     if ! python3 - "$work/${setting%%:*}/prefs.db" "${setting#*:}" <<'PY'

@@ -342,6 +342,7 @@ const DrawList& World::BuildDrawList() {
     for (const Node* root : m_Roots) CollectRenderers(root, renderers);
     for (const Renderer* r : renderers) r->Emit(m_DrawList);
     if (m_Ui) m_Ui->Emit(m_DrawList);
+    if (m_DrawPass) m_DrawPass(m_DrawList);
     m_DrawList.SortForDrawing();
     return m_DrawList;
 }

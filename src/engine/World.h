@@ -94,6 +94,9 @@ public:
     // Drawing is data: the scene's renderers, sorted for drawing.
     const DrawList& BuildDrawList();
     const DrawList& LastDrawList() const { return m_DrawList; }
+    // A pass over every frame's items once all are emitted, before they are sorted: what the
+    // game recolours as a whole (its palette) is done there, the same for every front end.
+    void SetDrawPass(std::function<void(DrawList&)> pass) { m_DrawPass = std::move(pass); }
     Camera& GetCamera() { return m_Camera; }
     const Camera& GetCamera() const { return m_Camera; }
 
@@ -141,6 +144,7 @@ private:
     Camera m_Camera;
     AudioSystem m_Audio;
     DrawList m_DrawList;
+    std::function<void(DrawList&)> m_DrawPass;
     std::vector<const Renderer*> m_Renderers;
     MemoryPreferenceStore m_MemoryPrefs;
     IPreferenceStore* m_Prefs = nullptr;

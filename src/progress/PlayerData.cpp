@@ -18,6 +18,7 @@ constexpr int32_t kDefaultFirstOpen = PrefDefault::FirstOpen;
 constexpr int32_t kDefaultKeyRepeat = PrefDefault::KeyRepeat;
 constexpr int32_t kDefaultLeftHanded = 0;
 constexpr int32_t kDefaultNoWayBack = 0;
+constexpr int32_t kDefaultHighContrast = 0;
 
 // Tests call SingletonRegistry::ResetAll() between cases; the run's numbers go back too.
 [[maybe_unused]] const bool kStaticsRegistered = [] {
@@ -60,6 +61,7 @@ void PlayerData::Load() {
     m_LeftHanded = store.GetInt(PrefKey::LeftHanded, kDefaultLeftHanded);
     m_ReducedMotion = store.GetInt(PrefKey::ReducedMotion, reducedMotionDefault);
     m_DailyWins = store.GetString(PrefKey::DailyWins, "");
+    m_HighContrast = store.GetInt(PrefKey::HighContrast, kDefaultHighContrast);
 }
 
 void PlayerData::Reset() {
@@ -81,6 +83,7 @@ void PlayerData::Reset() {
     SetReducedMotion(reducedMotionDefault);
     Store().DeleteKey(PrefKey::Resume); // a level left mid-play is progress too
     SetNoWayBack(kDefaultNoWayBack);
+    SetHighContrast(kDefaultHighContrast);
 
     if (LevelManager* marks = LevelManager::Instance()) marks->ResetApple();
     UpdateAppleCount();
@@ -196,6 +199,11 @@ void PlayerData::SetReducedMotion(int32_t value) {
 void PlayerData::SetNoWayBack(int32_t value) {
     m_NoWayBack = value;
     Store().SetInt(PrefKey::NoWayBack, value);
+}
+
+void PlayerData::SetHighContrast(int32_t value) {
+    m_HighContrast = value;
+    Store().SetInt(PrefKey::HighContrast, value);
 }
 
 void PlayerData::SetFirstOpen(int32_t value) {

@@ -44,6 +44,7 @@ inline constexpr const char* ParMarksHard = "ParMarksHard";
 inline constexpr const char* LeftHanded = "LeftHanded";
 inline constexpr const char* ReducedMotion = "ReducedMotion";
 inline constexpr const char* DailyWins = "DailyWins";
+inline constexpr const char* HighContrast = "HighContrast";
 } // namespace PrefKey
 
 // What a fresh device starts with for each key; a progress reset goes back to the same values.
@@ -153,6 +154,10 @@ public:
     // The daily levels won (DailyRecord's stored form); cleared by a progress reset.
     const std::string& DailyWins() const { return m_DailyWins; }
     void SetDailyWins(const std::string& value);
+    // 1: the board is drawn in the high-contrast palette (a darker, bluer worm and a pale hint
+    // tint, told apart by brightness as well as hue). A setting, so a progress reset clears it.
+    int32_t HighContrast() const { return m_HighContrast; }
+    void SetHighContrast(int32_t value);
 
     // The screens register themselves (nullptr to leave); none by default.
     void SetLevelCaption(ILevelCaption* caption) { m_Caption = ViewHandle<ILevelCaption>(caption); }
@@ -193,4 +198,5 @@ private:
     int32_t m_ReducedMotion = 0;
     int32_t m_NoWayBack = 0;
     std::string m_DailyWins;
+    int32_t m_HighContrast = 0;
 };

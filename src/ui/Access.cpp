@@ -12,6 +12,7 @@ void pfb_Access::Bind(pfb_Access& s, TemplateFields& f) {
     s.BindControl(f, "btnBack", s.btnBack);
     s.BindControl(f, "leftHanded", s.leftHanded);
     s.BindControl(f, "reducedMotion", s.reducedMotion);
+    s.BindControl(f, "highContrast", s.highContrast);
     s.BindNode(f, "panel", &s.panel);
 }
 
@@ -20,6 +21,7 @@ void pfb_Access::ShowStored() {
     if (!data) return;
     leftHanded->SetIsOnWithoutNotify(data->LeftHanded() == 1);
     reducedMotion->SetIsOnWithoutNotify(data->ReducedMotion() == 1);
+    highContrast->SetIsOnWithoutNotify(data->HighContrast() == 1);
 }
 
 void pfb_Access::Start() {
@@ -29,6 +31,9 @@ void pfb_Access::Start() {
     });
     reducedMotion->onValueChanged.AddListener([](bool on) {
         if (::PlayerData* data = Facade::Data()) data->SetReducedMotion(on ? 1 : 0);
+    });
+    highContrast->onValueChanged.AddListener([](bool on) {
+        if (::PlayerData* data = Facade::Data()) data->SetHighContrast(on ? 1 : 0);
     });
     btnBack->Callback.AddListener([this] { OnBack(); });
     if (panel) {

@@ -8,7 +8,7 @@ class Toggle;
 }
 
 // The accessibility page, opened from the settings over them: left-handed controls and
-// reduced motion. Each change is stored at once and a progress reset turns both back to
+// reduced motion (and the board's high-contrast palette). Each change is stored at once and a progress reset turns both back to
 // their first values; Back (or Escape) returns to the settings.
 class pfb_Access : public UIBehavior {
 public:
@@ -18,6 +18,7 @@ public:
     ButtonEffect* btnBack = nullptr;
     engine::Toggle* leftHanded = nullptr;
     engine::Toggle* reducedMotion = nullptr;
+    engine::Toggle* highContrast = nullptr; // the board's high-contrast palette
     engine::Node* panel = nullptr;
 
     void OnOpen();

@@ -18,6 +18,7 @@
 #include "ui/Home.h"
 #include "ui/Registry.h"
 #include "ui/Keyboard.h"
+#include "ui/Palette.h"
 #include "ui/Swipe.h"
 #include "ui/UIManager.h"
 
@@ -27,6 +28,7 @@ App BuildApp(World& world, std::vector<LevelConfig> normal, std::vector<LevelCon
     RegisterGameComponents();
     // The world runs the UI the game hands it: the screens' canvases, pointer events and draw items.
     engine::UiSystem::Of(world);
+    world.SetDrawPass([](DrawList& list) { ApplyPalette(list, ActivePalette()); });
     App app;
     app.scene = BuildLevelScene(world, std::move(normal), std::move(hard));
     app.facade = Facade::Instance();

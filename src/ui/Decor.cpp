@@ -9,6 +9,7 @@
 #include "engine/ui/UiSystem.h"
 #include "flow/Facade.h"
 #include "progress/PlayerData.h"
+#include "ui/Palette.h"
 #include "ui/Thumbnail.h"
 
 using namespace engine;
@@ -146,7 +147,8 @@ void LevelThumbnail::Draw(const UiDrawContext& ctx) const {
         item.sequence = static_cast<uint32_t>(ctx.list->items.size());
         const Vec2 at = centre + s.centre - Vec2{s.side * 0.5f, s.side * 0.5f};
         item.transform = ctx.toPixels * Affine{s.side, 0.0f, 0.0f, s.side, at.x, at.y};
-        item.color = s.blueprint ? tint : eatenColor * tint;
+        const Palette& palette = ActivePalette();
+        item.color = s.blueprint ? tint : (&palette == &DefaultPalette() ? eatenColor : palette.thumbnailEaten) * tint;
         item.clip = ctx.clip;
         item.clipRect = ctx.clipRect;
     }

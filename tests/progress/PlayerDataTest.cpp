@@ -51,6 +51,7 @@ std::vector<Field> Fields() {
         Make<int32_t>("LeftHanded", 0, 1, &PlayerData::LeftHanded, &PlayerData::SetLeftHanded),
         Make<int32_t>("ReducedMotion", 0, 1, &PlayerData::ReducedMotion, &PlayerData::SetReducedMotion),
         MakeText("DailyWins", "20823,20821", &PlayerData::DailyWins, &PlayerData::SetDailyWins),
+        Make<int32_t>("HighContrast", 0, 1, &PlayerData::HighContrast, &PlayerData::SetHighContrast),
     };
 }
 
@@ -114,7 +115,8 @@ TEST_F(PlayerDataTest, WakeReadsEveryKeyOnceInItsOrder) {
                                          "CurrentLevel", "CurrentHardLevel", "LevelPassed", "LevelOfDifficult",
                                          "Apple",      "AppleHard",        "FirstOpen",   "RateGame",
                                          "KeyRepeat",  "NoWayBack",        "ParMarks",    "ParMarksHard",
-                                         "LeftHanded", "ReducedMotion", "DailyWins"};
+                                         "LeftHanded", "ReducedMotion", "DailyWins",
+                                         "HighContrast"};
     // The marks are read back from the player data, never from the store a second time.
     EXPECT_EQ(log.reads, order);
 }

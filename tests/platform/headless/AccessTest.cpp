@@ -31,7 +31,7 @@ bool Shows(const ScriptedApp& app, const char* screen) {
 }
 
 // The page is reached from the settings; its toggles are stored at once, shown again after
-// a restart, Escape backs out of it into the settings, and a progress reset turns both off.
+// a restart, Escape backs out of it into the settings, and a progress reset turns them all off.
 TEST(AccessPage, TogglesAreStoredRestoredAndResetWithTheProgress) {
     LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
     ASSERT_EQ(pack.error, "");
@@ -42,9 +42,10 @@ TEST(AccessPage, TogglesAreStoredRestoredAndResetWithTheProgress) {
     {
         ScriptedApp app(pack.normal, pack.hard, &store);
         ASSERT_EQ(app.StartError(), "");
-        ASSERT_EQ(Play(app, open + "; tap pfb_Access/leftHanded; tap pfb_Access/reducedMotion", error), 0) << error;
+        ASSERT_EQ(Play(app, open + "; tap pfb_Access/leftHanded; tap pfb_Access/reducedMotion; tap pfb_Access/highContrast", error), 0) << error;
         EXPECT_EQ(store.GetInt(PrefKey::LeftHanded, -1), 1);
         EXPECT_EQ(store.GetInt(PrefKey::ReducedMotion, -1), 1);
+        EXPECT_EQ(store.GetInt(PrefKey::HighContrast, -1), 1);
         ASSERT_EQ(Play(app, "key Escape; wait 1", error), 0) << error;
         EXPECT_FALSE(Shows(app, "pfb_Access"));
         EXPECT_TRUE(Shows(app, "pfb_Settings"));
@@ -58,6 +59,7 @@ TEST(AccessPage, TogglesAreStoredRestoredAndResetWithTheProgress) {
         ASSERT_TRUE(ui && ui->pfb_Access);
         EXPECT_TRUE(ui->pfb_Access->leftHanded->IsOn());
         EXPECT_TRUE(ui->pfb_Access->reducedMotion->IsOn());
+        EXPECT_TRUE(ui->pfb_Access->highContrast->IsOn());
         // Back to the settings, and the reset from there.
         ASSERT_EQ(Play(app, "tap pfb_Access/btnBack; wait 1; tap pfb_Settings/resetProgress; wait 1; tap pfb_Confirm/btnYes; wait 1",
                        error),
@@ -65,8 +67,10 @@ TEST(AccessPage, TogglesAreStoredRestoredAndResetWithTheProgress) {
             << error;
         EXPECT_EQ(store.GetInt(PrefKey::LeftHanded, -1), 0);
         EXPECT_EQ(store.GetInt(PrefKey::ReducedMotion, -1), 0);
+        EXPECT_EQ(store.GetInt(PrefKey::HighContrast, -1), 0);
         EXPECT_FALSE(ui->pfb_Access->leftHanded->IsOn());
         EXPECT_FALSE(ui->pfb_Access->reducedMotion->IsOn());
+        EXPECT_FALSE(ui->pfb_Access->highContrast->IsOn());
     }
 }
 

@@ -72,7 +72,8 @@ TEST(Tour, EveryScreenAtEveryShapeIsDrawnAndDistinct) {
                                               "gameplay",  "result",         "settings",       "shop",
                                               "rate",      "confirm-reset",  "confirm-quit",   "access",
                                               "lefty-gameplay", "still-loading", "editor", "editor-drawn", "home-mine",
-                                              "daily-calendar", "daily-gameplay"};
+                                              "daily-calendar", "daily-gameplay",
+                                              "contrast-home", "contrast-hint"};
     for (const auto& shape : shapes) {
         const std::string size = std::to_string(shape.first) + "x" + std::to_string(shape.second);
         std::vector<Picture> pictures;
