@@ -52,6 +52,7 @@ void PlayerData::Load() {
     m_firstOpen = store.GetInt(PrefKey::FirstOpen, kDefaultFirstOpen);
     m_RateGame = store.GetString(PrefKey::RateGame, "");
     m_KeyRepeat = store.GetInt(PrefKey::KeyRepeat, kDefaultKeyRepeat);
+    m_KeyMap = store.GetString(PrefKey::KeyMap, "");
     m_ParMarks = store.GetString(PrefKey::ParMarks, "");
     m_ParMarksHard = store.GetString(PrefKey::ParMarksHard, "");
     m_LeftHanded = store.GetInt(PrefKey::LeftHanded, kDefaultLeftHanded);
@@ -72,6 +73,7 @@ void PlayerData::Reset() {
     SetParMarksHard("");
     SetLevelOfDifficult(kDefaultLevelOfDifficult);
     SetKeyRepeat(kDefaultKeyRepeat);
+    SetKeyMap("");
     SetLeftHanded(kDefaultLeftHanded);
     SetReducedMotion(reducedMotionDefault);
 
@@ -160,6 +162,11 @@ void PlayerData::SetParMarksHard(const std::string& value) {
 void PlayerData::SetRateGame(const std::string& value) {
     m_RateGame = value;
     Store().SetString(PrefKey::RateGame, value);
+}
+
+void PlayerData::SetKeyMap(const std::string& value) {
+    m_KeyMap = value;
+    Store().SetString(PrefKey::KeyMap, value);
 }
 
 void PlayerData::SetKeyRepeat(int32_t value) {
