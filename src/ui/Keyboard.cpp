@@ -9,6 +9,7 @@
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
+#include "ui/Controls.h"
 #include "ui/Focus.h"
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"
@@ -47,7 +48,7 @@ bool TutorialStepShown(const pfb_TutorialPanel* tutorial) {
 
 bool BoardInputBlocked(const UIManager& ui) {
     if (AdOverlays::FullScreenAdShown()) return true;
-    const UIBehavior* panels[] = {ui.pfb_Settings, ui.pfb_Access, ui.pfb_Shop, ui.pfb_Popup, ui.pfb_RateGame, ui.pfb_Confirm};
+    const UIBehavior* panels[] = {ui.pfb_Settings, ui.pfb_Access, ui.pfb_Controls, ui.pfb_Shop, ui.pfb_Popup, ui.pfb_RateGame, ui.pfb_Confirm};
     for (const UIBehavior* panel : panels) {
         if (panel && panel->IsVisible()) return true;
     }
@@ -83,6 +84,10 @@ void KeyControl::Back() {
     }
     if (ui->pfb_Shop && ui->pfb_Shop->IsVisible()) {
         Press(*ui->pfb_Shop, ui->pfb_Shop->back);
+        return;
+    }
+    if (ui->pfb_Controls && ui->pfb_Controls->IsVisible()) {
+        if (ui->pfb_Controls->IsInteractable()) ui->pfb_Controls->OnEscape();
         return;
     }
     if (ui->pfb_Access && ui->pfb_Access->IsVisible()) {

@@ -5,7 +5,10 @@
 #include "flow/Facade.h"
 #include "progress/PlayerData.h"
 #include "ui/AppFixture.h"
+#include "engine/ui/Text.h"
+#include "ui/Access.h"
 #include "ui/Confirm.h"
+#include "ui/Controls.h"
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"
 #include "ui/KeyMap.h"
@@ -185,4 +188,82 @@ TEST_F(KeyMapGame, TheMapSurvivesARestartAndTheProgressResetClearsIt) {
     const size_t again = History();
     Step(Key::Right);
     EXPECT_EQ(History(), again + 1);
+}
+
+TEST_F(KeyMapGame, ThePageSetsAKeyRefusesAClashCancelsOnEscapeAndResetsToDefaults) {
+    Play();
+    UIManager& ui = *app.ui;
+    Tap(ui.pfb_Gameplay->Control("btnSettings"));
+    Run(0.5);
+    Tap(ui.pfb_Settings->Control("btnAccess"));
+    Run(0.5);
+    Tap(ui.pfb_Access->Control("btnControls"));
+    Run(0.5);
+    pfb_Controls& page = *ui.pfb_Controls;
+    ASSERT_TRUE(page.IsVisible());
+    const auto shown = [&](const char* field) {
+        return page.Control(field)->Find("Key")->GetComponent<engine::Text>()->text;
+    };
+    EXPECT_EQ(shown("slotRight0"), "Right");
+    EXPECT_EQ(shown("slotRedo2"), "Ctrl+Shift+Z");
+    EXPECT_EQ(shown("slotHint1"), "-");
+
+    // Right's first slot takes L: shown and stored.
+    Tap(page.Control("slotRight0"));
+    EXPECT_EQ(shown("slotRight0"), "...");
+    Press(Key::L);
+    EXPECT_EQ(shown("slotRight0"), "L");
+    EXPECT_EQ(KeyMap::Parse(prefs.GetString(PrefKey::KeyMap, "")).At(KeyMap::kRight, 0), (KeyMap::Chord{Key::L}));
+    const std::string withL = prefs.GetString(PrefKey::KeyMap, "");
+
+    // A key undo has is refused, naming undo; nothing changes.
+    Tap(page.Control("slotHint0"));
+    Press(Key::Z);
+    EXPECT_EQ(page.message->text, "Z is already Undo");
+    EXPECT_EQ(shown("slotHint0"), "H");
+    EXPECT_EQ(prefs.GetString(PrefKey::KeyMap, ""), withL);
+
+    // Escape while waiting cancels and leaves the page up; a second closes it.
+    Tap(page.Control("slotHint0"));
+    Press(Key::Escape);
+    Run(0.5);
+    EXPECT_TRUE(page.IsVisible());
+    EXPECT_FALSE(page.Waiting());
+    EXPECT_EQ(shown("slotHint0"), "H");
+    EXPECT_EQ(prefs.GetString(PrefKey::KeyMap, ""), withL);
+    Press(Key::Escape);
+    Run(0.5);
+    EXPECT_FALSE(page.IsVisible());
+    EXPECT_TRUE(ui.pfb_Access->IsVisible());
+    Press(Key::Escape);
+    Run(0.5);
+    Press(Key::Escape);
+    Run(0.5);
+    ASSERT_FALSE(ui.pfb_Settings->IsVisible());
+
+    // On the board L moves right, the arrow no longer.
+    const size_t start = History();
+    Step(Key::Right);
+    EXPECT_EQ(History(), start);
+    Step(Key::L);
+    EXPECT_EQ(History(), start + 1);
+
+    // Reset to defaults: the arrow again.
+    Tap(ui.pfb_Gameplay->Control("btnSettings"));
+    Run(0.5);
+    Tap(ui.pfb_Settings->Control("btnAccess"));
+    Run(0.5);
+    Tap(ui.pfb_Access->Control("btnControls"));
+    Run(0.5);
+    EXPECT_EQ(shown("slotRight0"), "L");
+    Tap(page.Control("btnDefaults"));
+    EXPECT_EQ(shown("slotRight0"), "Right");
+    EXPECT_EQ(KeyMap::Parse(prefs.GetString(PrefKey::KeyMap, "")), KeyMap::Defaults());
+    for (int i = 0; i < 3; ++i) {
+        Press(Key::Escape);
+        Run(0.5);
+    }
+    ASSERT_FALSE(ui.pfb_Settings->IsVisible());
+    Step(Key::Right);
+    EXPECT_EQ(History(), start + 2);
 }
