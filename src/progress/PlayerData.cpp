@@ -52,11 +52,11 @@ void PlayerData::Load() {
     m_firstOpen = store.GetInt(PrefKey::FirstOpen, kDefaultFirstOpen);
     m_RateGame = store.GetString(PrefKey::RateGame, "");
     m_KeyRepeat = store.GetInt(PrefKey::KeyRepeat, kDefaultKeyRepeat);
-    m_KeyMap = store.GetString(PrefKey::KeyMap, "");
     m_ParMarks = store.GetString(PrefKey::ParMarks, "");
     m_ParMarksHard = store.GetString(PrefKey::ParMarksHard, "");
     m_LeftHanded = store.GetInt(PrefKey::LeftHanded, kDefaultLeftHanded);
     m_ReducedMotion = store.GetInt(PrefKey::ReducedMotion, reducedMotionDefault);
+    m_KeyMap = store.GetString(PrefKey::KeyMap, "");
 }
 
 void PlayerData::Reset() {

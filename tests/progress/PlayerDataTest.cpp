@@ -49,6 +49,8 @@ std::vector<Field> Fields() {
         MakeText("ParMarksHard", "100", &PlayerData::ParMarksHard, &PlayerData::SetParMarksHard),
         Make<int32_t>("LeftHanded", 0, 1, &PlayerData::LeftHanded, &PlayerData::SetLeftHanded),
         Make<int32_t>("ReducedMotion", 0, 1, &PlayerData::ReducedMotion, &PlayerData::SetReducedMotion),
+        MakeText("KeyMap", "Up=Up;Down=Down;Left=Left;Right=L;Undo=Z;Redo=Y;Reset=R;Hint=H", &PlayerData::KeyMap,
+                 &PlayerData::SetKeyMap),
     };
 }
 
@@ -112,7 +114,7 @@ TEST_F(PlayerDataTest, WakeReadsEveryKeyOnceInItsOrder) {
                                          "CurrentLevel", "CurrentHardLevel", "LevelPassed", "LevelOfDifficult",
                                          "Apple",      "AppleHard",        "FirstOpen",   "RateGame",
                                          "KeyRepeat",  "ParMarks",         "ParMarksHard", "LeftHanded",
-                                         "ReducedMotion"};
+                                         "ReducedMotion", "KeyMap"};
     // The marks are read back from the player data, never from the store a second time.
     EXPECT_EQ(log.reads, order);
 }

@@ -71,7 +71,7 @@ TEST_F(AppTest, StartUpMakesEachScreenOnceAndShowsHomeWithTheTutorialOnlyOnTheFi
         Build();
         ASSERT_EQ(app.error, "");
         ASSERT_NE(app.ui, nullptr);
-        EXPECT_EQ(app.ui->listPopup.size(), 11u);
+        EXPECT_EQ(app.ui->listPopup.size(), 12u);
         for (const char* name : {"Facade", "PlayerData", "UIManager"}) {
             int count = 0;
             for (engine::Node* root : world->Roots()) count += root->Name() == name ? 1 : 0;
