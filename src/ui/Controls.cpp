@@ -1,7 +1,10 @@
 #include "ui/Controls.h"
 
 #include "engine/World.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "ui/Decor.h"
 #include "flow/Facade.h"
 #include "progress/PlayerData.h"
 #include "ui/ButtonEffect.h"
@@ -104,7 +107,33 @@ void pfb_Controls::OnDefaults() {
     Show();
 }
 
+void pfb_Controls::Arrange() {
+    UiSystem& ui = UiSystem::Of(GetWorld());
+    if (ui.ScreenGeneration() == m_Generation || !panel) return;
+    m_Generation = ui.ScreenGeneration();
+    const bool wide = LandscapeLayout::Landscape(GetWorld());
+    const Vec2 size = wide ? Vec2{1760.0f, 980.0f} : Vec2{900.0f, 1700.0f};
+    if (auto* rect = panel->GetComponent<RectTransform>()) rect->sizeDelta = size;
+    if (Node* holder = panel->Parent()) {
+        if (auto* rect = holder->GetComponent<RectTransform>()) rect->sizeDelta = size;
+    }
+    const auto place = [panel = panel](const char* name, Vec2 at) {
+        Node* node = panel->Find(name);
+        if (auto* rect = node ? node->GetComponent<RectTransform>() : nullptr) rect->anchoredPosition = at;
+    };
+    place("Message", wide ? Vec2{0.0f, 170.0f} : Vec2{0.0f, 220.0f});
+    place("Defaults", wide ? Vec2{0.0f, 30.0f} : Vec2{0.0f, 50.0f});
+    for (int a = 0; a < KeyMap::kActionCount; ++a) {
+        Node* row = panel->Find(KeyMap::ActionName(static_cast<KeyMap::Action>(a)));
+        auto* rect = row ? row->GetComponent<RectTransform>() : nullptr;
+        if (!rect) continue;
+        rect->anchoredPosition = wide ? Vec2{(a / 4 == 0 ? -440.0f : 440.0f), 280.0f - static_cast<float>(a % 4) * 140.0f}
+                                      : Vec2{0.0f, 560.0f - static_cast<float>(a) * 140.0f};
+    }
+}
+
 void pfb_Controls::Update() {
+    Arrange();
     if (!Waiting() || !IsVisible()) return;
     const Input& input = GetWorld().GetInput();
     // Escape is the keyboard's own back-out, which cancels the wait (OnEscape).

@@ -46,6 +46,10 @@ protected:
 
 private:
     void Show();
+    // One column of actions upright; sideways, where a design unit is small, two columns so
+    // the slots stay large enough for a finger.
+    void Arrange();
+    uint32_t m_Generation = ~0u;
     void Store();
     KeyMap m_Map = KeyMap::Defaults();
     int m_Waiting = -1; // action * kSlots + slot waiting for a key, or -1
