@@ -114,9 +114,20 @@ void pfb_Controls::Arrange() {
     const bool wide = LandscapeLayout::Landscape(GetWorld());
     const Vec2 size = wide ? Vec2{1760.0f, 980.0f} : Vec2{900.0f, 1700.0f};
     if (auto* rect = panel->GetComponent<RectTransform>()) rect->sizeDelta = size;
+    float fit = 1.0f;
     if (Node* holder = panel->Parent()) {
         if (auto* rect = holder->GetComponent<RectTransform>()) rect->sizeDelta = size;
+        // Sideways a design unit is the window's height over 1920, times the holder's own
+        // scale: a window not much wider than tall shrinks the two columns to fit across it.
+        const LandscapeLayout* layout = holder->GetComponent<LandscapeLayout>();
+        const Vec2 screen = ui.ScreenSize();
+        if (wide && layout && screen.y > 0.0f) {
+            const float across = (size.x + 120.0f) * screen.y / 1920.0f * layout->scale; // Back juts out
+            if (across > 0.98f * screen.x) fit = 0.98f * screen.x / across;
+        }
     }
+    m_Scale = {fit, fit, 1.0f};
+    if (IsVisible() && panel->LocalScale().x > 0.0f) panel->SetLocalScale(m_Scale);
     const auto place = [panel = panel](const char* name, Vec2 at) {
         Node* node = panel->Find(name);
         if (auto* rect = node ? node->GetComponent<RectTransform>() : nullptr) rect->anchoredPosition = at;
