@@ -1,6 +1,8 @@
 #include "ui/KeyMap.h"
 
 #include <cstddef>
+#include <initializer_list>
+#include <iterator>
 
 using engine::Input;
 using engine::Key;
