@@ -95,6 +95,7 @@ void pfb_Controls::OnEscape() {
 
 void pfb_Controls::OnSlot(KeyMap::Action action, int slot) {
     m_Waiting = action * KeyMap::kSlots + slot;
+    m_WaitFrame = GetWorld().FrameCount();
     if (message) message->text = std::string("Press a key for ") + KeyMap::ActionName(action);
     Show();
 }
@@ -145,7 +146,9 @@ void pfb_Controls::Arrange() {
 
 void pfb_Controls::Update() {
     Arrange();
-    if (!Waiting() || !IsVisible()) return;
+    // The Enter or Space that pressed a focused slot is not the key it gets, whichever of the
+    // focus and this page updates first.
+    if (!Waiting() || !IsVisible() || GetWorld().FrameCount() == m_WaitFrame) return;
     const Input& input = GetWorld().GetInput();
     // Escape is the keyboard's own back-out, which cancels the wait (OnEscape).
     for (int k = static_cast<int>(Key::Unknown) + 1; k < static_cast<int>(Key::Count); ++k) {

@@ -53,5 +53,6 @@ private:
     void Store();
     KeyMap m_Map = KeyMap::Defaults();
     int m_Waiting = -1; // action * kSlots + slot waiting for a key, or -1
+    uint64_t m_WaitFrame = 0; // the frame the wait began in
     engine::Vec3 m_Scale{1.0f, 1.0f, 1.0f};
 };

@@ -9,6 +9,7 @@
 #include "ui/Access.h"
 #include "ui/Confirm.h"
 #include "ui/Controls.h"
+#include "ui/Focus.h"
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"
 #include "ui/KeyMap.h"
@@ -266,4 +267,29 @@ TEST_F(KeyMapGame, ThePageSetsAKeyRefusesAClashCancelsOnEscapeAndResetsToDefault
     ASSERT_FALSE(ui.pfb_Settings->IsVisible());
     Step(Key::Right);
     EXPECT_EQ(History(), start + 2);
+}
+
+// Without a pointer: Tab walks to a slot and Enter presses it. That Enter starts the wait and
+// is not taken as the slot's new key; the next key is.
+TEST_F(KeyMapGame, TheEnterThatPressesAFocusedSlotIsNotItsNewKey) {
+    Play();
+    UIManager& ui = *app.ui;
+    Tap(ui.pfb_Gameplay->Control("btnSettings"));
+    Run(0.5);
+    Tap(ui.pfb_Settings->Control("btnAccess"));
+    Run(0.5);
+    Tap(ui.pfb_Access->Control("btnControls"));
+    Run(0.5);
+    pfb_Controls& page = *ui.pfb_Controls;
+    const FocusControl* focus = FocusControl::Of(*world);
+    ASSERT_NE(focus, nullptr);
+    engine::Node* slot = page.Control("slotHint1");
+    for (int i = 0; i < 60 && focus->Focused() != slot; ++i) Press(Key::Tab);
+    ASSERT_EQ(focus->Focused(), slot);
+    Press(Key::Enter);
+    EXPECT_TRUE(page.Waiting());
+    EXPECT_EQ(slot->Find("Key")->GetComponent<engine::Text>()->text, "...");
+    Press(Key::J);
+    EXPECT_FALSE(page.Waiting());
+    EXPECT_EQ(KeyMap::Parse(prefs.GetString(PrefKey::KeyMap, "")).At(KeyMap::kHint, 1), (KeyMap::Chord{Key::J}));
 }
