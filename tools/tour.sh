@@ -12,7 +12,7 @@
 # levels kept; the banner shows on home and gameplay)
 # for phone, tablet and desktop shapes. It runs on a
 # virtual display of its own, large enough for every shape. SAWDUST_TOUR_JOBS (4) copies run
-# at once; the accessibility page, a left-handed player's level and a reduced-motion player's
+# at once; the accessibility page, its controls page waiting for a key, a left-handed player's level and a reduced-motion player's
 # loading planks half-way, the level list, a hint and a result in high contrast, and the focus ring walked by a pad (home, settings) and by Tab (a
 # level) come last. SAWDUST_TOUR_SHAPES and SAWDUST_TOUR_SHOTS pick a subset (space-separated).
 set -euo pipefail
@@ -73,6 +73,7 @@ shots=(
     "rate|veteran|wait 2; tap list 0; moves RRR; tap pfb_Result/btnNext; wait 2.5"
     "rate-logo|veteran|wait 2; tap list 0; moves RRR; tap pfb_Result/btnNext; wait 2.8"
     "access|player|wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/btnAccess; wait 1"
+    "controls|player|wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/btnAccess; wait 1; tap pfb_Access/btnControls; wait 1; tap pfb_Controls/slotHint1; wait 0.5"
     "lefty-gameplay|lefty|wait 2; tap list 1; wait 4"
     "lefty-hint|lefty|wait 2; tap list 57; wait 4; tap pfb_Gameplay/btnHint; wait 1"
     "still-loading|still|wait 2; tap list 1; wait 0.25"

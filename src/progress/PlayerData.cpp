@@ -62,6 +62,7 @@ void PlayerData::Load() {
     m_ReducedMotion = store.GetInt(PrefKey::ReducedMotion, reducedMotionDefault);
     m_DailyWins = store.GetString(PrefKey::DailyWins, "");
     m_HighContrast = store.GetInt(PrefKey::HighContrast, kDefaultHighContrast);
+    m_KeyMap = store.GetString(PrefKey::KeyMap, "");
 }
 
 void PlayerData::Reset() {
@@ -79,6 +80,7 @@ void PlayerData::Reset() {
     SetDailyWins("");
     SetLevelOfDifficult(kDefaultLevelOfDifficult);
     SetKeyRepeat(kDefaultKeyRepeat);
+    SetKeyMap("");
     SetLeftHanded(kDefaultLeftHanded);
     SetReducedMotion(reducedMotionDefault);
     Store().DeleteKey(PrefKey::Resume); // a level left mid-play is progress too
@@ -179,6 +181,11 @@ void PlayerData::SetParMarksHard(const std::string& value) {
 void PlayerData::SetRateGame(const std::string& value) {
     m_RateGame = value;
     Store().SetString(PrefKey::RateGame, value);
+}
+
+void PlayerData::SetKeyMap(const std::string& value) {
+    m_KeyMap = value;
+    Store().SetString(PrefKey::KeyMap, value);
 }
 
 void PlayerData::SetKeyRepeat(int32_t value) {

@@ -39,6 +39,7 @@ inline constexpr const char* BundleVersion = "BundleVersion";
 inline constexpr const char* RateGame = "RateGame";
 inline constexpr const char* KeyRepeat = "KeyRepeat";
 inline constexpr const char* NoWayBack = "NoWayBack";
+inline constexpr const char* KeyMap = "KeyMap";
 inline constexpr const char* ParMarks = "ParMarks";
 inline constexpr const char* ParMarksHard = "ParMarksHard";
 inline constexpr const char* LeftHanded = "LeftHanded";
@@ -139,6 +140,9 @@ public:
     // A setting like the volumes, so a progress reset turns it off again.
     int32_t KeyRepeat() const { return m_KeyRepeat; }
     void SetKeyRepeat(int32_t value);
+    // The player's keys in their stored form; "" for the first ones. The keyboard reads it.
+    const std::string& KeyMap() const { return m_KeyMap; }
+    void SetKeyMap(const std::string& value);
     // 1: the direction pad and the undo group trade sides, for the left thumb. A setting, so
     // a progress reset puts the pad back on the right.
     int32_t LeftHanded() const { return m_LeftHanded; }
@@ -194,6 +198,7 @@ private:
     int32_t m_firstOpen = 0;
     std::string m_RateGame;
     int32_t m_KeyRepeat = 0;
+    std::string m_KeyMap;
     int32_t m_LeftHanded = 0;
     int32_t m_ReducedMotion = 0;
     int32_t m_NoWayBack = 0;

@@ -5,6 +5,8 @@
 #include "flow/Facade.h"
 #include "progress/PlayerData.h"
 #include "ui/ButtonEffect.h"
+#include "ui/Controls.h"
+#include "ui/UIManager.h"
 
 using namespace engine;
 
@@ -14,6 +16,7 @@ void pfb_Access::Bind(pfb_Access& s, TemplateFields& f) {
     s.BindControl(f, "reducedMotion", s.reducedMotion);
     s.BindControl(f, "highContrast", s.highContrast);
     s.BindNode(f, "panel", &s.panel);
+    if (f.Has("btnControls")) s.BindControl(f, "btnControls", s.btnControls);
 }
 
 void pfb_Access::ShowStored() {
@@ -36,6 +39,11 @@ void pfb_Access::Start() {
         if (::PlayerData* data = Facade::Data()) data->SetHighContrast(on ? 1 : 0);
     });
     btnBack->Callback.AddListener([this] { OnBack(); });
+    if (btnControls) {
+        btnControls->Callback.AddListener([] {
+            if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Controls) ui->pfb_Controls->OnOpen();
+        });
+    }
     if (panel) {
         m_Scale = panel->LocalScale();
         panel->SetLocalScale({0.0f, 0.0f, 0.0f});

@@ -16,6 +16,7 @@ public:
     static constexpr float kCloseTime = 0.15f;
 
     ButtonEffect* btnBack = nullptr;
+    ButtonEffect* btnControls = nullptr; // opens the controls page; a template may leave it out
     engine::Toggle* leftHanded = nullptr;
     engine::Toggle* reducedMotion = nullptr;
     engine::Toggle* highContrast = nullptr; // the board's high-contrast palette

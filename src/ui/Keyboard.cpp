@@ -1,6 +1,5 @@
 #include "ui/Keyboard.h"
 
-#include <span>
 
 #include "engine/World.h"
 #include "flow/Facade.h"
@@ -10,6 +9,7 @@
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
+#include "ui/Controls.h"
 #include "ui/DailyCalendar.h"
 #include "ui/Editor.h"
 #include "ui/Focus.h"
@@ -47,23 +47,11 @@ bool TutorialStepShown(const pfb_TutorialPanel* tutorial) {
     return false;
 }
 
-bool AnyHeld(const Input& input, std::span<const Key> keys) {
-    for (Key k : keys) {
-        if (input.GetKey(k)) return true;
-    }
-    return false;
-}
-bool AnyDown(const Input& input, std::span<const Key> keys) {
-    for (Key k : keys) {
-        if (input.GetKeyDown(k)) return true;
-    }
-    return false;
-}
 } // namespace
 
 bool BoardInputBlocked(const UIManager& ui) {
     if (AdOverlays::FullScreenAdShown()) return true;
-    const UIBehavior* panels[] = {ui.pfb_Settings, ui.pfb_Access, ui.pfb_Shop,  ui.pfb_Popup,
+    const UIBehavior* panels[] = {ui.pfb_Settings, ui.pfb_Access,  ui.pfb_Controls, ui.pfb_Shop,  ui.pfb_Popup,
                                   ui.pfb_RateGame, ui.pfb_Confirm, ui.pfb_Transfer, ui.pfb_Daily};
     for (const UIBehavior* panel : panels) {
         if (panel && panel->IsVisible()) return true;
@@ -108,6 +96,10 @@ void KeyControl::Back() {
     }
     if (ui->pfb_Shop && ui->pfb_Shop->IsVisible()) {
         Press(*ui->pfb_Shop, ui->pfb_Shop->back);
+        return;
+    }
+    if (ui->pfb_Controls && ui->pfb_Controls->IsVisible()) {
+        if (ui->pfb_Controls->IsInteractable()) ui->pfb_Controls->OnEscape();
         return;
     }
     if (ui->pfb_Access && ui->pfb_Access->IsVisible()) {
@@ -182,50 +174,57 @@ void KeyControl::Gameplay(const Input& input) {
     const double now = GetWorld().UnscaledTime();
     const ::PlayerData* data = Facade::Data();
     const bool repeat = data && data->KeyRepeat() == 1;
+    // The player's keys: parsed again only when the stored form changes.
+    if (data && data->KeyMap() != m_MapText) {
+        m_MapText = data->KeyMap();
+        m_Map = KeyMap::Parse(m_MapText);
+    } else if (!data && !m_MapText.empty()) {
+        m_MapText.clear();
+        m_Map = KeyMap::Defaults();
+    }
     struct Binding {
         Held held;
+        KeyMap::Action action;
         Gameplay_Button* button;
-        std::span<const Key> keys;
         Key pad; // the pad's own button for it, which repeats whatever the setting
+        Key pad2;
     };
-    // Ctrl+Shift+Z is a redo, so Z undoes only without that pair (Ctrl+Z alone still undoes).
-    const bool ctrlShift = input.GetKey(Key::Ctrl) && input.GetKey(Key::Shift);
     // A pad's direction is the on-screen pad held, so it always repeats as that does; X and
     // the left shoulder undo as Z does.
-    static constexpr Key kDownKeys[] = {Key::Down, Key::S, Key::PadDown}, kUpKeys[] = {Key::Up, Key::W, Key::PadUp},
-                         kRightKeys[] = {Key::Right, Key::D, Key::PadRight}, kLeftKeys[] = {Key::Left, Key::A, Key::PadLeft},
-                         kUndoKeys[] = {Key::Z, Key::Backspace, Key::Space, Key::PadX, Key::PadLeftShoulder};
     const Binding bindings[] = {
-        {kDown, screen->btnDown, kDownKeys, Key::PadDown},
-        {kUp, screen->btnUp, kUpKeys, Key::PadUp},
-        {kRight, screen->btnRight, kRightKeys, Key::PadRight},
-        {kLeft, screen->btnLeft, kLeftKeys, Key::PadLeft},
-        {kUndo, screen->btnUndo, kUndoKeys, Key::Unknown},
+        {kDown, KeyMap::kDown, screen->btnDown, Key::PadDown, Key::Unknown},
+        {kUp, KeyMap::kUp, screen->btnUp, Key::PadUp, Key::Unknown},
+        {kRight, KeyMap::kRight, screen->btnRight, Key::PadRight, Key::Unknown},
+        {kLeft, KeyMap::kLeft, screen->btnLeft, Key::PadLeft, Key::Unknown},
+        {kUndo, KeyMap::kUndo, screen->btnUndo, Key::PadX, Key::PadLeftShoulder},
     };
     for (const Binding& b : bindings) {
         double& last = m_Last[b.held];
-        if (b.held == kUndo && ctrlShift && input.GetKey(Key::Z)) {
-            // The redo's Z: no undo now, nor when Ctrl or Shift is let go before it.
+        if (m_Map.Shadowed(input, b.action)) {
+            // A wider chord of another action has its key (Ctrl+Shift+Z's Z): no run now,
+            // nor when Ctrl or Shift is let go before it.
             last = kWaitForPress;
             continue;
         }
         // A press and its release can both fall between two frames (a quick tap, or a
         // browser that delivers keydown and keyup together): the press still counts.
-        const bool down = AnyDown(input, b.keys);
-        if (!down && !AnyHeld(input, b.keys)) {
+        const bool padDown = input.GetKeyDown(b.pad) || input.GetKeyDown(b.pad2);
+        const bool down = m_Map.Down(input, b.action) || padDown;
+        if (!down && !m_Map.Held(input, b.action) && !input.GetKey(b.pad) && !input.GetKey(b.pad2)) {
             last = kKeysUp;
             continue;
         }
         const bool fresh = last == kKeysUp || down;
         // Held from before the board opened to the keys: wait for a fresh press.
         if (last == kWaitForPress && !fresh) continue;
+        const bool padRepeats = b.held != kUndo && input.GetKey(b.pad);
         if (b.held == kUndo) {
             // Every frame while held, as the game's Space always did: the undo's own gap
             // (0.1 s) keeps it to one move at a time.
             last = now;
         } else if (fresh) {
             last = now;
-        } else if (!(repeat || (b.pad != Key::Unknown && input.GetKey(b.pad))) || now - last < kRepeat - 1e-9) {
+        } else if (!(repeat || padRepeats) || now - last < kRepeat - 1e-9) {
             continue;
         } else {
             // Due on the press's 0.15 s beat, as the pad's routine is, whatever the frame
@@ -234,13 +233,10 @@ void KeyControl::Gameplay(const Input& input) {
         }
         if (b.button && b.button->interactable && screen->IsVisible() && screen->IsInteractable()) b.button->Callback.Invoke();
     }
-    // Redo once a press: Y (with Ctrl or not), Ctrl+Shift+Z or the pad's right shoulder.
-    if (input.GetKeyDown(Key::Y) || (ctrlShift && input.GetKeyDown(Key::Z)) || input.GetKeyDown(Key::PadRightShoulder)) {
-        Press(*screen, screen->btnRedo);
-    }
-    if (input.GetKeyDown(Key::R)) Press(*screen, screen->btnReset);
-    // The pad's Y takes a hint, as H does.
-    if (input.GetKeyDown(Key::H) || input.GetKeyDown(Key::PadY)) Press(*screen, screen->btnHint);
+    // Redo, reset and hint once a press; the pad's right shoulder redoes and its Y hints.
+    if (m_Map.Down(input, KeyMap::kRedo) || input.GetKeyDown(Key::PadRightShoulder)) Press(*screen, screen->btnRedo);
+    if (m_Map.Down(input, KeyMap::kReset)) Press(*screen, screen->btnReset);
+    if (m_Map.Down(input, KeyMap::kHint) || input.GetKeyDown(Key::PadY)) Press(*screen, screen->btnHint);
 }
 
 KeyControl* InstallKeys(engine::World& world) {

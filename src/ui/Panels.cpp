@@ -10,6 +10,7 @@
 #include "progress/PlayerData.h"
 #include "services/Services.h"
 #include "ui/Access.h"
+#include "ui/Controls.h"
 #include "ui/AdManager.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
@@ -127,6 +128,7 @@ void pfb_Settings::ResetProgress() {
         if (::PlayerData* d = Facade::Data()) d->Reset();
         ShowStored();
         if (UIManager* u = UIManager::Instance(); u && u->pfb_Access) u->pfb_Access->ShowStored();
+        if (UIManager* u = UIManager::Instance(); u && u->pfb_Controls) u->pfb_Controls->ShowStored();
         UpdateSettings();
     };
     if (ui->isHome) {

@@ -4,6 +4,7 @@
 #include "engine/ui/Template.h"
 #include "flow/HandGrab.h"
 #include "ui/Access.h"
+#include "ui/Controls.h"
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"

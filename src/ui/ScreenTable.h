@@ -18,6 +18,7 @@
     ROW(pfb_Result, UIManager, __VA_ARGS__)        \
     ROW(pfb_Settings, UIManager, __VA_ARGS__)      \
     ROW(pfb_Access, UIManager, __VA_ARGS__)        \
+    ROW(pfb_Controls, UIManager, __VA_ARGS__)      \
     ROW(pfb_Shop, UIManager, __VA_ARGS__)          \
     ROW(pfb_Popup, UIManager, __VA_ARGS__)         \
     ROW(pfb_RateGame, UIManager, __VA_ARGS__)      \

@@ -5,6 +5,7 @@
 #include "flow/Facade.h"
 #include "progress/PlayerData.h"
 #include "ui/Access.h"
+#include "ui/Controls.h"
 #include "ui/Confirm.h"
 #include "ui/DailyCalendar.h"
 #include "ui/Editor.h"

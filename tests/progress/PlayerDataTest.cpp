@@ -52,6 +52,8 @@ std::vector<Field> Fields() {
         Make<int32_t>("ReducedMotion", 0, 1, &PlayerData::ReducedMotion, &PlayerData::SetReducedMotion),
         MakeText("DailyWins", "20823,20821", &PlayerData::DailyWins, &PlayerData::SetDailyWins),
         Make<int32_t>("HighContrast", 0, 1, &PlayerData::HighContrast, &PlayerData::SetHighContrast),
+        MakeText("KeyMap", "Up=Up;Down=Down;Left=Left;Right=L;Undo=Z;Redo=Y;Reset=R;Hint=H", &PlayerData::KeyMap,
+                 &PlayerData::SetKeyMap),
     };
 }
 
@@ -116,7 +118,7 @@ TEST_F(PlayerDataTest, WakeReadsEveryKeyOnceInItsOrder) {
                                          "Apple",      "AppleHard",        "FirstOpen",   "RateGame",
                                          "KeyRepeat",  "NoWayBack",        "ParMarks",    "ParMarksHard",
                                          "LeftHanded", "ReducedMotion", "DailyWins",
-                                         "HighContrast"};
+                                         "HighContrast", "KeyMap"};
     // The marks are read back from the player data, never from the store a second time.
     EXPECT_EQ(log.reads, order);
 }

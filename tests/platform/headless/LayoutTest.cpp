@@ -171,6 +171,8 @@ TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
         Screen{"pfb_Settings", "wait 2; tap pfb_Home/btnSettings; wait 1"},
         Screen{"pfb_Access", "wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/btnAccess; wait 1"},
         Screen{"pfb_Transfer", "wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/importProgress; wait 1"},
+        Screen{"pfb_Controls", "wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/btnAccess; wait 1; "
+                               "tap pfb_Access/btnControls; wait 1"},
         Screen{"pfb_Shop", "wait 2; tap pfb_Home/btnShop; wait 1"},
         Screen{"pfb_Result", "wait 2; tap list 0; moves RRR; wait 4"},
         Screen{"pfb_Settings", "wait 2; tap list 0; wait 4; tap pfb_Gameplay/btnSettings; wait 1"},
