@@ -37,7 +37,7 @@ std::string MoveAdviceJson(const MoveAdvice& advice);
 
 class MoveAdvisor : public MonoSingleton<MoveAdvisor> {
 public:
-    static constexpr double kFrameSeconds = 0.004;
+    static constexpr double kFrameSeconds = 0.010;
     // Bounds that no shipped level comes near from any position (the hardest start visits
     // about 1.5 million states) and that still fit a browser's memory.
     static constexpr uint64_t kMaxStates = 6'000'000;
