@@ -72,4 +72,29 @@ TEST(ListColumns, SidewaysMoreThanTwoColumnsUprightTwoAndEveryRowsLevelOpens) {
     }
 }
 
+// A window turned on its side while home shows lays the list out again for its new width,
+// and back; the current level's cell stays bound and a tap still opens the level tapped.
+TEST(ListColumns, TurningTheWindowLaysTheListOutAgain) {
+    LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
+    ASSERT_EQ(pack.error, "");
+    engine::MemoryPreferenceStore store;
+    store.SetInt(PrefKey::FirstOpen, 1);
+    ScriptedApp app(pack.normal, pack.hard, &store, 390, 844);
+    ASSERT_EQ(app.StartError(), "");
+    std::string error;
+    ASSERT_EQ(app.Run(ParseScript("wait 2").steps, error), 0) << error;
+    EXPECT_EQ(Columns(app), 2u);
+    engine::UiSystem::Of(app.World()).SetScreenSize(900, 500);
+    app.Advance(1.0);
+    EXPECT_GT(Columns(app), 2u);
+    engine::UiSystem::Of(app.World()).SetScreenSize(390, 844);
+    app.Advance(1.0);
+    EXPECT_EQ(Columns(app), 2u);
+    engine::UiSystem::Of(app.World()).SetScreenSize(1280, 720);
+    app.Advance(1.0);
+    EXPECT_GT(Columns(app), 2u);
+    ASSERT_EQ(app.Run(ParseScript("tap list 45; wait 4").steps, error), 0) << error;
+    EXPECT_EQ(nlohmann::json::parse(app.ResultJson()).at("lists").at("normal").get<int>(), 45);
+}
+
 } // namespace
