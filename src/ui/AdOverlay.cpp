@@ -227,8 +227,9 @@ void BannerRoom::Apply(float lift) {
         rect->anchoredPosition = {m_Position.x, m_Position.y + lift};
     } else {
         // Stretched: the top edge stays, the bottom edge comes up.
-        rect->sizeDelta = {m_Size.x, m_Size.y - lift};
-        rect->anchoredPosition = {m_Position.x, m_Position.y + lift * (1.0f - rect->pivot.y)};
+        // Across, the group keeps whatever width and place it has now (the level list sets its own).
+        rect->sizeDelta = {rect->sizeDelta.x, m_Size.y - lift};
+        rect->anchoredPosition = {rect->anchoredPosition.x, m_Position.y + lift * (1.0f - rect->pivot.y)};
     }
     if (list) list->ViewResized(listHeight);
 }

@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
 #include "flow/HandGrab.h"
@@ -138,13 +139,62 @@ void MenuZone::InitScrollParams() {
             row->GetNode().SetActive(false);
         }
     }
+    FitWidth();
     const RectTransform* view = scrollView->viewport ? scrollView->viewport : scrollView->GetComponent<RectTransform>();
     const float viewHeight = view ? view->Size().y : 0.0f;
     Content->anchoredPosition = {0.0f, 0.0f};
-    m_Layout = ListLayout::Make(static_cast<int32_t>(BigData.size()), rowSize.y, Spacing, viewHeight, numBuffer);
-    Content->SetSize({rowSize.x, m_Layout.contentHeight});
+    m_Layout = ListLayout::Make(Rows(), rowSize.y, Spacing, viewHeight, numBuffer);
+    Content->SetSize({rowSize.x * static_cast<float>(m_PerRow), m_Layout.contentHeight});
     InitScrollUIItem();
     Content->anchoredPosition = {0.0f, m_Layout.topContentY};
+}
+
+int32_t MenuZone::Rows() const {
+    const int32_t pairs = static_cast<int32_t>(BigData.size());
+    return (pairs + m_PerRow - 1) / m_PerRow;
+}
+
+void MenuZone::FitWidth() {
+    World& world = GetWorld();
+    m_FitGeneration = UiSystem::Of(world).ScreenGeneration();
+    RectTransform* rect = GetComponent<RectTransform>();
+    const RectTransform* parent = GetNode().Parent() ? GetNode().Parent()->GetComponent<RectTransform>() : nullptr;
+    if (!rect || !parent) return;
+    m_FitWidth = parent->Size().x;
+    if (!m_UprightRecorded) {
+        m_UprightRecorded = true;
+        m_UprightWidth = rect->sizeDelta.x;
+        m_UprightX = rect->anchoredPosition.x;
+    }
+    m_PerRow = ListLayout::PairsPerRow(LandscapeLayout::Landscape(world), parent->Size().x, rowSize.x, kTitleRoom, kMaxPairsPerRow);
+    if (m_PerRow == 1) {
+        rect->sizeDelta.x = m_UprightWidth;
+        rect->anchoredPosition.x = m_UprightX;
+        return;
+    }
+    // The upright margin round the pairs, and the list centred in the room right of the title.
+    rect->sizeDelta.x = m_UprightWidth - rowSize.x + rowSize.x * static_cast<float>(m_PerRow);
+    rect->anchoredPosition.x = kTitleRoom * 0.5f;
+}
+
+void MenuZone::Update() {
+    if (!m_Initialized || ListUIItems.empty()) return;
+    // The window's shape, or the canvas's size under it, changed since the last fit.
+    const RectTransform* parent = GetNode().Parent() ? GetNode().Parent()->GetComponent<RectTransform>() : nullptr;
+    if (UiSystem::Of(GetWorld()).ScreenGeneration() == m_FitGeneration && (!parent || parent->Size().x == m_FitWidth)) return;
+    const int32_t before = m_PerRow;
+    FitWidth();
+    if (m_PerRow == before) return;
+    // The window turned: the rows are laid out again and the current level brought back.
+    const float viewHeight = ViewHeight();
+    m_Layout = ListLayout::Make(Rows(), rowSize.y, Spacing, viewHeight, numBuffer);
+    Content->SetSize({rowSize.x * static_cast<float>(m_PerRow), m_Layout.contentHeight});
+    Content->anchoredPosition = {0.0f, m_Layout.topContentY};
+    scrollView->StopMovement();
+    InitScrollUIItem();
+    ReloadScrollUI();
+    UIManager* ui = UIManager::Instance();
+    ScrollToTargetItem(ui && ui->pfb_Home ? ui->pfb_Home->hard : false);
 }
 
 float MenuZone::ViewHeight() const {
@@ -157,8 +207,8 @@ void MenuZone::ViewResized(float oldViewHeight) {
     const float viewHeight = ViewHeight();
     // How far the list is scrolled from its top, against the view it had until now.
     const float scrolled = Content->anchoredPosition.y + (m_Layout.contentHeight - oldViewHeight) * 0.5f;
-    m_Layout = ListLayout::Make(static_cast<int32_t>(BigData.size()), rowSize.y, Spacing, viewHeight, numBuffer);
-    Content->SetSize({rowSize.x, m_Layout.contentHeight});
+    m_Layout = ListLayout::Make(Rows(), rowSize.y, Spacing, viewHeight, numBuffer);
+    Content->SetSize({rowSize.x * static_cast<float>(m_PerRow), m_Layout.contentHeight});
     const float reach = std::max(0.0f, (m_Layout.contentHeight - viewHeight) * 0.5f);
     Content->anchoredPosition = {0.0f, std::clamp(m_Layout.topContentY + std::max(0.0f, scrolled), -reach, reach)};
     scrollView->StopMovement();
@@ -167,27 +217,31 @@ void MenuZone::ViewResized(float oldViewHeight) {
 }
 
 void MenuZone::InitScrollUIItem() {
-    const size_t wanted = static_cast<size_t>(m_Layout.numItems);
+    // Each pooled row of the list is m_PerRow pair objects side by side.
+    const size_t wanted = static_cast<size_t>(m_Layout.numItems) * static_cast<size_t>(m_PerRow);
+    for (Menu_HorItem* row : ListUIItems) row->GetNode().SetActive(false);
     if (ListUIItems.size() < wanted) {
         for (size_t s = ListUIItems.size(); s < wanted; ++s) {
             Menu_HorItem* row = CreateRow(GetWorld(), &Content->GetNode());
             if (!row) return;
             ListUIItems.push_back(row);
             listItemRect.push_back(row->GetComponent<RectTransform>());
-            listItemRect.back()->anchoredPosition = {0.0f, m_Layout.RowY(static_cast<int32_t>(s))};
-            row->Init(BigData[s]);
+            row->GetNode().SetActive(false);
         }
         OnValueChange(scrollView->NormalizedPosition());
-    } else {
-        for (Menu_HorItem* row : ListUIItems) row->GetNode().SetActive(false);
     }
 }
 
 void MenuZone::PlaceSlot(int32_t slot, int32_t row) {
-    const size_t s = static_cast<size_t>(slot);
-    if (s >= ListUIItems.size()) return;
-    listItemRect[s]->anchoredPosition = {0.0f, m_Layout.RowY(row)};
-    ListUIItems[s]->Init(row >= 0 && row <= m_Layout.num - 1 ? BigData[static_cast<size_t>(row)] : nullptr);
+    for (int32_t j = 0; j < m_PerRow; ++j) {
+        const size_t s = static_cast<size_t>(slot) * static_cast<size_t>(m_PerRow) + static_cast<size_t>(j);
+        if (s >= ListUIItems.size()) return;
+        const float x = (static_cast<float>(j) - static_cast<float>(m_PerRow - 1) * 0.5f) * rowSize.x;
+        listItemRect[s]->anchoredPosition = {x, m_Layout.RowY(row)};
+        const int32_t pair = row * m_PerRow + j;
+        const bool bound = row >= 0 && row <= m_Layout.num - 1 && pair < static_cast<int32_t>(BigData.size());
+        ListUIItems[s]->Init(bound ? BigData[static_cast<size_t>(pair)] : nullptr);
+    }
 }
 
 void MenuZone::OnValueChange(Vec2 position) {
@@ -247,16 +301,16 @@ void MenuZone::ScrollToTargetItem(bool hard) {
     if (!ListUIItems.empty() && ListUIItems.front()->Menu_Item01) {
         if (const auto* cell = ListUIItems.front()->Menu_Item01->GetComponent<RectTransform>()) cellsY = cell->anchoredPosition.y;
     }
-    JumpContentTo(-(m_Layout.RowY(current / 2) + cellsY));
+    JumpContentTo(-(m_Layout.RowY(current / 2 / m_PerRow) + cellsY));
 }
 
 void MenuZone::ScrollToRow(const Menu_HorItem& item) {
     if (!item.PackMenuItem) return;
     const RectTransform* rect = item.GetComponent<RectTransform>();
     const float rh = rect ? rect->Size().y : rowSize.y;
-    const int32_t size = static_cast<int32_t>(BigData.size());
-    JumpContentTo(m_Layout.contentHeight * 0.5f - (rh + 150.0f) * static_cast<float>(size - item.PackMenuItem->Id) -
-                  kScrollOffset);
+    // Ids count each list's pairs from 1.
+    const int32_t row = (item.PackMenuItem->Id - 1) / m_PerRow;
+    JumpContentTo(m_Layout.contentHeight * 0.5f - (rh + 150.0f) * static_cast<float>(m_Layout.num - 1 - row) - kScrollOffset);
 }
 
 // ---- Menu_HorItem -----------------------------------------------------------------------------

@@ -18,7 +18,8 @@ class LevelThumbnail;
 class Menu_HorItem;
 
 // The level list of the home screen: rows of two levels, drawn by a small pool of row objects
-// that move and re-bind as the list scrolls.
+// that move and re-bind as the list scrolls. Held sideways, several pairs stand side by side in
+// one row of the list, so the list fills the width beside the title.
 class MenuZone : public engine::Component {
 public:
     // One row: two levels of a list (the right one missing at the end of an odd list).
@@ -34,6 +35,10 @@ public:
     static constexpr float kShrinkTime = 0.15f;
     static constexpr float kGrowTime = 0.3f;
     static constexpr float kFirstGrowDelay = 1.0f;
+    // Held sideways: the width kept free at the left for the title and the daily card, and
+    // the most pairs in one row.
+    static constexpr float kTitleRoom = 900.0f;
+    static constexpr int32_t kMaxPairsPerRow = 3;
 
     std::vector<const PackMenuItem*> BigData;
     std::vector<std::unique_ptr<PackMenuItem>> ListHardData;
@@ -53,6 +58,8 @@ public:
     int32_t Num() const { return m_Layout.num; }
     int32_t numVisible() const { return m_Layout.numVisible; }
     int32_t numItems() const { return m_Layout.numItems; }
+    // Pairs of levels side by side in one row of the list (1 upright).
+    int32_t PairsPerRow() const { return m_PerRow; }
 
     void Initialize();
     void ChangeToNormal();
@@ -77,9 +84,20 @@ public:
 
 protected:
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
+    // Chooses the pairs per row for the window and sizes the list's width to them.
+    void FitWidth();
+    // The rows of pairs the list has at the pairs per row chosen.
+    int32_t Rows() const;
+    int32_t m_PerRow = 1;
+    uint32_t m_FitGeneration = ~0u;
+    float m_FitWidth = -1.0f;
+    bool m_UprightRecorded = false;
+    float m_UprightWidth = 0.0f;
+    float m_UprightX = 0.0f;
     // On the way home (and after a win or a reset): the list opens where the player is.
     void OnMarksChanged();
     static inline int32_t s_CurrentNormal = -1;

@@ -27,3 +27,10 @@ ListLayout::Binding ListLayout::Bind(float normalizedY) const {
     b.first = b.start % numItems;
     return b;
 }
+
+int32_t ListLayout::PairsPerRow(bool landscape, float parentWidth, float pairWidth, float reserve, int32_t maxPairs) {
+    if (!landscape || pairWidth <= 0.0f) return 1;
+    const float room = parentWidth - reserve;
+    const int32_t fit = room > 0.0f ? static_cast<int32_t>(room / pairWidth) : 0;
+    return std::clamp(fit, 1, std::max(maxPairs, 1));
+}

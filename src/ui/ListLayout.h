@@ -15,6 +15,11 @@ struct ListLayout {
     float startY = 0.0f;        // content y of row 0's centre
     float topContentY = 0.0f;   // the content's anchored y when scrolled to the top
 
+    // How many of the list's pairs of levels stand side by side in one row: one upright;
+    // held sideways, as many as fit in the room right of the title column (`reserve` wide),
+    // at most `maxPairs`.
+    static int32_t PairsPerRow(bool landscape, float parentWidth, float pairWidth, float reserve, int32_t maxPairs);
+
     static ListLayout Make(int32_t rows, float rowHeight, float spacing, float viewportHeight, int32_t numBuffer);
 
     // The content y of row d's centre.

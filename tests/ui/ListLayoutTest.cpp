@@ -64,4 +64,17 @@ TEST(ListLayout, AShortListNeverScrollsItsRowsAway) {
     for (float y : {1.0f, 0.5f, 0.0f}) EXPECT_EQ(Rows(l, l.Bind(y)), (std::vector<int>{0, 1, 2})) << y;
 }
 
+TEST(ListLayout, SidewaysTheRowsHoldAsManyPairsAsFitBesideTheTitle) {
+    struct Case {
+        bool landscape;
+        float width;
+        int pairs;
+    };
+    // Pairs 1000 wide, 900 kept for the title, at most three.
+    for (const Case c : {Case{false, 3456.0f, 1}, Case{true, 1080.0f, 1}, Case{true, 1899.0f, 1}, Case{true, 2900.0f, 2},
+                         Case{true, 3456.0f, 2}, Case{true, 3900.0f, 3}, Case{true, 8000.0f, 3}, Case{true, 0.0f, 1}}) {
+        EXPECT_EQ(ListLayout::PairsPerRow(c.landscape, c.width, 1000.0f, 900.0f, 3), c.pairs) << c.landscape << " " << c.width;
+    }
+}
+
 } // namespace
