@@ -8,7 +8,7 @@
 # each tutorial step, its
 # picture book mid-flip and read through, a rewarded ad mid-countdown, the reward popup, an
 # interstitial before and after its close button comes, the rate dialog with each of its logo's
-# two pictures; the editor fresh and with a level drawn and its verdict, My levels with two
+# two pictures; the editor fresh, naming its level on the letter pad and with a level drawn and its verdict, My levels with two
 # levels kept; the banner shows on home and gameplay)
 # for phone, tablet and desktop shapes. It runs on a
 # virtual display of its own, large enough for every shape. SAWDUST_TOUR_JOBS (4) copies run
@@ -84,6 +84,7 @@ shots=(
     "pad-settings|player|wait 2; key PadStart; wait 1; key PadDown; key PadDown"
     "focus-gameplay|player|wait 2; tap list 1; wait 4; key Tab; key Tab; key Tab"
     "editor|player|wait 2; tap pfb_Home/btnEditor; wait 1"
+    "editor-name|player|wait 2; tap pfb_Home/btnEditor; wait 1; tap pfb_Editor/btnName; tap pfb_NamePad/keyP; tap pfb_NamePad/keyI; tap pfb_NamePad/keyN; tap pfb_NamePad/keyE; wait 0.5"
     "editor-drawn|player|wait 2; tap pfb_Home/btnEditor; wait 1; tap pfb_Editor/btnWidthMore; tap pfb_Editor/btnHeightLess; tap pfb_Editor/btnHeightLess; tap pfb_Editor/btnHeightLess; tap pfb_Editor/board; tap pfb_Editor/btnHeightMore; tap pfb_Editor/btnHeightMore; tap pfb_Editor/board; wait 1"
     "home-mine|player|wait 2; tap pfb_Home/btnEditor; wait 1; tap pfb_Editor/btnWidthMore; tap pfb_Editor/btnHeightLess; tap pfb_Editor/btnHeightLess; tap pfb_Editor/btnHeightLess; tap pfb_Editor/board; tap pfb_Editor/btnHeightMore; tap pfb_Editor/btnHeightMore; tap pfb_Editor/board; wait 1; tap pfb_Editor/btnSave; tap pfb_Editor/btnWidthLess; tap pfb_Editor/btnWidthLess; wait 1; tap pfb_Editor/btnSave; tap pfb_Editor/btnBack; wait 1; tap pfb_Home/btnMine; wait 1"
 )

@@ -13,6 +13,7 @@
 #include "ui/Focus.h"
 #include "ui/Home.h"
 #include "ui/MyLevelsList.h"
+#include "ui/NamePad.h"
 #include "ui/UIManager.h"
 
 using namespace engine;
@@ -203,6 +204,7 @@ void pfb_Editor::Bind(pfb_Editor& s, TemplateFields& f) {
     s.BindControl(f, "btnTest", s.btnTest);
     s.BindControl(f, "btnSave", s.btnSave);
     s.BindControl(f, "btnShare", s.btnShare);
+    s.BindControl(f, "btnName", s.btnName);
     s.BindControl(f, "board", s.board);
     s.BindControl(f, "verdict", s.verdict);
     s.BindControl(f, "nameText", s.nameText);
@@ -232,6 +234,7 @@ void pfb_Editor::Start() {
     btnTest->Callback.AddListener([this] { OnTest(); });
     btnSave->Callback.AddListener([this] { OnSave(); });
     btnShare->Callback.AddListener([this] { OnShare(); });
+    btnName->Callback.AddListener([this] { OnName(); });
     if (m_Proof.GetStatus() == sawdust::LevelProof::Status::Idle) Edited();
     Refresh();
 }
@@ -397,6 +400,7 @@ void pfb_Editor::Keys() {
     const Input& input = GetWorld().GetInput();
     if (!IsInteractable()) return;
     if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Confirm && ui->pfb_Confirm->IsVisible()) return;
+    if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_NamePad && ui->pfb_NamePad->IsOpen()) return;
     const bool ctrl = input.GetKey(Key::Ctrl);
     if (ctrl && input.GetKeyDown(Key::Z)) {
         if (input.GetKey(Key::Shift)) OnRedo();
@@ -447,9 +451,17 @@ void pfb_Editor::Keys() {
             name += static_cast<char>('0' + (k - static_cast<int>(Key::Num0)));
     if (input.GetKeyDown(Key::Space) && !name.empty() && name.back() != ' ' && name.size() < sawdust::kLevelNameMax) name += ' ';
     if (input.GetKeyDown(Key::Backspace) && !name.empty()) name.pop_back();
-    if (name != d.name) {
-        m_Model.SetName(name);
-        // A name does not change what the level asks: no new proof.
-        Refresh();
-    }
+    if (name != d.name) Rename(name);
+}
+
+void pfb_Editor::Rename(const std::string& name) {
+    if (name == m_Model.Draft().name) return;
+    m_Model.SetName(name);
+    // A name does not change what the level asks: no new proof.
+    Refresh();
+}
+
+void pfb_Editor::OnName() {
+    EndStroke();
+    if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_NamePad) ui->pfb_NamePad->Open();
 }

@@ -108,6 +108,7 @@ public:
     ButtonEffect* btnTest = nullptr;
     ButtonEffect* btnSave = nullptr;
     ButtonEffect* btnShare = nullptr;
+    ButtonEffect* btnName = nullptr; // opens the letter pad
     EditorBoard* board = nullptr;
     engine::Text* verdict = nullptr;
     engine::Text* nameText = nullptr;
@@ -126,6 +127,9 @@ public:
     void OnSave();
     void OnShare();
     void Resize(int dWidth, int dHeight);
+    // A new name, one edit; it shows at once.
+    void Rename(const std::string& name);
+    void OnName();
 
     // The board's strokes, from the board or the keys.
     void BeginStroke(int x, int y);

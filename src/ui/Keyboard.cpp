@@ -9,6 +9,7 @@
 #include "ui/AdOverlay.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
+#include "ui/NamePad.h"
 #include "ui/Controls.h"
 #include "ui/DailyCalendar.h"
 #include "ui/Editor.h"
@@ -119,6 +120,10 @@ void KeyControl::Back() {
     }
     if (!ui->isHome && ui->pfb_Gameplay && ui->pfb_Gameplay->IsVisible()) {
         Press(*ui->pfb_Gameplay, ui->pfb_Gameplay->btnHome);
+        return;
+    }
+    if (ui->pfb_NamePad && ui->pfb_NamePad->IsOpen()) {
+        ui->pfb_NamePad->OnDone();
         return;
     }
     if (ui->pfb_Editor && ui->pfb_Editor->IsVisible()) {

@@ -14,6 +14,7 @@
 #include "ui/Decor.h"
 #include "ui/Editor.h"
 #include "ui/MyLevelsList.h"
+#include "ui/NamePad.h"
 #include "ui/Gameplay.h"
 #include "ui/GameplayButton.h"
 #include "ui/Home.h"

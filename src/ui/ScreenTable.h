@@ -15,6 +15,7 @@
     ROW(pfb_Home, UIManager, __VA_ARGS__)          \
     ROW(pfb_MyLevels, UIManager, __VA_ARGS__)      \
     ROW(pfb_Editor, UIManager, __VA_ARGS__)        \
+    ROW(pfb_NamePad, UIManager, __VA_ARGS__)       \
     ROW(pfb_Result, UIManager, __VA_ARGS__)        \
     ROW(pfb_Settings, UIManager, __VA_ARGS__)      \
     ROW(pfb_Access, UIManager, __VA_ARGS__)        \

@@ -13,6 +13,7 @@
 #include "ui/Home.h"
 #include "ui/Loading.h"
 #include "ui/MyLevelsList.h"
+#include "ui/NamePad.h"
 #include "ui/Panels.h"
 #include "ui/RateGame.h"
 #include "ui/Result.h"

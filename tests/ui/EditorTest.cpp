@@ -15,6 +15,7 @@
 #include "ui/Editor.h"
 #include "ui/Gameplay.h"
 #include "ui/Home.h"
+#include "ui/NamePad.h"
 #include "ui/Result.h"
 #include "worm/WormController.h"
 
@@ -272,6 +273,55 @@ TEST_F(Editor, AProvenLevelIsTestedOnTheGameplayScreenKeptInMyLevelsAndShared) {
     Button(editor->btnShare);
     EXPECT_EQ(LevelShare::LastShared(), kept.Codes()[0]);
     EXPECT_EQ(editor->notice->text, "Code: " + kept.Codes()[0]);
+}
+
+TEST_F(Editor, TheLetterPadNamesTheLevelWithoutAKeyboardAndBlocksTheBoard) {
+    Open();
+    pfb_NamePad* pad = app.ui->pfb_NamePad;
+    ASSERT_TRUE(pad);
+    EXPECT_FALSE(pad->IsVisible());
+    Button(editor->btnName);
+    ASSERT_TRUE(pad->IsOpen());
+    ASSERT_TRUE(pad->IsVisible());
+    auto key = [&](const char* field) { Tap(pad->Control(std::string("key") + field)); };
+
+    // A name starts with a capital; a space is never first nor doubled; digits and '-' as they are.
+    for (const char* k : {"Space", "P", "O", "Space", "Space", "S", "T", "Dash", "4"}) key(k);
+    EXPECT_EQ(editor->Model().Draft().name, "Po st-4");
+    EXPECT_EQ(editor->nameText->text, "Po st-4") << "the name shows at once";
+    EXPECT_EQ(pad->nameText->text, "Po st-4_");
+    key("Delete");
+    key("Delete");
+    EXPECT_EQ(editor->Model().Draft().name, "Po st");
+
+    // Each key is an edit: undo takes back the last one.
+    key("Done");
+    EXPECT_FALSE(pad->IsVisible());
+    EXPECT_EQ(editor->nameText->text, "Po st");
+    Button(editor->btnUndo);
+    EXPECT_EQ(editor->Model().Draft().name, "Po st-");
+    Button(editor->btnRedo);
+    EXPECT_EQ(editor->Model().Draft().name, "Po st");
+
+    // The longest name a level code carries, and no more; Delete on an empty name does nothing.
+    Button(editor->btnName);
+    for (int i = 0; i < 5; ++i) key("Delete");
+    EXPECT_EQ(editor->Model().Draft().name, "");
+    key("Delete");
+    EXPECT_EQ(editor->Model().Draft().name, "");
+    for (size_t i = 0; i < sawdust::kLevelNameMax + 3; ++i) key("A");
+    const std::string full = editor->Model().Draft().name;
+    EXPECT_EQ(full, "A" + std::string(sawdust::kLevelNameMax - 1, 'a'));
+    EXPECT_EQ(sawdust::CheckLevelName(full), "");
+    // The pad covers the board: a tap where a cell is drawn marks nothing.
+    TapCell(1, 1);
+    EXPECT_EQ(editor->Model().Draft().blueprint, 0u);
+    EXPECT_TRUE(pad->IsOpen());
+    // Escape closes the pad, not the editor.
+    Press(engine::Key::Escape);
+    Run(0.3);
+    EXPECT_FALSE(pad->IsVisible());
+    EXPECT_TRUE(editor->IsVisible());
 }
 
 } // namespace

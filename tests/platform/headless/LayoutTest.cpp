@@ -180,6 +180,8 @@ TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
         Screen{"pfb_RateGame", "wait 2; tap list 0; moves RRR; tap pfb_Result/btnNext; wait 2.5", false, 21},
         // The editor, its board among its controls: fresh, and grown to its largest board.
         Screen{"pfb_Editor", "wait 2; tap pfb_Home/btnEditor; wait 1"},
+        // The letter pad over the editor: its keys a finger's size at every shape.
+        Screen{"pfb_NamePad", "wait 2; tap pfb_Home/btnEditor; wait 1; tap pfb_Editor/btnName; wait 0.5"},
         Screen{"pfb_MyLevels", "wait 2; tap pfb_Home/btnMine; wait 1", false, 0, 5},
         Screen{"pfb_MyLevels", "wait 2; tap pfb_Home/btnMine; wait 1; tap pfb_MyLevels/btnNext; wait 0.5", false, 0, 5},
         Screen{"pfb_Editor", "wait 2; tap pfb_Home/btnEditor; wait 1; tap pfb_Editor/btnWidthMore; tap pfb_Editor/btnWidthMore; "
