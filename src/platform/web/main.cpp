@@ -31,6 +31,7 @@
 #include "services/SoundManager.h"
 #include "ui/AdOverlay.h"
 #include "ui/Announcer.h"
+#include "ui/Editor.h"
 #include "ui/Gameplay.h"
 #include "ui/Home.h"
 #include "ui/Keyboard.h"
@@ -216,6 +217,9 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
         const std::vector<std::string> shown = app->VisibleScreens();
         for (size_t i = 0; i < shown.size(); ++i) out << (i ? "," : "") << Quoted(shown[i]);
         out << ']';
+    }
+    if (const UIManager* ui = UIManager::Instance(); ui && ui->pfb_Editor && ui->pfb_Editor->IsVisible() && ui->pfb_Editor->verdict) {
+        out << ",\"editor\":" << Quoted(ui->pfb_Editor->verdict->text);
     }
     if (const UIManager* ui = UIManager::Instance(); ui && ui->pfb_Transfer && ui->pfb_Transfer->IsOpen()) {
         out << ",\"transfer\":" << Quoted(ui->pfb_Transfer->message->text);
