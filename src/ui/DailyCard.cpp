@@ -174,15 +174,8 @@ void EnterDaily(int64_t day, const LevelConfig& level) {
     ui->GetWorld()
         .DelayedCall(Menu_Item::kEnterDelay,
                      [day, level] {
-                         Services::Ads().ShowInter();
-                         UIManager* manager = UIManager::Instance();
+                         UIManager* manager = ShowGameplayForLevel();
                          if (!manager) return;
-                         if (manager->pfb_Home) manager->pfb_Home->ActiveNormalPopup(false);
-                         manager->isHome = false;
-                         if (manager->pfb_Gameplay) {
-                             manager->pfb_Gameplay->ActiveNormalPopup(true);
-                             manager->pfb_Gameplay->SetInteractable(true);
-                         }
                          if (GameManager* game = GameManager::Instance()) game->CreateDailyLevel(level, day);
                      })
         .SetLink(&ui->GetNode());

@@ -344,6 +344,19 @@ void Menu_HorItem::UpdateUI() {
 
 // ---- Menu_Item --------------------------------------------------------------------------------
 
+UIManager* ShowGameplayForLevel() {
+    Services::Ads().ShowInter();
+    UIManager* manager = UIManager::Instance();
+    if (!manager) return nullptr;
+    if (manager->pfb_Home) manager->pfb_Home->ActiveNormalPopup(false);
+    manager->isHome = false;
+    if (manager->pfb_Gameplay) {
+        manager->pfb_Gameplay->ActiveNormalPopup(true);
+        manager->pfb_Gameplay->SetInteractable(true);
+    }
+    return manager;
+}
+
 void Menu_Item::Bind(Menu_Item& cell, TemplateFields& f) {
     UIBehavior::RequiredRef<Button>(f, "btnClick", cell.btnClick);
     f.ComponentRef<LevelThumbnail>("imgIcon", cell.imgIcon);
@@ -447,15 +460,8 @@ void EnterLevel(bool hard, int32_t level, bool setLevel) {
     ui->GetWorld()
         .DelayedCall(Menu_Item::kEnterDelay,
                      [hard, level, setLevel] {
-                         Services::Ads().ShowInter();
-                         UIManager* manager = UIManager::Instance();
+                         UIManager* manager = ShowGameplayForLevel();
                          if (!manager) return;
-                         if (manager->pfb_Home) manager->pfb_Home->ActiveNormalPopup(false);
-                         manager->isHome = false;
-                         if (manager->pfb_Gameplay) {
-                             manager->pfb_Gameplay->ActiveNormalPopup(true);
-                             manager->pfb_Gameplay->SetInteractable(true);
-                         }
                          ::PlayerData* data = Facade::Data();
                          // The chosen index and what building the level writes, together.
                          std::optional<engine::PreferenceGroup> group;

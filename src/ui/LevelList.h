@@ -113,6 +113,11 @@ private:
     bool m_Initialized = false;
 };
 
+// The moment a level chosen at home comes in: the interstitial's chance, home hidden, the
+// gameplay screen shown and taking taps. Null when there are no screens.
+class UIManager;
+UIManager* ShowGameplayForLevel();
+
 class Menu_Item;
 
 // One pooled row: the record it shows and its two cells.
