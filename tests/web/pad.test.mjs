@@ -35,11 +35,21 @@ const FAKE_PAD = `
   })();
 `;
 
+// The game reads the pad once a frame, and a loaded machine can draw far fewer than sixty a
+// second: each edge is held over a few of the page's frames, so no press falls between two
+// readings however slowly they come.
+const FRAMES = () => new Promise((done) => {
+  let left = 3;
+  const next = () => (--left > 0 ? requestAnimationFrame(next) : done());
+  requestAnimationFrame(next);
+});
+
 async function pressPad(page, button) {
-  await evaluate(page, (i) => window.padButton(i, true), button);
-  await page.waitForTimeout(100);
-  await evaluate(page, (i) => window.padButton(i, false), button);
-  await page.waitForTimeout(100);
+  for (const down of [true, false]) {
+    await evaluate(page, ([i, d]) => window.padButton(i, d), [button, down]);
+    await page.waitForTimeout(50);
+    await evaluate(page, FRAMES);
+  }
 }
 
 test('a pad moves the worm with its D-pad, opens the settings with Start and backs out with B', async () => {
