@@ -57,45 +57,64 @@ void MenuZone::Initialize() {
     m_Initialized = true;
     s_CurrentNormal = s_CurrentHard = -1; // until Start reads them
     scrollView->onValueChanged.AddListener([this](Vec2 position) { OnValueChange(position); });
-    InitNormalData();
-    InitHardData();
-    BigData.clear();
     GameManager* game = GameManager::Instance();
-    const auto& rows = game && game->hard ? ListHardData : ListNormalData;
-    for (const auto& row : rows) BigData.push_back(row.get());
+    m_ShowsHard = game && game->hard;
+    BuildData(m_Columns);
     InitScrollUI();
 }
 
 namespace {
-void BuildRows(const std::vector<LevelConfig>& levels, int32_t& uid, std::vector<std::unique_ptr<MenuZone::PackMenuItem>>& out) {
+// Row r holds levels r * columns onward; its pieces take them two by two.
+void BuildRows(const std::vector<LevelConfig>& levels, int32_t columns, int32_t& uid,
+               std::vector<std::unique_ptr<MenuZone::PackMenuItem>>& out) {
     const size_t n = levels.size();
-    for (size_t r = 0; 2 * r < n; ++r) {
-        auto row = std::make_unique<MenuZone::PackMenuItem>();
-        row->Id = uid++;
-        row->LevelConfig01 = &levels[2 * r];
-        row->LevelConfig02 = 2 * r + 1 < n ? &levels[2 * r + 1] : nullptr;
-        out.push_back(std::move(row));
+    const size_t perRow = static_cast<size_t>(std::max(columns, 1));
+    for (size_t first = 0; first < n; first += perRow) {
+        for (size_t k = 0; k < perRow && first + k < n; k += 2) {
+            auto piece = std::make_unique<MenuZone::PackMenuItem>();
+            piece->Id = uid++;
+            piece->LevelConfig01 = &levels[first + k];
+            piece->LevelConfig02 = k + 1 < perRow && first + k + 1 < n ? &levels[first + k + 1] : nullptr;
+            out.push_back(std::move(piece));
+        }
     }
 }
 } // namespace
 
 void MenuZone::InitNormalData() {
-    if (GameManager* game = GameManager::Instance()) BuildRows(game->ListLevel, countForUID, ListNormalData);
+    if (GameManager* game = GameManager::Instance()) BuildRows(game->ListLevel, m_DataColumns, countForUID, ListNormalData);
 }
 
 void MenuZone::InitHardData() {
-    if (GameManager* game = GameManager::Instance()) BuildRows(game->ListLevelHard, countForHardUID, ListHardData);
+    if (GameManager* game = GameManager::Instance()) BuildRows(game->ListLevelHard, m_DataColumns, countForHardUID, ListHardData);
+}
+
+void MenuZone::BuildData(int32_t columns) {
+    m_DataColumns = columns;
+    BigData.clear();
+    ListNormalData.clear();
+    ListHardData.clear();
+    countForUID = countForHardUID = 1;
+    // The pooled rows point at pieces that are gone: each binds afresh.
+    for (Menu_HorItem* row : ListUIItems) row->PackMenuItem = nullptr;
+    InitNormalData();
+    InitHardData();
+    ShowData(m_ShowsHard);
+}
+
+void MenuZone::ShowData(bool hard) {
+    m_ShowsHard = hard;
+    BigData.clear();
+    for (const auto& piece : hard ? ListHardData : ListNormalData) BigData.push_back(piece.get());
 }
 
 void MenuZone::ChangeToNormal() {
-    BigData.clear();
-    for (const auto& row : ListNormalData) BigData.push_back(row.get());
+    ShowData(false);
     InitScrollUI();
 }
 
 void MenuZone::ChangeToHard() {
-    BigData.clear();
-    for (const auto& row : ListHardData) BigData.push_back(row.get());
+    ShowData(true);
     InitScrollUI();
 }
 
@@ -144,14 +163,14 @@ void MenuZone::InitScrollParams() {
     const float viewHeight = view ? view->Size().y : 0.0f;
     Content->anchoredPosition = {0.0f, 0.0f};
     m_Layout = ListLayout::Make(Rows(), rowSize.y, Spacing, viewHeight, numBuffer);
-    Content->SetSize({rowSize.x * static_cast<float>(m_PerRow), m_Layout.contentHeight});
+    Content->SetSize({CellWidth() * static_cast<float>(m_Columns), m_Layout.contentHeight});
     InitScrollUIItem();
     Content->anchoredPosition = {0.0f, m_Layout.topContentY};
 }
 
 int32_t MenuZone::Rows() const {
-    const int32_t pairs = static_cast<int32_t>(BigData.size());
-    return (pairs + m_PerRow - 1) / m_PerRow;
+    const int32_t pieces = static_cast<int32_t>(BigData.size());
+    return (pieces + m_PerRow - 1) / m_PerRow;
 }
 
 void MenuZone::FitWidth() {
@@ -166,14 +185,17 @@ void MenuZone::FitWidth() {
         m_UprightWidth = rect->sizeDelta.x;
         m_UprightX = rect->anchoredPosition.x;
     }
-    m_PerRow = ListLayout::PairsPerRow(LandscapeLayout::Landscape(world), parent->Size().x, rowSize.x, kTitleRoom, kMaxPairsPerRow);
-    if (m_PerRow == 1) {
+    const bool landscape = LandscapeLayout::Landscape(world);
+    m_Columns = ListLayout::CellsPerRow(landscape, parent->Size().x, CellWidth(), kTitleRoom + kEdgeRoom, kMaxCellsPerRow);
+    m_PerRow = ListLayout::PiecesPerRow(m_Columns);
+    if (m_Columns != m_DataColumns) BuildData(m_Columns);
+    if (!landscape) {
         rect->sizeDelta.x = m_UprightWidth;
         rect->anchoredPosition.x = m_UprightX;
         return;
     }
-    // The upright margin round the pairs, and the list centred in the room right of the title.
-    rect->sizeDelta.x = m_UprightWidth - rowSize.x + rowSize.x * static_cast<float>(m_PerRow);
+    // The upright margin round the cells, and the list centred in the room right of the title.
+    rect->sizeDelta.x = m_UprightWidth - rowSize.x + CellWidth() * static_cast<float>(m_Columns);
     rect->anchoredPosition.x = kTitleRoom * 0.5f;
 }
 
@@ -182,13 +204,13 @@ void MenuZone::Update() {
     // The window's shape, or the canvas's size under it, changed since the last fit.
     const RectTransform* parent = GetNode().Parent() ? GetNode().Parent()->GetComponent<RectTransform>() : nullptr;
     if (UiSystem::Of(GetWorld()).ScreenGeneration() == m_FitGeneration && (!parent || parent->Size().x == m_FitWidth)) return;
-    const int32_t before = m_PerRow;
+    const int32_t before = m_Columns;
     FitWidth();
-    if (m_PerRow == before) return;
+    if (m_Columns == before) return;
     // The window turned: the rows are laid out again and the current level brought back.
     const float viewHeight = ViewHeight();
     m_Layout = ListLayout::Make(Rows(), rowSize.y, Spacing, viewHeight, numBuffer);
-    Content->SetSize({rowSize.x * static_cast<float>(m_PerRow), m_Layout.contentHeight});
+    Content->SetSize({CellWidth() * static_cast<float>(m_Columns), m_Layout.contentHeight});
     Content->anchoredPosition = {0.0f, m_Layout.topContentY};
     scrollView->StopMovement();
     InitScrollUIItem();
@@ -208,7 +230,7 @@ void MenuZone::ViewResized(float oldViewHeight) {
     // How far the list is scrolled from its top, against the view it had until now.
     const float scrolled = Content->anchoredPosition.y + (m_Layout.contentHeight - oldViewHeight) * 0.5f;
     m_Layout = ListLayout::Make(Rows(), rowSize.y, Spacing, viewHeight, numBuffer);
-    Content->SetSize({rowSize.x * static_cast<float>(m_PerRow), m_Layout.contentHeight});
+    Content->SetSize({CellWidth() * static_cast<float>(m_Columns), m_Layout.contentHeight});
     const float reach = std::max(0.0f, (m_Layout.contentHeight - viewHeight) * 0.5f);
     Content->anchoredPosition = {0.0f, std::clamp(m_Layout.topContentY + std::max(0.0f, scrolled), -reach, reach)};
     scrollView->StopMovement();
@@ -217,7 +239,7 @@ void MenuZone::ViewResized(float oldViewHeight) {
 }
 
 void MenuZone::InitScrollUIItem() {
-    // Each pooled row of the list is m_PerRow pair objects side by side.
+    // Each pooled row of the list is m_PerRow piece objects side by side.
     const size_t wanted = static_cast<size_t>(m_Layout.numItems) * static_cast<size_t>(m_PerRow);
     for (Menu_HorItem* row : ListUIItems) row->GetNode().SetActive(false);
     if (ListUIItems.size() < wanted) {
@@ -236,11 +258,10 @@ void MenuZone::PlaceSlot(int32_t slot, int32_t row) {
     for (int32_t j = 0; j < m_PerRow; ++j) {
         const size_t s = static_cast<size_t>(slot) * static_cast<size_t>(m_PerRow) + static_cast<size_t>(j);
         if (s >= ListUIItems.size()) return;
-        const float x = (static_cast<float>(j) - static_cast<float>(m_PerRow - 1) * 0.5f) * rowSize.x;
-        listItemRect[s]->anchoredPosition = {x, m_Layout.RowY(row)};
-        const int32_t pair = row * m_PerRow + j;
-        const bool bound = row >= 0 && row <= m_Layout.num - 1 && pair < static_cast<int32_t>(BigData.size());
-        ListUIItems[s]->Init(bound ? BigData[static_cast<size_t>(pair)] : nullptr);
+        listItemRect[s]->anchoredPosition = {ListLayout::PieceX(j, m_Columns, CellWidth()), m_Layout.RowY(row)};
+        const int32_t piece = row * m_PerRow + j;
+        const bool bound = row >= 0 && row <= m_Layout.num - 1 && piece < static_cast<int32_t>(BigData.size());
+        ListUIItems[s]->Init(bound ? BigData[static_cast<size_t>(piece)] : nullptr);
     }
 }
 
@@ -295,20 +316,22 @@ void MenuZone::ScrollToTargetItem(bool hard) {
     const auto& rows = hard ? ListHardData : ListNormalData;
     const int32_t current = hard ? s_CurrentHard : s_CurrentNormal;
     // A stored level past the list (the list got shorter) names no row: the list stays put.
-    if (current < 0 || static_cast<size_t>(current / 2) >= rows.size()) return;
+    size_t levels = 0;
+    for (const auto& piece : rows) levels += (piece->LevelConfig01 ? 1u : 0u) + (piece->LevelConfig02 ? 1u : 0u);
+    if (current < 0 || static_cast<size_t>(current) >= levels) return;
     // The cells hang below their row's middle: it is their middle that goes to the view's.
     float cellsY = 0.0f;
     if (!ListUIItems.empty() && ListUIItems.front()->Menu_Item01) {
         if (const auto* cell = ListUIItems.front()->Menu_Item01->GetComponent<RectTransform>()) cellsY = cell->anchoredPosition.y;
     }
-    JumpContentTo(-(m_Layout.RowY(current / 2 / m_PerRow) + cellsY));
+    JumpContentTo(-(m_Layout.RowY(current / m_Columns) + cellsY));
 }
 
 void MenuZone::ScrollToRow(const Menu_HorItem& item) {
     if (!item.PackMenuItem) return;
     const RectTransform* rect = item.GetComponent<RectTransform>();
     const float rh = rect ? rect->Size().y : rowSize.y;
-    // Ids count each list's pairs from 1.
+    // Ids count each list's pieces from 1.
     const int32_t row = (item.PackMenuItem->Id - 1) / m_PerRow;
     JumpContentTo(m_Layout.contentHeight * 0.5f - (rh + 150.0f) * static_cast<float>(m_Layout.num - 1 - row) - kScrollOffset);
 }

@@ -18,11 +18,13 @@ class LevelThumbnail;
 class Menu_HorItem;
 
 // The level list of the home screen: rows of two levels, drawn by a small pool of row objects
-// that move and re-bind as the list scrolls. Held sideways, several pairs stand side by side in
-// one row of the list, so the list fills the width beside the title.
+// that move and re-bind as the list scrolls. Held sideways a row holds as many levels as the
+// width beside the title affords, so the list fills it; each row is drawn by pieces of two
+// cells side by side, the last with one cell when the count is odd.
 class MenuZone : public engine::Component {
 public:
-    // One row: two levels of a list (the right one missing at the end of an odd list).
+    // One piece of a row: two levels of a list (the right one missing at the end of an odd
+    // list, or of a row with an odd count of cells).
     struct PackMenuItem {
         int32_t Id = 0;
         const LevelConfig* LevelConfig01 = nullptr;
@@ -35,10 +37,11 @@ public:
     static constexpr float kShrinkTime = 0.15f;
     static constexpr float kGrowTime = 0.3f;
     static constexpr float kFirstGrowDelay = 1.0f;
-    // Held sideways: the width kept free at the left for the title and the daily card, and
-    // the most pairs in one row.
+    // Held sideways: the width kept free at the left for the title and the daily card, the
+    // least room kept between the cells and the window's edges, and the most cells in a row.
     static constexpr float kTitleRoom = 900.0f;
-    static constexpr int32_t kMaxPairsPerRow = 3;
+    static constexpr float kEdgeRoom = 100.0f;
+    static constexpr int32_t kMaxCellsPerRow = 6;
 
     std::vector<const PackMenuItem*> BigData;
     std::vector<std::unique_ptr<PackMenuItem>> ListHardData;
@@ -58,8 +61,8 @@ public:
     int32_t Num() const { return m_Layout.num; }
     int32_t numVisible() const { return m_Layout.numVisible; }
     int32_t numItems() const { return m_Layout.numItems; }
-    // Pairs of levels side by side in one row of the list (1 upright).
-    int32_t PairsPerRow() const { return m_PerRow; }
+    // Levels side by side in one row of the list (2 upright).
+    int32_t CellsPerRow() const { return m_Columns; }
 
     void Initialize();
     void ChangeToNormal();
@@ -88,11 +91,19 @@ protected:
     void OnDestroy() override;
 
 private:
-    // Chooses the pairs per row for the window and sizes the list's width to them.
+    // Chooses the cells per row for the window and sizes the list's width to them.
     void FitWidth();
-    // The rows of pairs the list has at the pairs per row chosen.
+    // The rows the list has at the cells per row chosen.
     int32_t Rows() const;
-    int32_t m_PerRow = 1;
+    // The pieces of both lists cut for `columns` cells a row, the shown list's in BigData.
+    void BuildData(int32_t columns);
+    void ShowData(bool hard);
+    // A cell's share of a row's width: the pair template holds two.
+    float CellWidth() const { return rowSize.x * 0.5f; }
+    int32_t m_Columns = 2;
+    int32_t m_DataColumns = 0; // the cells a row the pieces were cut for
+    int32_t m_PerRow = 1;      // pieces a row
+    bool m_ShowsHard = false;
     uint32_t m_FitGeneration = ~0u;
     float m_FitWidth = -1.0f;
     bool m_UprightRecorded = false;

@@ -28,9 +28,9 @@ ListLayout::Binding ListLayout::Bind(float normalizedY) const {
     return b;
 }
 
-int32_t ListLayout::PairsPerRow(bool landscape, float parentWidth, float pairWidth, float reserve, int32_t maxPairs) {
-    if (!landscape || pairWidth <= 0.0f) return 1;
+int32_t ListLayout::CellsPerRow(bool landscape, float parentWidth, float cellWidth, float reserve, int32_t maxCells) {
+    if (!landscape || cellWidth <= 0.0f) return 2;
     const float room = parentWidth - reserve;
-    const int32_t fit = room > 0.0f ? static_cast<int32_t>(room / pairWidth) : 0;
-    return std::clamp(fit, 1, std::max(maxPairs, 1));
+    const int32_t fit = room > 0.0f ? static_cast<int32_t>(room / cellWidth) : 0;
+    return std::clamp(fit, 2, std::max(maxCells, 2));
 }

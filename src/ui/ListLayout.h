@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 // The arithmetic of the recycling level list: how many rows the pool holds, where each row
@@ -15,10 +16,18 @@ struct ListLayout {
     float startY = 0.0f;        // content y of row 0's centre
     float topContentY = 0.0f;   // the content's anchored y when scrolled to the top
 
-    // How many of the list's pairs of levels stand side by side in one row: one upright;
-    // held sideways, as many as fit in the room right of the title column (`reserve` wide),
-    // at most `maxPairs`.
-    static int32_t PairsPerRow(bool landscape, float parentWidth, float pairWidth, float reserve, int32_t maxPairs);
+    // How many level cells stand side by side in one row of the list: two upright; held
+    // sideways, as many as fit in the room right of the title column (`reserve` wide), at
+    // least two and at most `maxCells`. Any count, odd ones too.
+    static int32_t CellsPerRow(bool landscape, float parentWidth, float cellWidth, float reserve, int32_t maxCells);
+    // A row of `cells` is drawn by pieces of two cells (the last holds one when the count is
+    // odd): how many pieces a row takes, and the x of piece j's middle, the row's cells being
+    // centred on 0, `cellWidth` apart.
+    static int32_t PiecesPerRow(int32_t cells) { return (std::max(cells, 1) + 1) / 2; }
+    static float PieceX(int32_t piece, int32_t cells, float cellWidth) {
+        const float firstCell = -static_cast<float>(cells - 1) * 0.5f * cellWidth;
+        return firstCell + (static_cast<float>(2 * piece) + 0.5f) * cellWidth;
+    }
 
     static ListLayout Make(int32_t rows, float rowHeight, float spacing, float viewportHeight, int32_t numBuffer);
 

@@ -64,16 +64,34 @@ TEST(ListLayout, AShortListNeverScrollsItsRowsAway) {
     for (float y : {1.0f, 0.5f, 0.0f}) EXPECT_EQ(Rows(l, l.Bind(y)), (std::vector<int>{0, 1, 2})) << y;
 }
 
-TEST(ListLayout, SidewaysTheRowsHoldAsManyPairsAsFitBesideTheTitle) {
+TEST(ListLayout, SidewaysTheRowsHoldAsManyCellsAsFitBesideTheTitleOddCountsToo) {
     struct Case {
         bool landscape;
         float width;
-        int pairs;
+        int cells;
     };
-    // Pairs 1000 wide, 900 kept for the title, at most three.
-    for (const Case c : {Case{false, 3456.0f, 1}, Case{true, 1080.0f, 1}, Case{true, 1899.0f, 1}, Case{true, 2900.0f, 2},
-                         Case{true, 3456.0f, 2}, Case{true, 3900.0f, 3}, Case{true, 8000.0f, 3}, Case{true, 0.0f, 1}}) {
-        EXPECT_EQ(ListLayout::PairsPerRow(c.landscape, c.width, 1000.0f, 900.0f, 3), c.pairs) << c.landscape << " " << c.width;
+    // Cells 500 wide, 1000 kept for the title and the edges, two to six.
+    for (const Case c : {Case{false, 3456.0f, 2}, Case{true, 1080.0f, 2}, Case{true, 1999.0f, 2}, Case{true, 2560.0f, 3},
+                         Case{true, 2999.0f, 3}, Case{true, 3456.0f, 4}, Case{true, 3500.0f, 5}, Case{true, 4155.0f, 6},
+                         Case{true, 8000.0f, 6}, Case{true, 0.0f, 2}}) {
+        EXPECT_EQ(ListLayout::CellsPerRow(c.landscape, c.width, 500.0f, 1000.0f, 6), c.cells) << c.landscape << " " << c.width;
+    }
+}
+
+// A row's pieces of two stand so that its cells are evenly spaced and centred, the last piece
+// of an odd row holding its left cell at the row's end.
+TEST(ListLayout, APiecesCellsLieEvenlyAcrossTheRow) {
+    for (int cells = 1; cells <= 7; ++cells) {
+        const int pieces = ListLayout::PiecesPerRow(cells);
+        EXPECT_EQ(pieces, (cells + 1) / 2) << cells;
+        std::vector<float> xs;
+        for (int j = 0; j < pieces; ++j) {
+            const float middle = ListLayout::PieceX(j, cells, 500.0f);
+            xs.push_back(middle - 250.0f);
+            if (2 * j + 1 < cells) xs.push_back(middle + 250.0f);
+        }
+        ASSERT_EQ(xs.size(), static_cast<size_t>(cells));
+        for (int k = 0; k < cells; ++k) EXPECT_FLOAT_EQ(xs[static_cast<size_t>(k)], (k - (cells - 1) / 2.0f) * 500.0f) << cells << " " << k;
     }
 }
 

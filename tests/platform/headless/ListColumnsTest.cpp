@@ -35,19 +35,20 @@ size_t Columns(ScriptedApp& app) {
     return xs.size();
 }
 
-// Held sideways the list fills the width beside the title with more than two columns, upright
-// it keeps two; at each shape a tap on a level of any row opens that level.
-TEST(ListColumns, SidewaysMoreThanTwoColumnsUprightTwoAndEveryRowsLevelOpens) {
+// Held sideways the list fills the width beside the title with as many columns as it affords,
+// odd counts too, upright it keeps two; at each shape a tap on a level of any row (the first
+// and last of a row among them) opens that level.
+TEST(ListColumns, SidewaysAsManyColumnsAsFitUprightTwoAndEveryRowsLevelOpens) {
     LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
     ASSERT_EQ(pack.error, "");
     const int last = static_cast<int>(pack.normal.size()) - 1;
     struct Shape {
         int w, h;
-        bool wide;
+        size_t columns;
     };
-    for (const Shape shape : {Shape{900, 500, true}, Shape{844, 390, true}, Shape{1280, 720, true}, Shape{2560, 1440, true},
-                              Shape{390, 844, false}, Shape{1080, 1920, false}}) {
-        for (const int level : {0, 3, 6, 13, 27, last}) {
+    for (const Shape shape : {Shape{900, 500, 4}, Shape{844, 390, 6}, Shape{1280, 720, 4}, Shape{2560, 1440, 4},
+                              Shape{800, 600, 3}, Shape{390, 844, 2}, Shape{1080, 1920, 2}}) {
+        for (const int level : {0, 2, 3, 5, 6, 13, 27, last}) {
             const std::string where = std::to_string(shape.w) + "x" + std::to_string(shape.h) + " level " + std::to_string(level);
             SCOPED_TRACE(where);
             engine::MemoryPreferenceStore store;
@@ -56,12 +57,7 @@ TEST(ListColumns, SidewaysMoreThanTwoColumnsUprightTwoAndEveryRowsLevelOpens) {
             ASSERT_EQ(app.StartError(), "");
             std::string error;
             ASSERT_EQ(app.Run(ParseScript("wait 2").steps, error), 0) << error;
-            const size_t columns = Columns(app);
-            if (shape.wide) {
-                EXPECT_GT(columns, 2u);
-            } else {
-                EXPECT_EQ(columns, 2u);
-            }
+            EXPECT_EQ(Columns(app), shape.columns);
             const ParsedScript tap = ParseScript("tap list " + std::to_string(level) + "; wait 4");
             ASSERT_EQ(tap.error, "");
             ASSERT_EQ(app.Run(tap.steps, error), 0) << error;
@@ -93,6 +89,10 @@ TEST(ListColumns, TurningTheWindowLaysTheListOutAgain) {
     engine::UiSystem::Of(app.World()).SetScreenSize(1280, 720);
     app.Advance(1.0);
     EXPECT_GT(Columns(app), 2u);
+    // From an even count to an odd one: the rows are cut again.
+    engine::UiSystem::Of(app.World()).SetScreenSize(800, 600);
+    app.Advance(1.0);
+    EXPECT_EQ(Columns(app), 3u);
     ASSERT_EQ(app.Run(ParseScript("tap list 45; wait 4").steps, error), 0) << error;
     EXPECT_EQ(nlohmann::json::parse(app.ResultJson()).at("lists").at("normal").get<int>(), 45);
 }
