@@ -6,6 +6,7 @@
 #include "progress/PlayerData.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Controls.h"
+#include "ui/Panels.h"
 #include "ui/UIManager.h"
 
 using namespace engine;
@@ -55,4 +56,15 @@ void pfb_Access::OnOpen() {
     GrowPanel(panel, m_Scale, kOpenTime);
 }
 
-void pfb_Access::OnBack() { ShrinkPanel(panel, kCloseTime); }
+void pfb_Access::OnBack() {
+    // The settings come back under the page as it shrinks away.
+    UIManager* ui = UIManager::Instance();
+    if (ui && ui->pfb_Settings && ui->pfb_Settings->settings) ui->pfb_Settings->settings->SetActive(true);
+    ShrinkPanel(panel, kCloseTime);
+}
+
+void pfb_Access::ActiveNormalPopup(bool active) {
+    UIBehavior::ActiveNormalPopup(active);
+    UIManager* ui = UIManager::Instance();
+    if (ui && ui->pfb_Settings && ui->pfb_Settings->settings) ui->pfb_Settings->settings->SetActive(!active);
+}

@@ -9,7 +9,8 @@ class Toggle;
 
 // The accessibility page, opened from the settings over them: left-handed controls and
 // reduced motion (and the board's high-contrast palette). Each change is stored at once and a progress reset turns both back to
-// their first values; Back (or Escape) returns to the settings.
+// their first values; Back (or Escape) returns to the settings. While it shows, the settings'
+// panel under it is hidden: the page is smaller, and their corner buttons would show round it.
 class pfb_Access : public UIBehavior {
 public:
     static constexpr float kOpenTime = 0.3f;
@@ -24,6 +25,7 @@ public:
 
     void OnOpen();
     void OnBack();
+    void ActiveNormalPopup(bool active) override;
     // Shows what is stored (after a progress reset, the first values).
     void ShowStored();
 

@@ -7,7 +7,9 @@
 #include "ui/Decor.h"
 #include "flow/Facade.h"
 #include "progress/PlayerData.h"
+#include "ui/Access.h"
 #include "ui/ButtonEffect.h"
+#include "ui/UIManager.h"
 
 using namespace engine;
 
@@ -80,7 +82,15 @@ void pfb_Controls::OnOpen() {
 void pfb_Controls::OnBack() {
     m_Waiting = -1;
     Show();
+    UIManager* ui = UIManager::Instance();
+    if (ui && ui->pfb_Access && ui->pfb_Access->panel) ui->pfb_Access->panel->SetActive(true);
     ShrinkPanel(panel, kCloseTime);
+}
+
+void pfb_Controls::ActiveNormalPopup(bool active) {
+    UIBehavior::ActiveNormalPopup(active);
+    UIManager* ui = UIManager::Instance();
+    if (ui && ui->pfb_Access && ui->pfb_Access->panel) ui->pfb_Access->panel->SetActive(!active);
 }
 
 void pfb_Controls::OnEscape() {

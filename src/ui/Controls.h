@@ -30,6 +30,9 @@ public:
 
     void OnOpen();
     void OnBack();
+    // While the page shows, the accessibility panel under it is hidden, as that one hides the
+    // settings' panel.
+    void ActiveNormalPopup(bool active) override;
     // Escape: cancels a wait for a key, else closes the page.
     void OnEscape();
     void OnSlot(KeyMap::Action action, int slot);
