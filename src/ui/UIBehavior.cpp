@@ -3,6 +3,7 @@
 #include "engine/World.h"
 #include "engine/ui/CanvasGroup.h"
 #include "flow/Motion.h"
+#include "ui/PanelRoom.h"
 #include "ui/UIManager.h"
 
 void UIBehavior::Awake() {
@@ -29,9 +30,11 @@ void UIBehavior::SetInteractable(bool b) {
 void UIBehavior::GrowPanel(engine::Node* panel, engine::Vec3 scale, float time) {
     ActiveNormalPopup(true);
     if (!panel) return;
+    // Grown to what the window leaves free beside the banner, smaller where that is less.
+    const engine::Vec3 target = PanelRoom::On(*panel, *this).Grow(scale);
     engine::Tweens& tweens = GetWorld().GetTweens();
     tweens.Kill(panel);
-    tweens.Scale(panel, scale, DecorTime(time));
+    tweens.Scale(panel, target, DecorTime(time));
 }
 
 void UIBehavior::ShrinkPanel(engine::Node* panel, float time, bool (*reopened)(const UIBehavior&)) {

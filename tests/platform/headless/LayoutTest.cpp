@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <cmath>
@@ -16,8 +17,15 @@
 #include "platform/store/LevelFiles.h"
 #include "progress/MyLevels.h"
 #include "progress/PlayerData.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+#include "ui/PanelRoom.h"
 #include "ui/PlayRoom.h"
 #include "ui/SafeArea.h"
+#include "ui/UIBehavior.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -223,6 +231,137 @@ TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
                 }
             }
         }
+    }
+}
+
+// The screen of that name, or null.
+const UIBehavior* ScreenNamed(ScriptedApp& app, const std::string& name) {
+    for (const UIBehavior* screen : app.GetApp().ui->listPopup) {
+        if (screen->GetNode().Name() == name) return screen;
+    }
+    return nullptr;
+}
+
+// Where a node's rect is drawn now, in window pixels from the top-left, each edge rounded as
+// the layout's boxes are.
+Box DrawnBox(const engine::Node& node, float windowHeight) {
+    const auto* rect = node.GetComponent<engine::RectTransform>();
+    if (!rect) return {};
+    const engine::Rect r = rect->WorldRect();
+    const engine::Canvas* canvas = rect->GetCanvas();
+    const float s = canvas ? canvas->ScaleFactor() : 1.0f;
+    const float left = std::round(r.x * s), right = std::round((r.x + r.w) * s);
+    const float top = std::round(windowHeight - (r.y + r.h) * s), bottom = std::round(windowHeight - r.y * s);
+    return {left, top, right - left, bottom - top};
+}
+
+Box Union(const Box& a, const Box& b) {
+    const float x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
+}
+
+// Every panel at every shape, opened from home or a level: the panel and the controls on it
+// (the close button that stands on its corner among them) are in the window and clear of the
+// banner. A panel opened over another leaves none of the lower one's controls showing round
+// it or taking a tap, and its Back brings the lower one back whole.
+TEST(Layout, PanelsFitClearOfTheBannerAndCoverThePanelUnderThem) {
+    LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
+    ASSERT_EQ(pack.error, "");
+    struct Panel {
+        const char* screen; // the screen on top
+        const char* field;  // its panel's field
+        const char* script;
+        const char* under = nullptr; // the screen it opened over
+        const char* back = nullptr;  // the control that returns to it
+    };
+    const std::array panels{
+        Panel{"pfb_Settings", "settings", "wait 2; tap pfb_Home/btnSettings; wait 1"},
+        Panel{"pfb_Settings", "settings", "wait 2; tap list 0; wait 4; tap pfb_Gameplay/btnSettings; wait 1"},
+        Panel{"pfb_Access", "panel", "wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/btnAccess; wait 1", "pfb_Settings",
+              "pfb_Access/btnBack"},
+        Panel{"pfb_Controls", "panel",
+              "wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/btnAccess; wait 1; tap pfb_Access/btnControls; wait 1",
+              "pfb_Access", "pfb_Controls/btnBack"},
+        Panel{"pfb_Transfer", "panel", "wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/importProgress; wait 1"},
+        Panel{"pfb_Confirm", "panel", "wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/resetProgress; wait 1"},
+        Panel{"pfb_Confirm", "panel", "wait 2; tap pfb_Home/btnExit; wait 1"},
+        Panel{"pfb_Shop", "shop", "wait 2; tap pfb_Home/btnShop; wait 1"},
+        Panel{"pfb_Shop", "shop", "wait 2; tap list 0; wait 4; tap pfb_Gameplay/btnHint; wait 1"},
+        Panel{"pfb_Daily", "panel", "wait 2; tap pfb_Home/btnDays; wait 1"},
+    };
+    for (const Shape& shape : kShapes) {
+        for (const Panel& panel : panels) {
+            SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + " " + panel.script);
+            engine::MemoryPreferenceStore store;
+            store.SetInt(PrefKey::FirstOpen, 1);
+            store.SetInt(PrefKey::HintCount, 0); // the hint button opens the shop
+            ScriptedApp app(pack.normal, pack.hard, &store, shape.w, shape.h);
+            ASSERT_EQ(app.StartError(), "");
+            std::string error;
+            ASSERT_EQ(app.Run(ParseScript(panel.script).steps, error), 0) << error;
+            const float h = static_cast<float>(shape.h);
+            const nlohmann::json layout = nlohmann::json::parse(app.ResultJson()).at("layout");
+            const Box window = Box::Of(layout.at("window"));
+            const UIBehavior* top = ScreenNamed(app, panel.screen);
+            ASSERT_NE(top, nullptr);
+            ASSERT_TRUE(top->IsVisible());
+            const engine::Node* node = top->Control(panel.field);
+            ASSERT_NE(node, nullptr);
+            Box box = DrawnBox(*node, h);
+            const std::string own = std::string(panel.screen) + "/";
+            for (const auto& [name, rect] : layout.at("controls").items()) {
+                if (name.rfind(own, 0) == 0) box = Union(box, Box::Of(rect));
+            }
+            EXPECT_TRUE(box.Inside(window)) << Text(box);
+            if (layout.contains("banner")) {
+                EXPECT_FALSE(box.Overlaps(Box::Of(layout["banner"]))) << Text(box) << " under the banner " << Text(Box::Of(layout["banner"]));
+            }
+            if (!panel.under) continue;
+            const std::string under = std::string(panel.under) + "/";
+            const UIBehavior* lower = ScreenNamed(app, panel.under);
+            ASSERT_NE(lower, nullptr);
+            const engine::UiSystem& ui = engine::UiSystem::Of(app.World());
+            for (const auto& [name, rect] : layout.at("controls").items()) {
+                if (name.rfind(under, 0) != 0) continue;
+                const Box b = Box::Of(rect);
+                EXPECT_TRUE(b.Inside(DrawnBox(*node, h))) << name << " " << Text(b) << " shows beside the panel over it";
+                const engine::Graphic* hit = ui.Raycast({b.x + b.w / 2.0f, h - (b.y + b.h / 2.0f)});
+                for (const engine::Node* n = hit ? &hit->GetNode() : nullptr; n; n = n->Parent()) {
+                    EXPECT_NE(n, &lower->GetNode()) << name << " takes a tap through the panel over it";
+                }
+            }
+            ASSERT_EQ(app.Run(ParseScript(std::string("tap ") + panel.back + "; wait 1").steps, error), 0) << error;
+            const nlohmann::json after = nlohmann::json::parse(app.ResultJson()).at("layout").at("controls");
+            EXPECT_FALSE(top->IsVisible());
+            EXPECT_TRUE(lower->IsVisible());
+            EXPECT_TRUE(after.contains(under + "btnBack")) << after.dump();
+        }
+    }
+}
+
+// A panel that fits stays as it is; one too large is scaled about its pivot until it fits and
+// moved no further than it must to lie in the room.
+TEST(Layout, APanelIsScaledAndMovedJustEnoughToFitItsRoom) {
+    struct Case {
+        const char* what;
+        engine::Rect box;
+        engine::Vec2 pivot;
+        PanelRoom::Fit want;
+    };
+    const engine::Rect room{0, 20, 200, 100}; // a band of 20 below it, as a banner takes
+    const std::vector<Case> cases = {
+        {"inside already", {50, 30, 100, 80}, {100, 70}, {1.0f, {0, 0}}},
+        {"reaching under the band: raised", {50, 10, 100, 80}, {100, 50}, {1.0f, {0, 10}}},
+        {"past the top: lowered", {50, 50, 100, 80}, {100, 90}, {1.0f, {0, -10}}},
+        {"too tall: halved about its pivot, then raised", {50, 0, 40, 200}, {70, 20}, {0.5f, {0, 10}}},
+        {"too wide: scaled to the width and brought in", {-100, 40, 400, 40}, {100, 60}, {0.5f, {0, 0}}},
+        {"too wide off to one side", {-300, 40, 400, 40}, {-100, 60}, {0.5f, {200, 0}}},
+    };
+    for (const Case& c : cases) {
+        const PanelRoom::Fit got = PanelRoom::FitInto(c.box, c.pivot, room);
+        EXPECT_FLOAT_EQ(got.scale, c.want.scale) << c.what;
+        EXPECT_FLOAT_EQ(got.shift.x, c.want.shift.x) << c.what;
+        EXPECT_FLOAT_EQ(got.shift.y, c.want.shift.y) << c.what;
     }
 }
 
