@@ -9,6 +9,7 @@
 #include "engine/ui/UiSystem.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Editor.h"
+#include "ui/PanelRoom.h"
 #include "ui/UIManager.h"
 
 using namespace engine;
@@ -70,6 +71,8 @@ void pfb_NamePad::Open() {
     ActiveNormalPopup(true);
     SetInteractable(true);
     Place();
+    // Laid out for the whole window, the pad is fitted into what the banner leaves of it.
+    if (panel) panel->SetLocalScale(PanelRoom::On(*panel, *this).Grow({1.0f, 1.0f, 1.0f}));
     Show();
 }
 

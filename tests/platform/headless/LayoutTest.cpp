@@ -260,7 +260,7 @@ Box Union(const Box& a, const Box& b) {
     return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
 }
 
-// Every panel at every shape, opened from home or a level: the panel and the controls on it
+// Every panel at every shape, opened from home, a level or the editor: the panel and the controls on it
 // (the close button that stands on its corner among them) are in the window and clear of the
 // banner. A panel opened over another leaves none of the lower one's controls showing round
 // it or taking a tap, and its Back brings the lower one back whole.
@@ -288,6 +288,7 @@ TEST(Layout, PanelsFitClearOfTheBannerAndCoverThePanelUnderThem) {
         Panel{"pfb_Shop", "shop", "wait 2; tap pfb_Home/btnShop; wait 1"},
         Panel{"pfb_Shop", "shop", "wait 2; tap list 0; wait 4; tap pfb_Gameplay/btnHint; wait 1"},
         Panel{"pfb_Daily", "panel", "wait 2; tap pfb_Home/btnDays; wait 1"},
+        Panel{"pfb_NamePad", "panel", "wait 2; tap pfb_Home/btnEditor; wait 1; tap pfb_Editor/btnName; wait 0.5"},
     };
     for (const Shape& shape : kShapes) {
         for (const Panel& panel : panels) {
