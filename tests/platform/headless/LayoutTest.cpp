@@ -21,6 +21,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "ui/Home.h"
+#include "ui/LevelList.h"
 #include "ui/PanelRoom.h"
 #include "ui/PlayRoom.h"
 #include "ui/SafeArea.h"
@@ -336,6 +338,59 @@ TEST(Layout, PanelsFitClearOfTheBannerAndCoverThePanelUnderThem) {
             EXPECT_FALSE(top->IsVisible());
             EXPECT_TRUE(lower->IsVisible());
             EXPECT_TRUE(after.contains(under + "btnBack")) << after.dump();
+        }
+    }
+}
+
+// At every shape the home's lists, the levels' and the player's own, keep clear of the title and
+// the daily card, which stand beside them when the window is held sideways.
+TEST(Layout, HomesListsKeepClearOfTheTitleAndTheDailyCard) {
+    LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
+    ASSERT_EQ(pack.error, "");
+    std::string kept;
+    for (int i = 0; i < 4; ++i) {
+        const LevelConfig& level = pack.normal[static_cast<size_t>(i)];
+        kept += (i ? "," : "") + sawdust::EncodeLevel(level.LevelData, level.Name).code;
+    }
+    for (const Shape& shape : kShapes) {
+        for (const bool mine : {false, true}) {
+            SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + (mine ? " my levels" : " the level list"));
+            engine::MemoryPreferenceStore store;
+            store.SetInt(PrefKey::FirstOpen, 1);
+            store.SetString(MyLevelsKey::Codes, kept);
+            ScriptedApp app(pack.normal, pack.hard, &store, shape.w, shape.h);
+            ASSERT_EQ(app.StartError(), "");
+            std::string error;
+            ASSERT_EQ(app.Run(ParseScript(mine ? "wait 2; tap pfb_Home/btnMine; wait 1" : "wait 2").steps, error), 0) << error;
+            const float h = static_cast<float>(shape.h);
+            const engine::Node& home = app.GetApp().ui->pfb_Home->GetNode();
+            std::vector<std::pair<std::string, Box>> beside;
+            for (const char* name : {"Logo", "Daily"}) {
+                const engine::Node* node = home.Find(name);
+                ASSERT_NE(node, nullptr) << name;
+                beside.emplace_back(name, DrawnBox(*node, h));
+            }
+            std::vector<const engine::Node*> cells;
+            if (mine) {
+                const UIBehavior* own = ScreenNamed(app, "pfb_MyLevels");
+                ASSERT_NE(own, nullptr);
+                for (const char* name : {"Panel/Cell0", "Panel/Cell1", "Panel/Cell2", "Panel/Cell3"}) cells.push_back(own->GetNode().Find(name));
+            } else {
+                for (const Menu_HorItem* row : app.GetApp().ui->pfb_Home->MenuZone->ListUIItems) {
+                    for (const Menu_Item* cell : {row->Menu_Item01, row->Menu_Item02}) cells.push_back(&cell->GetNode());
+                }
+            }
+            size_t shown = 0;
+            for (const engine::Node* cell : cells) {
+                if (!cell || !cell->ActiveInHierarchy()) continue;
+                const Box box = DrawnBox(*cell, h);
+                if (!box.Overlaps(Box::Of(nlohmann::json::array({0, 0, shape.w, shape.h})))) continue; // scrolled out of the window
+                ++shown;
+                for (const auto& [name, other] : beside) {
+                    EXPECT_FALSE(box.Overlaps(other)) << cell->Name() << " " << Text(box) << " over the " << name << " " << Text(other);
+                }
+            }
+            EXPECT_GE(shown, 2u);
         }
     }
 }
