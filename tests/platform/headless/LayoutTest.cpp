@@ -352,46 +352,52 @@ TEST(Layout, HomesListsKeepClearOfTheTitleAndTheDailyCard) {
         const LevelConfig& level = pack.normal[static_cast<size_t>(i)];
         kept += (i ? "," : "") + sawdust::EncodeLevel(level.LevelData, level.Name).code;
     }
+    // Besides the tour's shapes, two a little wider than square: held sideways with room for
+    // only two columns, the level list still stands right of the title.
+    std::vector<std::pair<Shape, bool>> runs;
     for (const Shape& shape : kShapes) {
-        for (const bool mine : {false, true}) {
-            SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + (mine ? " my levels" : " the level list"));
-            engine::MemoryPreferenceStore store;
-            store.SetInt(PrefKey::FirstOpen, 1);
-            store.SetString(MyLevelsKey::Codes, kept);
-            ScriptedApp app(pack.normal, pack.hard, &store, shape.w, shape.h);
-            ASSERT_EQ(app.StartError(), "");
-            std::string error;
-            ASSERT_EQ(app.Run(ParseScript(mine ? "wait 2; tap pfb_Home/btnMine; wait 1" : "wait 2").steps, error), 0) << error;
-            const float h = static_cast<float>(shape.h);
-            const engine::Node& home = app.GetApp().ui->pfb_Home->GetNode();
-            std::vector<std::pair<std::string, Box>> beside;
-            for (const char* name : {"Logo", "Daily"}) {
-                const engine::Node* node = home.Find(name);
-                ASSERT_NE(node, nullptr) << name;
-                beside.emplace_back(name, DrawnBox(*node, h));
-            }
-            std::vector<const engine::Node*> cells;
-            if (mine) {
-                const UIBehavior* own = ScreenNamed(app, "pfb_MyLevels");
-                ASSERT_NE(own, nullptr);
-                for (const char* name : {"Panel/Cell0", "Panel/Cell1", "Panel/Cell2", "Panel/Cell3"}) cells.push_back(own->GetNode().Find(name));
-            } else {
-                for (const Menu_HorItem* row : app.GetApp().ui->pfb_Home->MenuZone->ListUIItems) {
-                    for (const Menu_Item* cell : {row->Menu_Item01, row->Menu_Item02}) cells.push_back(&cell->GetNode());
-                }
-            }
-            size_t shown = 0;
-            for (const engine::Node* cell : cells) {
-                if (!cell || !cell->ActiveInHierarchy()) continue;
-                const Box box = DrawnBox(*cell, h);
-                if (!box.Overlaps(Box::Of(nlohmann::json::array({0, 0, shape.w, shape.h})))) continue; // scrolled out of the window
-                ++shown;
-                for (const auto& [name, other] : beside) {
-                    EXPECT_FALSE(box.Overlaps(other)) << cell->Name() << " " << Text(box) << " over the " << name << " " << Text(other);
-                }
-            }
-            EXPECT_GE(shown, 2u);
+        for (const bool mine : {false, true}) runs.emplace_back(shape, mine);
+    }
+    runs.emplace_back(Shape{1100, 1000, false}, false);
+    runs.emplace_back(Shape{1250, 1000, false}, false);
+    for (const auto& [shape, mine] : runs) {
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + (mine ? " my levels" : " the level list"));
+        engine::MemoryPreferenceStore store;
+        store.SetInt(PrefKey::FirstOpen, 1);
+        store.SetString(MyLevelsKey::Codes, kept);
+        ScriptedApp app(pack.normal, pack.hard, &store, shape.w, shape.h);
+        ASSERT_EQ(app.StartError(), "");
+        std::string error;
+        ASSERT_EQ(app.Run(ParseScript(mine ? "wait 2; tap pfb_Home/btnMine; wait 1" : "wait 2").steps, error), 0) << error;
+        const float h = static_cast<float>(shape.h);
+        const engine::Node& home = app.GetApp().ui->pfb_Home->GetNode();
+        std::vector<std::pair<std::string, Box>> beside;
+        for (const char* name : {"Logo", "Daily"}) {
+            const engine::Node* node = home.Find(name);
+            ASSERT_NE(node, nullptr) << name;
+            beside.emplace_back(name, DrawnBox(*node, h));
         }
+        std::vector<const engine::Node*> cells;
+        if (mine) {
+            const UIBehavior* own = ScreenNamed(app, "pfb_MyLevels");
+            ASSERT_NE(own, nullptr);
+            for (const char* name : {"Panel/Cell0", "Panel/Cell1", "Panel/Cell2", "Panel/Cell3"}) cells.push_back(own->GetNode().Find(name));
+        } else {
+            for (const Menu_HorItem* row : app.GetApp().ui->pfb_Home->MenuZone->ListUIItems) {
+                for (const Menu_Item* cell : {row->Menu_Item01, row->Menu_Item02}) cells.push_back(&cell->GetNode());
+            }
+        }
+        size_t shown = 0;
+        for (const engine::Node* cell : cells) {
+            if (!cell || !cell->ActiveInHierarchy()) continue;
+            const Box box = DrawnBox(*cell, h);
+            if (!box.Overlaps({0, 0, static_cast<float>(shape.w), h})) continue; // scrolled out of the window
+            ++shown;
+            for (const auto& [name, other] : beside) {
+                EXPECT_FALSE(box.Overlaps(other)) << cell->Name() << " " << Text(box) << " over the " << name << " " << Text(other);
+            }
+        }
+        EXPECT_GE(shown, 2u);
     }
 }
 
