@@ -35,20 +35,17 @@ const FAKE_PAD = `
   })();
 `;
 
-// The game reads the pad once a frame, and a loaded machine can draw far fewer than sixty a
-// second: each edge is held over a few of the page's frames, so no press falls between two
-// readings however slowly they come.
-const FRAMES = () => new Promise((done) => {
-  let left = 3;
-  const next = () => (--left > 0 ? requestAnimationFrame(next) : done());
-  requestAnimationFrame(next);
-});
-
+// The game reads the pad once a frame. Each edge is held until the game's clock has moved on,
+// so one frame has read it however slowly a loaded machine draws, and no longer, so a held
+// direction never reaches the pad's repeat (0.15 s, more than the longest frame the game takes).
 async function pressPad(page, button) {
   for (const down of [true, false]) {
-    await evaluate(page, ([i, d]) => window.padButton(i, d), [button, down]);
-    await page.waitForTimeout(50);
-    await evaluate(page, FRAMES);
+    await evaluate(page, ([i, d]) => new Promise((done) => {
+      window.padButton(i, d);
+      const before = window.sawdust.state().time;
+      const poll = () => (window.sawdust.state().time !== before ? done() : setTimeout(poll, 4));
+      poll();
+    }), [button, down]);
   }
 }
 
