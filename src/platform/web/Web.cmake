@@ -65,7 +65,8 @@ set_target_properties(sawdust_web PROPERTIES OUTPUT_NAME sawdust SUFFIX ".js"
 target_link_libraries(sawdust_web PRIVATE sawdust_game sawdust_web_assets
   SDL2::SDL2-static SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static SDL2_mixer::SDL2_mixer-static
   Freetype::Freetype)
-target_compile_definitions(sawdust_web PRIVATE SAWDUST_FONT_DIR="/fonts" SAWDUST_AUDIO_DIR="/assets/audio")
+target_compile_definitions(sawdust_web PRIVATE SAWDUST_FONT_DIR="/fonts" SAWDUST_FALLBACK_FONT="/fonts/DroidSansFallbackFull.ttf"
+  SAWDUST_AUDIO_DIR="/assets/audio")
 
 # The two faces the text cache opens, preloaded beside the assets, cut down to the characters
 # the game's texts use (tools/fontsubset.py, which first checks every screen template's, level
