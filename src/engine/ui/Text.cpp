@@ -180,6 +180,8 @@ void Text::Draw(const UiDrawContext& ctx) const {
     if (text.empty()) return;
     const Color c = DrawColor(ctx);
     if (c.a <= 0.0f) return;
+    // As the painter sizes the run: the canvas's scale and the nodes' (a panel growing into
+    // view lays its texts out again each frame of the growth; the measures are cached).
     m_PixelsPerUnit = std::sqrt(std::fabs(ctx.toPixels.Determinant()));
     const Layout& layout = GetLayout(&ctx.ui->Metrics());
     const int column = static_cast<int>(alignment) % 3;

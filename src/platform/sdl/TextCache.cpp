@@ -166,6 +166,8 @@ float TextCache::DrawnWidth(std::string_view utf8, float fontSize, bool bold, fl
     auto* self = const_cast<TextCache*>(this);
     const int i = bold ? 1 : 0;
     const int pixelSize = std::clamp(static_cast<int>(std::lround(wanted)), 1, kMaxPixelSize);
+    const std::string key = Key(std::string(utf8), pixelSize, bold);
+    if (auto known = m_DrawnWidths.find(key); known != m_DrawnWidths.end()) return known->second * fontSize;
     if (!self->m_Sized[i]) {
         if (!self->Font(bold)) return Width(utf8, fontSize, bold);
         self->m_Sized[i] = TTF_OpenFont(m_FontPaths[i].c_str(), pixelSize);
@@ -189,7 +191,11 @@ float TextCache::DrawnWidth(std::string_view utf8, float fontSize, bool bold, fl
     } else {
         measure(0, utf8.size(), false);
     }
-    return static_cast<float>(total) * fontSize / static_cast<float>(pixelSize);
+    // Kept per unit of font size: the pixel size fixes the run, the font size only scales it.
+    const float perUnit = static_cast<float>(total) / static_cast<float>(pixelSize);
+    if (self->m_DrawnWidths.size() >= kMaxDrawnWidths) self->m_DrawnWidths.clear();
+    self->m_DrawnWidths.emplace(key, perUnit);
+    return perUnit * fontSize;
 }
 
 float TextCache::LineHeight(float fontSize, bool bold) const {

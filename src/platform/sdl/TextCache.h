@@ -76,6 +76,9 @@ private:
     TTF_Font* m_Measure[2] = {nullptr, nullptr};
     TTF_Font* m_Sized[2] = {nullptr, nullptr}; // measuring as drawn, at the size asked
     int m_SizedSizes[2] = {0, 0};
+    // Widths as drawn, by Key(): a text laid out again at a scale seen before costs no font work.
+    std::unordered_map<std::string, float> m_DrawnWidths;
+    static constexpr size_t kMaxDrawnWidths = 4096;
     bool m_FontFailed[2] = {false, false};
     bool m_MeasureFailed[2] = {false, false};
     std::string m_FallbackPath;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -173,14 +174,24 @@ std::string Misfit(const engine::Text& text, sawdust::TextCache& cache) {
     const float scale = (canvas ? canvas->ScaleFactor() : 1.0f) * std::sqrt(std::fabs(rt->CanvasMatrix().Determinant()));
     const int pixels = static_cast<int>(std::lround(layout.fontSize * scale));
     if (why.str().empty() && pixels >= 1 && scale > 0.0f) {
+        const float unitsPerPixel = layout.fontSize / static_cast<float>(pixels);
+        float tallest = 0.0f;
         for (const engine::Text::Line& line : layout.lines) {
             if (line.text.empty()) continue;
             const sawdust::TextTexture run = cache.Get(line.text, pixels, text.bold);
-            const float drawn = static_cast<float>(run.width) * layout.fontSize / static_cast<float>(pixels);
+            const float drawn = static_cast<float>(run.width) * unitsPerPixel;
+            tallest = std::max(tallest, static_cast<float>(run.height) * unitsPerPixel);
             if (drawn > r.w + 1.0f / scale + kSlack) {
                 why << "draws \"" << line.text << "\" " << drawn << " wide at " << pixels << " px";
                 break;
             }
+        }
+        // The block's lines stand a line height apart; the first and the last reach half a run
+        // above and below their middles.
+        const float spacing = cache.LineHeight(layout.fontSize, text.bold) * text.lineSpacing;
+        const float tall = spacing * static_cast<float>(layout.lines.size() - 1) + tallest;
+        if (why.str().empty() && tall > r.h + 1.0f / scale + kSlack) {
+            why << "draws " << layout.lines.size() << " lines " << tall << " tall at " << pixels << " px";
         }
     }
     if (why.str().empty()) return {};
@@ -317,15 +328,18 @@ TEST(TextFit, EveryShownTextOfTheTourFitsItsBoxAtEveryShape) {
                 // Drawn once, as the window would, so each text knows the scale it is drawn at.
                 engine::DrawList list;
                 engine::UiSystem::Of(app.World()).Emit(list);
+                int shown = 0;
                 for (const auto& canvas : engine::UiSystem::Of(app.World()).Canvases()) {
                     if (!canvas || !canvas->IsActiveAndEnabled()) continue;
                     for (const engine::Text* text : canvas->GetNode().GetComponentsInChildren<engine::Text>()) {
                         if (!text->IsActiveAndEnabled() || text->text.empty() || text->color.a <= 0.0f) continue;
                         if (engine::CanvasGroup::AlphaAt(text->GetNode()) <= 0.0f) continue;
+                        ++shown;
                         const std::string why = Misfit(*text, *fonts.cache);
                         EXPECT_EQ(why, "") << where << ": " << NodePath(text->GetNode()) << " \"" << text->text << "\"";
                     }
                 }
+                EXPECT_GT(shown, 0) << "no text shown";
             }
         }
     }
