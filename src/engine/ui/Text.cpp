@@ -29,10 +29,14 @@ size_t SequenceLength(unsigned char lead) {
     return 1;
 }
 
-// A line's width for fitting: as measured, or as drawn at that scale when that is wider.
-float LineWidth(const TextMetrics& metrics, std::string_view s, float size, bool bold, float pixelsPerUnit) {
+// A line's width for fitting in `room`: as measured, or as drawn at that scale when that is
+// wider. Hinting widens a run by a few percent at readable sizes, so a line well inside the
+// room is not set again at the drawn size (which costs the font real work).
+constexpr float kHintingReach = 0.8f;
+float LineWidth(const TextMetrics& metrics, std::string_view s, float size, bool bold, float pixelsPerUnit, float room) {
     const float measured = metrics.Width(s, size, bold);
-    return pixelsPerUnit > 0.0f ? std::max(measured, metrics.DrawnWidth(s, size, bold, pixelsPerUnit)) : measured;
+    if (pixelsPerUnit <= 0.0f || measured < kHintingReach * room) return measured;
+    return std::max(measured, metrics.DrawnWidth(s, size, bold, pixelsPerUnit));
 }
 
 constexpr float kSlack = 0.01f; // rounding in the measures must not drop a word to the next line
@@ -46,7 +50,7 @@ struct Breaker {
     std::vector<std::string>& out;
     bool brokeWord = false;
 
-    float W(std::string_view s) const { return LineWidth(metrics, s, size, bold, pixelsPerUnit); }
+    float W(std::string_view s) const { return LineWidth(metrics, s, size, bold, pixelsPerUnit, width); }
 
     // A word wider than the line: as many letters per line as fit (at least one).
     void BreakWord(std::string_view word, std::string& current) {
@@ -112,7 +116,7 @@ Text::Layout Lay(const std::string& text, float size, Vec2 box, TextAnchor ancho
     }
     const float lineHeight = metrics.LineHeight(size, bold) * spacing;
     float widest = 0.0f;
-    for (const std::string& l : lines) widest = std::max(widest, LineWidth(metrics, l, size, bold, pixelsPerUnit));
+    for (const std::string& l : lines) widest = std::max(widest, LineWidth(metrics, l, size, bold, pixelsPerUnit, box.x));
     layout.size = {widest, lineHeight * static_cast<float>(lines.size())};
     layout.fits = layout.fits && widest <= box.x + kSlack && layout.size.y <= box.y + kSlack;
 

@@ -35,12 +35,29 @@ namespace {
 using sawdust::ScriptedApp;
 
 // The languages the screens are laid out in, each with the command line that chooses it (the
-// first is the game's own and needs none).
+// first is the game's own and needs none). A string table's language joins as
+// {"de", {"--lang", "de"}}, read with the window's size from the same command line.
 struct Language {
     const char* code;
     std::vector<std::string> args;
 };
 const std::vector<Language> kLanguages{{"en", {}}};
+
+class TempFile {
+public:
+    explicit TempFile(const std::string& content) {
+        char name[] = "/tmp/sawdust-fit-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0) close(fd);
+        m_Path = name;
+        std::ofstream(m_Path) << content;
+    }
+    ~TempFile() { std::remove(m_Path.c_str()); }
+    const std::string& Path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+};
 
 std::string Shell(const std::string& command) {
     std::string out;
@@ -77,13 +94,10 @@ Tour ReadTour() {
     const std::string body = "unset SAWDUST_TOUR_SHAPES; eval \"$(grep '^shapes=' '" + tour + "')\"; "
                              "eval \"$(sed -n '/^shots=(/,/^)/p' '" + tour + "')\"; "
                              "printf '%s\\n' $shapes; echo --; printf '%s\\n' \"${shots[@]}\"";
+    const TempFile script(body);
     Tour t;
     bool shots = false;
-    for (const std::string& line : Lines(Shell("bash -c '" + [&] {
-             std::string quoted;
-             for (char c : body) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-             return quoted;
-         }() + "'"))) {
+    for (const std::string& line : Lines(Shell("bash '" + script.Path() + "'"))) {
         if (line == "--") {
             shots = true;
         } else if (!shots) {
@@ -103,21 +117,6 @@ struct Progress {
     std::string remoteConfig;
 };
 
-class TempFile {
-public:
-    explicit TempFile(const std::string& content) {
-        char name[] = "/tmp/sawdust-fit-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        m_Path = name;
-        std::ofstream(m_Path) << content;
-    }
-    ~TempFile() { std::remove(m_Path.c_str()); }
-    const std::string& Path() const { return m_Path; }
-
-private:
-    std::string m_Path;
-};
 
 std::string Played(const LevelLists& pack, engine::MemoryPreferenceStore& store, const std::string& script) {
     ScriptedApp app(pack.normal, pack.hard, &store);
