@@ -7,10 +7,17 @@ the game can draw is checked against them: each screen template's "text" values,
 "Name", and every string literal in the game's code outside src/platform/. A character that is
 in none of the lists stops the build, naming where it is used; add it to a list.
 
-  fontsubset.py --charset LIST... --screens DIR --levels DIR --code DIR [--out DIR FONT...]
+The string tables (--tables: one flat JSON object a language, e.g. assets/lang/de.json, whose
+values are strings or plural objects {"one": ..., "other": ...}) add every character of every
+value. The fonts are cut to the union of the lists and the tables; a table's character that
+none of the fonts given has stops the build, naming the table and the key.
 
-Without --out it only checks. Exit status: 0 done, 1 a character missing or a font that cannot
-be cut, 2 a wrong command line or an unreadable input.
+  fontsubset.py --charset LIST... --screens DIR --levels DIR --code DIR [--tables DIR]
+                [--out DIR] [FONT...]
+
+Without --out it only checks (the tables' characters against the fonts when fonts are given).
+Exit status: 0 done, 1 a character missing or a font that cannot be cut, 2 a wrong command
+line or an unreadable input.
 """
 import argparse
 import json
@@ -88,6 +95,43 @@ def files_under(folder, suffixes):
                 yield os.path.join(base, name)
 
 
+def table_texts(folder):
+    """(table, key, text) for each value of each string table in the folder."""
+    for path in files_under(folder, ('.json',)):
+        try:
+            doc = json.loads(read_text(path))
+        except json.JSONDecodeError as e:
+            print(f'fontsubset: {path}: not JSON: {e}', file=sys.stderr)
+            sys.exit(2)
+        if not isinstance(doc, dict):
+            print(f'fontsubset: {path}: a string table is one JSON object of keys', file=sys.stderr)
+            sys.exit(2)
+        for key, value in doc.items():
+            forms = value.items() if isinstance(value, dict) else [(None, value)]
+            for form, text in forms:
+                if not isinstance(text, str):
+                    print(f'fontsubset: {path}: "{key}" is neither a string nor a plural object of strings', file=sys.stderr)
+                    sys.exit(2)
+                yield path, key if form is None else f'{key}.{form}', text
+
+
+def covered(fonts):
+    """The code points the fonts have between them, read from their character maps."""
+    try:
+        from fontTools.ttLib import TTFont
+    except ImportError as e:
+        print(f'fontsubset: cannot read the fonts ({e}); tools/web.sh setup installs python3-fonttools', file=sys.stderr)
+        sys.exit(1)
+    have = set()
+    for font in fonts:
+        try:
+            have.update(TTFont(font, lazy=True).getBestCmap() or {})
+        except Exception as e:  # fontTools raises many kinds on a damaged file
+            print(f'fontsubset: {font}: not a font it can read: {e}', file=sys.stderr)
+            sys.exit(2)
+    return have
+
+
 def texts(args):
     for path in files_under(args.screens, ('.json',)):
         yield from json_texts(path, {'text'})
@@ -110,6 +154,7 @@ def main():
     parser.add_argument('--screens', required=True, help='the screen templates')
     parser.add_argument('--levels', required=True, help='the level packs')
     parser.add_argument('--code', required=True, help="the game's sources (src/)")
+    parser.add_argument('--tables', help='the string tables, one JSON file a language')
     parser.add_argument('--out', help='where the cut fonts go; without it only the check runs')
     parser.add_argument('fonts', nargs='*')
     args = parser.parse_args()
@@ -117,6 +162,21 @@ def main():
         parser.error('--out needs the fonts to cut')
 
     allowed = charset(args.charset)
+    if args.tables:
+        have = covered(args.fonts) if args.fonts else None
+        uncovered = {}
+        for path, key, text in table_texts(args.tables):
+            for c in text:
+                if c < ' ' or c == '\x7f':
+                    continue
+                allowed.add(c)
+                if have is not None and ord(c) not in have:
+                    uncovered.setdefault(c, (path, key))
+        if uncovered:
+            for c, (path, key) in sorted(uncovered.items()):
+                print(f'fontsubset: {path}: "{key}" uses {c!r} (U+{ord(c):04X}), which none of the fonts has', file=sys.stderr)
+            print(f'fontsubset: the fonts: {", ".join(args.fonts)}', file=sys.stderr)
+            return 1
     missing = {}
     for place, text in texts(args):
         for c in text:
@@ -133,6 +193,8 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     unicodes = ','.join(f'U+{ord(c):04X}' for c in sorted(allowed))
     for font in args.fonts:
+        # A face with none of the characters (the fallback, while every text is Latin) is cut
+        # all the same, to little more than its missing-glyph box.
         out = os.path.join(args.out, os.path.basename(font))
         # Hinting stays: FreeType draws the game's small texts with it.
         cmd = [sys.executable, '-m', 'fontTools.subset', font, f'--unicodes={unicodes}', f'--output-file={out}',

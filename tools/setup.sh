@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-image-dev libfreetype-dev dpkg-dev xz-utils
-  libsqlite3-dev nlohmann-json3-dev librsvg2-dev libcairo2-dev fonts-dejavu-core
+  libsqlite3-dev nlohmann-json3-dev librsvg2-dev libcairo2-dev fonts-dejavu-core fonts-droid-fallback
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils
   clang-14 libclang-rt-14-dev libc++-14-dev libc++abi-14-dev

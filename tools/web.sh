@@ -42,7 +42,7 @@ unlock_cache() { flock -u "$cache_lock_fd"; }
 # Sets $prefix to the cached dependency prefix, building it if it is missing.
 ensure_prefix() {
   # With what the site's build needs beside: fontTools cuts the fonts, rsvg-convert draws the icons.
-  install_packages emscripten dpkg-dev cmake ninja-build xz-utils util-linux python3-fonttools librsvg2-bin nodejs
+  install_packages emscripten dpkg-dev cmake ninja-build xz-utils util-linux python3-fonttools fonts-droid-fallback librsvg2-bin nodejs
   lock_cache
   prepare_apt_src refresh
   local line

@@ -56,6 +56,46 @@ test('a text with a character no list has stops the build and says where it is',
   assert.equal(check(dirs).status, 0);
 });
 
+// The string tables: every character of every value goes into the cut fonts, whether or not a
+// list has it, and one that none of the faces has stops the build naming the table's key.
+test("the fonts are cut to the string tables' characters, and a character no face has names its key", () => {
+  const DEJAVU = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
+  const FALLBACK = '/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf';
+  const base = join(work, 'tables');
+  const dirs = { screens: join(base, 'screens'), levels: join(base, 'levels'), code: join(base, 'src') };
+  for (const d of [...Object.values(dirs), join(base, 'lang')]) mkdirSync(d, { recursive: true });
+  writeFileSync(join(base, 'lang', 'de.json'), JSON.stringify({ moves: { one: '{count} Zug', other: '{count} Züge' } }));
+  writeFileSync(join(base, 'lang', 'ja.json'), JSON.stringify({ greeting: 'こんにちは' }));
+  const out = join(base, 'fonts');
+  const cut = check(dirs, ['--tables', join(base, 'lang'), '--out', out, DEJAVU, FALLBACK]);
+  assert.equal(cut.status, 0, cut.stderr);
+  const cmap = (font) => JSON.parse(spawnSync(PYTHON, ['-c',
+    'import json, sys; from fontTools.ttLib import TTFont; print(json.dumps(sorted(TTFont(sys.argv[1]).getBestCmap())))', font],
+  { encoding: 'utf8' }).stdout);
+  assert.ok(cmap(join(out, 'DejaVuSans.ttf')).includes('ü'.codePointAt(0)), 'a table\'s ü in the main face');
+  assert.ok(cmap(join(out, 'DroidSansFallbackFull.ttf')).includes('こ'.codePointAt(0)), 'a table\'s こ in the fallback');
+  assert.ok(!cmap(join(out, 'DroidSansFallbackFull.ttf')).includes('漢'.codePointAt(0)), 'what no text uses is cut');
+
+  const cases = [
+    // [table, its content, what the error names]
+    ['a string', { title: 'Sawdust \u{13000}' }, /xx\.json: "title" uses '\u{13000}'/u],
+    ['a plural form', { moves: { one: '1 move', other: '{count} \u{13000}' } }, /xx\.json: "moves\.other" uses/],
+  ];
+  for (const [what, table, named] of cases) {
+    writeFileSync(join(base, 'lang', 'xx.json'), JSON.stringify(table));
+    rmSync(out, { recursive: true, force: true });
+    const r = check(dirs, ['--tables', join(base, 'lang'), '--out', out, DEJAVU, FALLBACK]);
+    assert.equal(r.status, 1, `${what}: ${r.stderr}`);
+    assert.match(r.stderr, named, what);
+    assert.throws(() => readdirSync(out), `${what}: nothing cut`);
+  }
+  // A table that is not one object of strings is refused as it stands.
+  writeFileSync(join(base, 'lang', 'xx.json'), JSON.stringify({ title: 3 }));
+  const r = check(dirs, ['--tables', join(base, 'lang')]);
+  assert.equal(r.status, 2, r.stderr);
+  assert.match(r.stderr, /"title" is neither a string/);
+});
+
 test('a build waits while another one holds the prefix cache, and touches nothing in it meanwhile', async () => {
   const cache = join(work, 'cache');
   mkdirSync(cache);

@@ -29,6 +29,16 @@ size_t SequenceLength(unsigned char lead) {
     return 1;
 }
 
+// A line's width for fitting in `room`: as measured, or as drawn at that scale when that is
+// wider. Hinting widens a run by a few percent at readable sizes, so a line well inside the
+// room is not set again at the drawn size (which costs the font real work).
+constexpr float kHintingReach = 0.8f;
+float LineWidth(const TextMetrics& metrics, std::string_view s, float size, bool bold, float pixelsPerUnit, float room) {
+    const float measured = metrics.Width(s, size, bold);
+    if (pixelsPerUnit <= 0.0f || measured < kHintingReach * room) return measured;
+    return std::max(measured, metrics.DrawnWidth(s, size, bold, pixelsPerUnit));
+}
+
 constexpr float kSlack = 0.01f; // rounding in the measures must not drop a word to the next line
 
 struct Breaker {
@@ -36,10 +46,11 @@ struct Breaker {
     float size;
     bool bold;
     float width;
+    float pixelsPerUnit;
     std::vector<std::string>& out;
     bool brokeWord = false;
 
-    float W(std::string_view s) const { return metrics.Width(s, size, bold); }
+    float W(std::string_view s) const { return LineWidth(metrics, s, size, bold, pixelsPerUnit, width); }
 
     // A word wider than the line: as many letters per line as fit (at least one).
     void BreakWord(std::string_view word, std::string& current) {
@@ -84,7 +95,7 @@ struct Breaker {
 };
 
 Text::Layout Lay(const std::string& text, float size, Vec2 box, TextAnchor anchor, bool wrap, float spacing,
-                 bool bold, const TextMetrics& metrics) {
+                 bool bold, const TextMetrics& metrics, float pixelsPerUnit = 0.0f) {
     Text::Layout layout;
     layout.fontSize = size;
     std::vector<std::string> lines;
@@ -94,7 +105,7 @@ Text::Layout Lay(const std::string& text, float size, Vec2 box, TextAnchor ancho
         if (end == std::string::npos) end = text.size();
         const std::string_view para = std::string_view(text).substr(start, end - start);
         if (wrap) {
-            Breaker breaker{metrics, size, bold, std::max(box.x, 0.0f), lines};
+            Breaker breaker{metrics, size, bold, std::max(box.x, 0.0f), pixelsPerUnit, lines};
             breaker.Paragraph(para);
             // Splitting a word is a last resort: best fit would rather take a smaller size.
             if (breaker.brokeWord) layout.fits = false;
@@ -105,7 +116,7 @@ Text::Layout Lay(const std::string& text, float size, Vec2 box, TextAnchor ancho
     }
     const float lineHeight = metrics.LineHeight(size, bold) * spacing;
     float widest = 0.0f;
-    for (const std::string& l : lines) widest = std::max(widest, metrics.Width(l, size, bold));
+    for (const std::string& l : lines) widest = std::max(widest, LineWidth(metrics, l, size, bold, pixelsPerUnit, box.x));
     layout.size = {widest, lineHeight * static_cast<float>(lines.size())};
     layout.fits = layout.fits && widest <= box.x + kSlack && layout.size.y <= box.y + kSlack;
 
@@ -137,7 +148,7 @@ const Text::Layout& Text::GetLayout(const TextMetrics* metrics) const {
     if (!metrics) metrics = &UiSystem::Of(const_cast<Text*>(this)->GetWorld()).Metrics();
     const RectTransform* rt = GetRectTransform();
     const Rect r = rt ? rt->GetRect() : Rect{};
-    Key key{text, fontSize, minSize, maxSize, lineSpacing, {r.w, r.h}, alignment, wrap, bestFit, bold, metrics};
+    Key key{text, fontSize, minSize, maxSize, lineSpacing, m_PixelsPerUnit, {r.w, r.h}, alignment, wrap, bestFit, bold, metrics};
     if (m_HasLayout && key == m_Key) return m_Layout;
     const Vec2 box{r.w, r.h};
     if (bestFit) {
@@ -147,16 +158,16 @@ const Text::Layout& Text::GetLayout(const TextMetrics* metrics) const {
         int best = lo;
         while (lo <= hi) {
             const int mid = lo + (hi - lo) / 2;
-            if (Lay(text, static_cast<float>(mid), box, alignment, wrap, lineSpacing, bold, *metrics).fits) {
+            if (Lay(text, static_cast<float>(mid), box, alignment, wrap, lineSpacing, bold, *metrics, m_PixelsPerUnit).fits) {
                 best = mid;
                 lo = mid + 1;
             } else {
                 hi = mid - 1;
             }
         }
-        m_Layout = Lay(text, static_cast<float>(best), box, alignment, wrap, lineSpacing, bold, *metrics);
+        m_Layout = Lay(text, static_cast<float>(best), box, alignment, wrap, lineSpacing, bold, *metrics, m_PixelsPerUnit);
     } else {
-        m_Layout = Lay(text, fontSize, box, alignment, wrap, lineSpacing, bold, *metrics);
+        m_Layout = Lay(text, fontSize, box, alignment, wrap, lineSpacing, bold, *metrics, m_PixelsPerUnit);
     }
     for (Line& line : m_Layout.lines) line.position += Vec2{r.x, r.y};
     m_Key = std::move(key);
@@ -173,6 +184,9 @@ void Text::Draw(const UiDrawContext& ctx) const {
     if (text.empty()) return;
     const Color c = DrawColor(ctx);
     if (c.a <= 0.0f) return;
+    // As the painter sizes the run: the canvas's scale and the nodes' (a panel growing into
+    // view lays its texts out again each frame of the growth; the measures are cached).
+    m_PixelsPerUnit = std::sqrt(std::fabs(ctx.toPixels.Determinant()));
     const Layout& layout = GetLayout(&ctx.ui->Metrics());
     const int column = static_cast<int>(alignment) % 3;
     const TextAlign align = column == 0 ? TextAlign::Left : column == 1 ? TextAlign::Center : TextAlign::Right;

@@ -18,7 +18,9 @@ enum class TextAnchor : uint8_t {
 // than the rect breaks between letters). bestFit picks the largest whole size in
 // [minSize, maxSize] at which the text fits the rect without splitting a word (minSize
 // when none does). Sizes are in
-// design units. Layout is cached and redone only when the text, size or rect changes.
+// design units. Once drawn, a line is as wide as the larger of its measure and its width as
+// drawn at the scale it was last drawn at, so hinting never sets a line past the rect.
+// Layout is cached and redone only when the text, size, rect or that scale changes.
 class Text : public Graphic {
 public:
     std::string text;
@@ -52,7 +54,7 @@ public:
 private:
     struct Key {
         std::string text;
-        float fontSize = 0, minSize = 0, maxSize = 0, lineSpacing = 0;
+        float fontSize = 0, minSize = 0, maxSize = 0, lineSpacing = 0, pixelsPerUnit = 0;
         Vec2 size;
         TextAnchor alignment = TextAnchor::MiddleCenter;
         bool wrap = false, bestFit = false, bold = false;
@@ -61,6 +63,7 @@ private:
     };
     mutable Key m_Key;
     mutable Layout m_Layout;
+    mutable float m_PixelsPerUnit = 0.0f; // of the latest draw; 0 before the first
     [[maybe_unused]] mutable bool m_HasLayout = false;
 };
 

@@ -38,13 +38,15 @@ AdConfig ReadAdConfig(const std::string& folder) {
 
 ScriptedApp::ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard,
                          engine::IPreferenceStore* store, int width, int height, const std::string& remoteConfig,
-                         std::optional<AdConfig> ads, const std::string& screensDir)
+                         std::optional<AdConfig> ads, const std::string& screensDir,
+                         const engine::TextMetrics* metrics)
     : m_Context(std::make_unique<GameContext>()), m_Width(width), m_Height(height) {
     m_Context->Enter();
     m_World = std::make_unique<engine::World>();
     const GameContext::Scope in(*m_Context, m_World.get());
     if (store) m_World->SetPrefs(store);
     engine::UiSystem::Of(*m_World).SetScreenSize(width, height);
+    if (metrics) engine::UiSystem::Of(*m_World).SetTextMetrics(metrics);
     AppOptions options;
     options.screensDir = screensDir.empty() ? platform::AssetDir() + "/screens" : screensDir;
     options.readFile = platform::RegularFileReader();

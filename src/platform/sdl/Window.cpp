@@ -251,7 +251,7 @@ bool DesktopWindow::Open() {
                       ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? " with vsync" : ""));
 
     m_Art = std::make_unique<ArtCache>(m_Renderer, platform::AssetDir() + "/art", ArtDiskCacheDir());
-    m_Text = std::make_unique<TextCache>(m_Renderer, SAWDUST_FONT_DIR);
+    m_Text = std::make_unique<TextCache>(m_Renderer, SAWDUST_FONT_DIR, SAWDUST_FALLBACK_FONT);
     m_Painter = std::make_unique<Painter>(m_Renderer, *m_Art, *m_Text);
     m_Pads = std::make_unique<GamePads>();
 

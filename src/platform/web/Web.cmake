@@ -65,27 +65,41 @@ set_target_properties(sawdust_web PROPERTIES OUTPUT_NAME sawdust SUFFIX ".js"
 target_link_libraries(sawdust_web PRIVATE sawdust_game sawdust_web_assets
   SDL2::SDL2-static SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static SDL2_mixer::SDL2_mixer-static
   Freetype::Freetype)
-target_compile_definitions(sawdust_web PRIVATE SAWDUST_FONT_DIR="/fonts" SAWDUST_AUDIO_DIR="/assets/audio")
+target_compile_definitions(sawdust_web PRIVATE SAWDUST_FONT_DIR="/fonts" SAWDUST_FALLBACK_FONT="/fonts/DroidSansFallbackFull.ttf"
+  SAWDUST_AUDIO_DIR="/assets/audio")
 
-# The two faces the text cache opens, preloaded beside the assets, cut down to the characters
-# the game's texts use (tools/fontsubset.py, which first checks every screen template's, level
-# name's and the code's texts against the lists in charsets/ and stops the build on a character
-# no list has): 1.4 MB of whole faces become about 70 KB. A second language is one more list.
+# The faces the text cache opens (DejaVu Sans in two weights and the fallback for what it
+# lacks), preloaded beside the assets, cut down to the characters the game's texts use
+# (tools/fontsubset.py, which first checks every screen template's, level name's and the code's
+# texts against the lists in charsets/ and stops the build on a character no list has, and adds
+# every character of the string tables in assets/lang/, stopping on one no face has): 5.5 MB of
+# whole faces become about 70 KB.
 find_program(SAWDUST_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(font_stage ${PROJECT_BINARY_DIR}/web-fonts)
 file(GLOB charsets CONFIGURE_DEPENDS ${web_dir}/charsets/*.txt)
 file(GLOB_RECURSE font_texts CONFIGURE_DEPENDS ${SAWDUST_ASSET_DIR}/screens/*.json ${SAWDUST_ASSET_DIR}/levels/*.json
   ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-set(faces /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
-add_custom_command(OUTPUT ${font_stage}/DejaVuSans.ttf ${font_stage}/DejaVuSans-Bold.ttf
+set(faces /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+  /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf)
+set(cut_faces)
+foreach(face ${faces})
+  get_filename_component(face_name ${face} NAME)
+  list(APPEND cut_faces ${font_stage}/${face_name})
+endforeach()
+file(GLOB string_tables CONFIGURE_DEPENDS ${SAWDUST_ASSET_DIR}/lang/*.json)
+set(table_args)
+if(string_tables)
+  set(table_args --tables ${SAWDUST_ASSET_DIR}/lang)
+endif()
+add_custom_command(OUTPUT ${cut_faces}
   COMMAND ${SAWDUST_DEBIAN_PYTHON} ${PROJECT_SOURCE_DIR}/tools/fontsubset.py --charset ${charsets}
     --screens ${SAWDUST_ASSET_DIR}/screens --levels ${SAWDUST_ASSET_DIR}/levels --code ${CMAKE_CURRENT_SOURCE_DIR}
-    --out ${font_stage} ${faces}
-  DEPENDS ${PROJECT_SOURCE_DIR}/tools/fontsubset.py ${charsets} ${font_texts} ${faces}
+    ${table_args} --out ${font_stage} ${faces}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/fontsubset.py ${charsets} ${font_texts} ${string_tables} ${faces}
   COMMENT "Checking the texts' characters and cutting the fonts to them")
-add_custom_target(sawdust_web_fonts DEPENDS ${font_stage}/DejaVuSans.ttf ${font_stage}/DejaVuSans-Bold.ttf)
+add_custom_target(sawdust_web_fonts DEPENDS ${cut_faces})
 add_dependencies(sawdust_web sawdust_web_fonts)
-set_property(TARGET sawdust_web APPEND PROPERTY LINK_DEPENDS ${font_stage}/DejaVuSans.ttf ${font_stage}/DejaVuSans-Bold.ttf)
+set_property(TARGET sawdust_web APPEND PROPERTY LINK_DEPENDS ${cut_faces})
 
 # Built for size: the page downloads every byte of it. tools/web.sh compiles the game's
 # libraries with -Oz too; at the link it runs binaryen's wasm-opt for size.

@@ -105,6 +105,48 @@ TEST_F(TextTest, BestFitTakesTheLargestWholeSizeThatFits) {
     }
 }
 
+// A font hinted to whole pixels sets a tenth wider than its measure scaled.
+class HintedMetrics final : public TextMetrics {
+public:
+    float Width(std::string_view s, float size, bool bold) const override { return TextMetrics::Approximate().Width(s, size, bold); }
+    float LineHeight(float size, bool bold) const override { return TextMetrics::Approximate().LineHeight(size, bold); }
+    float DrawnWidth(std::string_view s, float size, bool bold, float) const override { return 1.1f * Width(s, size, bold); }
+};
+
+// Once drawn, a text is laid out to its width as drawn where that is wider than its measure:
+// only a line that would otherwise draw past the rect changes.
+TEST_F(TextTest, OnceDrawnTheLinesFitTheRectAsDrawn) {
+    const HintedMetrics hinted;
+    Ui().SetTextMetrics(&hinted);
+    struct Case {
+        const char* text;
+        float width;
+        bool bestFit;
+        float sizeBefore, sizeDrawn;
+        std::vector<std::string> linesDrawn;
+    } cases[] = {
+        {"LEVEL 12", 200, true, 50, 45, {"LEVEL 12"}},       // 8 x 0.5 x 45 x 1.1 = 198
+        {"LEVEL 12", 400, true, 80, 80, {"LEVEL 12"}},       // 352 as drawn: room enough
+        {"tap to start", 62, false, 20, 20, {"tap", "to", "start"}}, // "tap to" is 60, drawn 66
+        {"tap to start", 70, false, 20, 20, {"tap to", "start"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " in " << c.width);
+        Text* t = MakeText(c.text, {c.width, 100});
+        t->bestFit = c.bestFit;
+        t->minSize = 10;
+        t->maxSize = 80;
+        EXPECT_EQ(t->GetLayout().fontSize, c.sizeBefore);
+        Frame();
+        DrawList list;
+        Ui().Emit(list);
+        EXPECT_EQ(t->GetLayout().fontSize, c.sizeDrawn);
+        EXPECT_EQ(Lines(t->GetLayout()), c.linesDrawn);
+        t->GetNode().SetActive(false);
+    }
+    Ui().SetTextMetrics(nullptr);
+}
+
 TEST_F(TextTest, LayoutIsRedoneWhenTheTextOrRectChanges) {
     Text* t = MakeText("ok", {200, 100});
     EXPECT_EQ(t->GetLayout().lines[0].text, "ok");
