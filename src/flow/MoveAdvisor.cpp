@@ -19,10 +19,6 @@ constexpr size_t kLeastBudget = 16;
 constexpr double kSlices = 8.0; // a frame's share is run in about this many slices
 constexpr size_t kMostBudget = size_t{1} << 20;
 
-SolveLimits GameLimits() {
-    return {.maxStates = MoveAdvisor::kMaxStates, .maxMemoryMib = MoveAdvisor::kMaxMemoryMib};
-}
-
 } // namespace
 
 // One question: the position asked about, then, when nothing wins from there, the search back
@@ -182,6 +178,15 @@ bool MoveAdvisor::Ask() {
 
 void MoveAdvisor::Cancel() { m_Job.reset(); }
 
+void MoveAdvisor::SetLimits(uint64_t maxStates, uint64_t maxMemoryMib) {
+    if (maxStates == m_MaxStates && maxMemoryMib == m_MaxMemoryMib) return;
+    m_MaxStates = maxStates;
+    m_MaxMemoryMib = maxMemoryMib;
+    Cancel();
+    m_HasAnswer = false;
+    std::erase_if(m_Known, [](const auto& known) { return known.second.tooDeep; });
+}
+
 void MoveAdvisor::Answer(const MoveAdvice& advice) {
     m_Answer = advice;
     m_HasAnswer = true;
@@ -208,7 +213,8 @@ bool MoveAdvisor::Step() {
         }
         if (!known) {
             job.asking = s;
-            job.search = std::make_unique<StepwiseSearch>(Model(m_Level, s), GameLimits());
+            job.search = std::make_unique<StepwiseSearch>(Model(m_Level, s),
+                                                          SolveLimits{.maxStates = m_MaxStates, .maxMemoryMib = m_MaxMemoryMib});
             return false;
         }
         if (known->tooDeep) {

@@ -46,6 +46,13 @@ public:
     MoveAdvisor();
     ~MoveAdvisor() override;
 
+    // The search's bounds, kMaxStates and kMaxMemoryMib unless set: a lower bound lets a test
+    // reach the give-up answer on a small level. A change drops the question being worked on
+    // and the give-ups met under the old bounds; what a finished search proved stays known.
+    void SetLimits(uint64_t maxStates, uint64_t maxMemoryMib = kMaxMemoryMib);
+    uint64_t MaxStates() const { return m_MaxStates; }
+    uint64_t MaxMemoryMib() const { return m_MaxMemoryMib; }
+
     // Starts working out the advice for the position at rest now (a known answer is there at
     // once). False, asking nothing, while the board moves or no level is played.
     bool Ask();
@@ -123,6 +130,8 @@ private:
     bool m_HasAnswer = false;
     size_t m_AnswerAt = 0; // the history length and position the answer belongs to
     sawdust::solver::State m_AnswerState;
+    uint64_t m_MaxStates = kMaxStates;
+    uint64_t m_MaxMemoryMib = kMaxMemoryMib;
     double m_Rate = 500'000.0; // a first guess; the first slices correct it
     double m_LastFrameSeconds = 0.0;
     uint64_t m_Serial = 0;

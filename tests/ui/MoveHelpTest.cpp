@@ -208,3 +208,39 @@ TEST_F(MoveHelpTest, AMoveMadeWhileItSearchesDropsTheQuestionForFree) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MoveHelpTest, ASearchPastItsLimitSaysTooDeepForFreeAndPlayGoesOn) {
+    Start("normal/010");
+    MoveAdvisor::Instance()->SetLimits(50); // its start needs more
+    Ask();
+    EXPECT_EQ(Hints(), 3) << "a search that gave up costs no hint";
+    EXPECT_EQ(Help().Glowing(), nullptr);
+    EXPECT_EQ(Help().Arrow(), nullptr);
+    ASSERT_TRUE(Screen().moveHelpPanel->ActiveInHierarchy());
+    EXPECT_EQ(Screen().moveHelpText->text, MoveHelp::kTooDeep);
+    EXPECT_FALSE(Screen().btnMoveHelpUndo->GetNode().ActiveInHierarchy()) << "there is nothing to undo to";
+    // Asked again, the same answer; the game plays on, and a move takes the words away.
+    Ask();
+    EXPECT_EQ(Screen().moveHelpText->text, MoveHelp::kTooDeep);
+    EXPECT_EQ(Hints(), 3);
+    const size_t moves = UndoManager::Instance()->movementDatas.size();
+    Play("U");
+    EXPECT_EQ(UndoManager::Instance()->movementDatas.size(), moves + 1);
+    EXPECT_FALSE(Screen().moveHelpPanel->ActiveInHierarchy());
+    // Back at the start the give-up is known at once; with the game's own bound back the
+    // search goes to the end.
+    Screen().OnUndo();
+    Settle();
+    ASSERT_EQ(UndoManager::Instance()->movementDatas.size(), moves);
+    Ask();
+    EXPECT_EQ(Screen().moveHelpText->text, MoveHelp::kTooDeep);
+    MoveAdvisor::Instance()->SetLimits(MoveAdvisor::kMaxStates);
+    const char want = Expected();
+    Ask();
+    EXPECT_EQ(Help().Glowing(), Pad(want));
+    EXPECT_EQ(Hints(), 2);
+}
+
+} // namespace
