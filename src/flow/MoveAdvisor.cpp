@@ -31,6 +31,7 @@ struct MoveAdvisor::Job {
     long lo = -1, hi = 0; // back: the trail wins at lo (-1: not known to anywhere) and not at hi
     State asking;         // the position the running search starts from
     std::unique_ptr<StepwiseSearch> search;
+    uint64_t askedFrame = UINT64_MAX; // the frame it was asked in, which only readies the search
 };
 
 std::string MoveAdviceJson(const MoveAdvice& a) {
@@ -172,11 +173,33 @@ bool MoveAdvisor::Ask() {
     m_Job = std::make_unique<Job>();
     m_Job->target = m_Trail.back();
     m_Job->at = at;
-    Step();
+    if (!Step() && m_Job->search) {
+        // The frame of the press draws the "Thinking..." words: it gets the search's first
+        // tables ready and leaves the search to the frames after it.
+        m_Job->search->Prepare();
+        m_Job->askedFrame = GetWorld().FrameCount();
+    }
     return true;
 }
 
-void MoveAdvisor::Cancel() { m_Job.reset(); }
+void MoveAdvisor::Cancel() {
+    if (m_Job && m_Job->search) Retire(std::move(m_Job->search));
+    m_Job.reset();
+}
+
+void MoveAdvisor::Retire(std::unique_ptr<StepwiseSearch> search) { m_Retired.push_back(std::move(search)); }
+
+double MoveAdvisor::GiveBack(double seconds) {
+    double took = 0.0;
+    while (!m_Retired.empty() && took < seconds) {
+        StepwiseSearch& search = *m_Retired.front();
+        const double before = search.Seconds();
+        const bool all = search.GiveBack(seconds - took);
+        took += search.Seconds() - before;
+        if (all) m_Retired.erase(m_Retired.begin());
+    }
+    return took;
+}
 
 void MoveAdvisor::SetLimits(uint64_t maxStates, uint64_t maxMemoryMib) {
     if (maxStates == m_MaxStates && maxMemoryMib == m_MaxMemoryMib) return;
@@ -201,7 +224,7 @@ bool MoveAdvisor::Step() {
         if (job.search) {
             if (!job.search->Done()) return false;
             Learn(job.asking, job.search->Result());
-            job.search.reset();
+            Retire(std::move(job.search));
         }
         // The position whose fate is wanted next.
         const State& s = job.back ? m_Trail[static_cast<size_t>((job.lo + job.hi) / 2) - m_TrailFrom] : job.target;
@@ -215,6 +238,7 @@ bool MoveAdvisor::Step() {
             job.asking = s;
             job.search = std::make_unique<StepwiseSearch>(Model(m_Level, s),
                                                           SolveLimits{.maxStates = m_MaxStates, .maxMemoryMib = m_MaxMemoryMib});
+            job.search->KeepWhenDone();
             return false;
         }
         if (known->tooDeep) {
@@ -267,7 +291,8 @@ void MoveAdvisor::Work(double seconds) {
 }
 
 void MoveAdvisor::Update() {
-    m_LastFrameSeconds = 0.0;
+    const double gaveBack = GiveBack(kGiveBackSeconds);
+    m_LastFrameSeconds = gaveBack;
     if (!m_Job && !m_HasAnswer) {
         Sample();
         return;
@@ -283,7 +308,10 @@ void MoveAdvisor::Update() {
         m_HasAnswer = false;
         return;
     }
-    if (m_Job) Work(kFrameSeconds);
+    if (m_Job && m_Job->askedFrame != GetWorld().FrameCount()) {
+        Work(std::max(kFrameSeconds - gaveBack, 0.0));
+        m_LastFrameSeconds += gaveBack;
+    }
 }
 
 std::optional<MoveAdvice> MoveAdvisor::AnswerNow() {

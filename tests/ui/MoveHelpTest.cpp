@@ -198,10 +198,16 @@ TEST_F(MoveHelpTest, AMoveMadeWhileItSearchesDropsTheQuestionForFree) {
     Tap(Screen().Control("btnNextMove"));
     ASSERT_TRUE(MoveAdvisor::Instance()->Busy());
     EXPECT_TRUE(Screen().moveHelpPanel->ActiveInHierarchy()) << "it says it is thinking";
-    Play("R");
+    for (int i = 0; i < 5; ++i) world->Tick(1.0f / 60.0f);
+    Screen().OnRight();
+    world->Tick(1.0f / 60.0f);
+    EXPECT_FALSE(MoveAdvisor::Instance()->Busy());
+    EXPECT_EQ(MoveAdvisor::Instance()->Retired(), 1u) << "dropped, its memory goes back over the next frames";
+    Settle();
     EXPECT_FALSE(MoveAdvisor::Instance()->Busy());
     EXPECT_EQ(MoveAdvisor::Instance()->Answer(), nullptr);
     for (int i = 0; i < 60; ++i) world->Tick(1.0f / 60.0f);
+    EXPECT_EQ(MoveAdvisor::Instance()->Retired(), 0u) << "the dropped search's memory is given back";
     EXPECT_EQ(Help().Glowing(), nullptr);
     EXPECT_FALSE(Screen().moveHelpPanel->ActiveInHierarchy());
     EXPECT_EQ(Hints(), 3);

@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
+#include "flow/MoveAdvisor.h"
 #include "platform/sdl/GameScene.h"
 #include "platform/app/LaunchOptions.h"
 #include "platform/sdl/Window.h"
@@ -188,6 +189,12 @@ EMSCRIPTEN_KEEPALIVE void sawdust_set_safe_area(float top, float right, float bo
 EMSCRIPTEN_KEEPALIVE void sawdust_back() {
     if (!g_World) return;
     if (KeyControl* keys = g_World->FindObjectOfType<KeyControl>()) keys->Back();
+}
+
+// The search's work in the last frame, in ms (0 when no Show a move question is being worked
+// on), for the browser bench's frame figures.
+EMSCRIPTEN_KEEPALIVE double sawdust_search_ms() {
+    return MoveAdvisor::HasInstance() ? MoveAdvisor::Instance()->LastFrameSeconds() * 1000.0 : 0.0;
 }
 
 // What the game shows, as JSON, for the page's tests: read-only.
