@@ -154,8 +154,9 @@ async function showAMove() {
     await tapControl(phone, 'pfb_Gameplay', 'btnNextMove');
     const shown = await waitForState(page, (s) => s.help && s.help.glow, 'the move shown', 60000);
     const answer = Date.now() - began;
-    // A few frames past the answer: the one that shows it is counted too.
-    await page.waitForTimeout(200);
+    // Half a second past the answer: the frame that shows it and those that give the search's
+    // memory back are counted too.
+    await page.waitForTimeout(500);
     const frames = await page.evaluate((n) => {
       const out = [];
       const ring = Module.frameTimes.length;

@@ -178,6 +178,10 @@ bool MoveAdvisor::Ask() {
         // tables ready and leaves the search to the frames after it.
         m_Job->search->Prepare();
         m_Job->askedFrame = GetWorld().FrameCount();
+        // Counted in this frame's work whether Update has run in it yet or not.
+        m_ReadiedFrame = m_Job->askedFrame;
+        m_ReadiedSeconds = m_Job->search->Seconds();
+        m_LastFrameSeconds += m_ReadiedSeconds;
     }
     return true;
 }
@@ -292,7 +296,7 @@ void MoveAdvisor::Work(double seconds) {
 
 void MoveAdvisor::Update() {
     const double gaveBack = GiveBack(kGiveBackSeconds);
-    m_LastFrameSeconds = gaveBack;
+    m_LastFrameSeconds = gaveBack + (m_ReadiedFrame == GetWorld().FrameCount() ? m_ReadiedSeconds : 0.0);
     if (!m_Job && !m_HasAnswer) {
         Sample();
         return;

@@ -144,6 +144,8 @@ private:
     uint64_t m_MaxMemoryMib = kMaxMemoryMib;
     double m_Rate = 500'000.0; // a first guess; the first slices correct it
     double m_LastFrameSeconds = 0.0;
+    uint64_t m_ReadiedFrame = UINT64_MAX; // the frame a question's search was readied in, and
+    double m_ReadiedSeconds = 0.0;         // what that took, counted in that frame's work
     uint64_t m_Serial = 0;
     bool m_AtRest = false;
 };

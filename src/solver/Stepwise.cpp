@@ -242,7 +242,9 @@ bool StepwiseSearch::Run(size_t budget) {
 }
 
 void StepwiseSearch::Prepare() {
+    const auto began = std::chrono::steady_clock::now();
     for (Shard& shard : m_Impl->shards) shard.Reserve(kFirstKeys);
+    m_Impl->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }
 
 void StepwiseSearch::KeepWhenDone() { m_Impl->keep = true; }

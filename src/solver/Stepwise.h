@@ -36,7 +36,8 @@ public:
     bool Done() const;
     // Valid once Done(); `seconds` counts only the time spent inside Run.
     const SolveResult& Result() const;
-    // Seconds spent inside Run and GiveBack so far, for a caller that sizes its slices by time.
+    // Seconds spent inside Prepare, Run and GiveBack so far, for a caller that sizes its slices
+    // by time.
     double Seconds() const;
     // Distinct states found so far, for a caller that shows progress.
     size_t Visited() const;
