@@ -8,7 +8,7 @@
 // 150 ms: DevTools' network emulation), with the bytes the server sent for it.
 // Last, Show a move from the start of the hardest level (hard/033): the time from the tap to the
 // glowing pad button, and the game's work per frame while the search runs in its slices.
-// Usage: node bench/web.mjs [SECONDS] [next [RUNS]]   (tools/web.sh bench builds the site first);
+// Usage: node bench/web.mjs [SECONDS] [next [RUNS]]   (tools/web.sh bench [ARGS] builds the site first);
 // `next` times Show a move alone, RUNS times (1), each on a new page.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
