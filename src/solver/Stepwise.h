@@ -30,9 +30,10 @@ public:
     // frame for the hardest levels. After this call it keeps it instead, until GiveBack does.
     void KeepWhenDone();
     // Gives back what the search holds a piece at a time (a block of states, a shard's table)
-    // for about `seconds` (one piece at least); true once nothing is left. A search not finished is stopped for good
-    // (Done, having given up). The destructor gives back whatever is left at once.
+    // for about `seconds`, one piece at least; true once nothing is left. A search not finished
+    // is stopped for good (Done, having given up). The destructor gives back what is left.
     bool GiveBack(double seconds);
+
     bool Done() const;
     // Valid once Done(); `seconds` counts only the time spent inside Run.
     const SolveResult& Result() const;

@@ -191,8 +191,8 @@ EMSCRIPTEN_KEEPALIVE void sawdust_back() {
     if (KeyControl* keys = g_World->FindObjectOfType<KeyControl>()) keys->Back();
 }
 
-// The search's work in the last frame, in ms (0 when no Show a move question is being worked
-// on), for the browser bench's frame figures.
+// Show a move's work in the last frame, in ms: its search's slices and the memory it gives
+// back (0 when it has none), for the browser bench's frame figures.
 EMSCRIPTEN_KEEPALIVE double sawdust_search_ms() {
     return MoveAdvisor::HasInstance() ? MoveAdvisor::Instance()->LastFrameSeconds() * 1000.0 : 0.0;
 }
