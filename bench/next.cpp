@@ -2,8 +2,10 @@
 // beside the blocking search in alternating runs of the same process, and the game's frames
 // while it searches beside frames at rest (median, 99th percentile and the longest), measured
 // on the real game headless. `bench_next [RUNS]` (5); run it pinned to one core
-// (`taskset -c N`) for the one-core figure. SAWDUST_BENCH_FRAMES=1 prints every searching
-// frame's work to stderr, one "FRAME MS" line each, to find the long ones.
+// (`taskset -c N`) for the one-core figure. The longest frames are named by their number from
+// the press, with the search's share of each (its slices and the memory it gives back) and the
+// rest. SAWDUST_BENCH_FRAMES=1 prints every searching frame's work to stderr, one
+// "FRAME MS SEARCH_MS" line each.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -80,7 +82,14 @@ int main(int argc, char** argv) {
                 runs, Median(sliced), slices, Median(blocking), Median(sliced) / Median(blocking), visited, answer.size());
 
     // The real game, headless: frames at rest, then the frames from the press to the answer.
-    std::vector<double> idle, searching;
+    // Each frame from a press to its answer, then the frames after it while the search's memory
+    // goes back: the work, the search's share and its number from the press.
+    std::vector<double> idle, searching, after;
+    struct Frame {
+        double work, share;
+        size_t number;
+    };
+    std::vector<Frame> all;
     int answered = 0;
     for (int i = 0; i < runs; ++i) {
         sawdust::GameReplay replay(*load.level);
@@ -90,23 +99,35 @@ int main(int argc, char** argv) {
             idle.push_back(Since(t));
         }
         MoveAdvisor* advisor = MoveAdvisor::Instance();
-        const size_t pressedAt = searching.size();
         if (!advisor || !advisor->Ask()) {
             std::fprintf(stderr, "bench_next: the level did not come to rest\n");
             return 1;
         }
-        while (!advisor->Answer() && searching.size() < 100'000) {
+        const size_t pressedFrame = all.size();
+        for (size_t past = 0; past < 30 && all.size() < 100'000;) {
+            const bool answered = advisor->Answer() != nullptr;
             const auto t = Clock::now();
             replay.World().Tick(sawdust::GameReplay::kFrame);
-            searching.push_back(Since(t));
+            const double work = Since(t);
+            (answered ? after : searching).push_back(work);
+            all.push_back({work, advisor->LastFrameSeconds(), all.size() - pressedFrame});
+            if (answered) ++past;
         }
         if (advisor->Answer() && advisor->Answer()->kind == MoveAdvice::Kind::Move) ++answered;
         if (std::getenv("SAWDUST_BENCH_FRAMES")) {
-            for (size_t f = pressedAt; f < searching.size(); ++f)
-                std::fprintf(stderr, "%zu %.2f\n", f - pressedAt, searching[f] * 1e3);
+            for (size_t f = pressedFrame; f < all.size(); ++f)
+                std::fprintf(stderr, "%zu %.2f %.2f\n", all[f].number, all[f].work * 1e3, all[f].share * 1e3);
         }
     }
-    if (searching.empty() || idle.empty()) return 1;
+    if (searching.empty() || idle.empty() || after.empty()) return 1;
+    std::sort(all.begin(), all.end(), [](const Frame& a, const Frame& b) { return a.work > b.work; });
+    std::printf("longest frames from a press to 30 frames past its answer (its number from the press: work = search + "
+                "rest, ms):");
+    for (size_t i = 0; i < std::min<size_t>(5, all.size()); ++i) {
+        std::printf(" %zu: %.2f = %.2f + %.2f;", all[i].number, all[i].work * 1e3, all[i].share * 1e3,
+                    (all[i].work - all[i].share) * 1e3);
+    }
+    std::printf(" past the answers the longest %.2f ms\n", *std::max_element(after.begin(), after.end()) * 1e3);
     const double frames = static_cast<double>(searching.size()) / runs;
     std::printf("frames while searching (%d presses, %.0f frames each, %.2f s of frames to the answer): median %.2f ms, "
                 "99th percentile %.2f ms, longest %.2f ms; at rest: median %.3f ms, longest %.3f ms; %d of %d answered "

@@ -19,10 +19,6 @@ constexpr size_t kLeastBudget = 16;
 constexpr double kSlices = 8.0; // a frame's share is run in about this many slices
 constexpr size_t kMostBudget = size_t{1} << 20;
 
-SolveLimits GameLimits() {
-    return {.maxStates = MoveAdvisor::kMaxStates, .maxMemoryMib = MoveAdvisor::kMaxMemoryMib};
-}
-
 } // namespace
 
 // One question: the position asked about, then, when nothing wins from there, the search back
@@ -35,6 +31,7 @@ struct MoveAdvisor::Job {
     long lo = -1, hi = 0; // back: the trail wins at lo (-1: not known to anywhere) and not at hi
     State asking;         // the position the running search starts from
     std::unique_ptr<StepwiseSearch> search;
+    uint64_t askedFrame = UINT64_MAX; // the frame it was asked in, which only readies the search
 };
 
 std::string MoveAdviceJson(const MoveAdvice& a) {
@@ -176,11 +173,46 @@ bool MoveAdvisor::Ask() {
     m_Job = std::make_unique<Job>();
     m_Job->target = m_Trail.back();
     m_Job->at = at;
-    Step();
+    if (!Step() && m_Job->search) {
+        // The frame of the press draws the "Thinking..." words: it gets the search's first
+        // tables ready and leaves the search to the frames after it.
+        m_Job->search->Prepare();
+        m_Job->askedFrame = GetWorld().FrameCount();
+        // Counted in this frame's work whether Update has run in it yet or not.
+        m_ReadiedFrame = m_Job->askedFrame;
+        m_ReadiedSeconds = m_Job->search->Seconds();
+        m_LastFrameSeconds += m_ReadiedSeconds;
+    }
     return true;
 }
 
-void MoveAdvisor::Cancel() { m_Job.reset(); }
+void MoveAdvisor::Cancel() {
+    if (m_Job && m_Job->search) Retire(std::move(m_Job->search));
+    m_Job.reset();
+}
+
+void MoveAdvisor::Retire(std::unique_ptr<StepwiseSearch> search) { m_Retired.push_back(std::move(search)); }
+
+double MoveAdvisor::GiveBack(double seconds) {
+    double took = 0.0;
+    while (!m_Retired.empty() && took < seconds) {
+        StepwiseSearch& search = *m_Retired.front();
+        const double before = search.Seconds();
+        const bool all = search.GiveBack(seconds - took);
+        took += search.Seconds() - before;
+        if (all) m_Retired.erase(m_Retired.begin());
+    }
+    return took;
+}
+
+void MoveAdvisor::SetLimits(uint64_t maxStates, uint64_t maxMemoryMib) {
+    if (maxStates == m_MaxStates && maxMemoryMib == m_MaxMemoryMib) return;
+    m_MaxStates = maxStates;
+    m_MaxMemoryMib = maxMemoryMib;
+    Cancel();
+    m_HasAnswer = false;
+    std::erase_if(m_Known, [](const auto& known) { return known.second.tooDeep; });
+}
 
 void MoveAdvisor::Answer(const MoveAdvice& advice) {
     m_Answer = advice;
@@ -196,7 +228,7 @@ bool MoveAdvisor::Step() {
         if (job.search) {
             if (!job.search->Done()) return false;
             Learn(job.asking, job.search->Result());
-            job.search.reset();
+            Retire(std::move(job.search));
         }
         // The position whose fate is wanted next.
         const State& s = job.back ? m_Trail[static_cast<size_t>((job.lo + job.hi) / 2) - m_TrailFrom] : job.target;
@@ -208,7 +240,9 @@ bool MoveAdvisor::Step() {
         }
         if (!known) {
             job.asking = s;
-            job.search = std::make_unique<StepwiseSearch>(Model(m_Level, s), GameLimits());
+            job.search = std::make_unique<StepwiseSearch>(Model(m_Level, s),
+                                                          SolveLimits{.maxStates = m_MaxStates, .maxMemoryMib = m_MaxMemoryMib});
+            job.search->KeepWhenDone();
             return false;
         }
         if (known->tooDeep) {
@@ -261,7 +295,8 @@ void MoveAdvisor::Work(double seconds) {
 }
 
 void MoveAdvisor::Update() {
-    m_LastFrameSeconds = 0.0;
+    const double gaveBack = GiveBack(kGiveBackSeconds);
+    m_LastFrameSeconds = gaveBack + (m_ReadiedFrame == GetWorld().FrameCount() ? m_ReadiedSeconds : 0.0);
     if (!m_Job && !m_HasAnswer) {
         Sample();
         return;
@@ -277,7 +312,10 @@ void MoveAdvisor::Update() {
         m_HasAnswer = false;
         return;
     }
-    if (m_Job) Work(kFrameSeconds);
+    if (m_Job && m_Job->askedFrame != GetWorld().FrameCount()) {
+        Work(std::max(kFrameSeconds - gaveBack, 0.0));
+        m_LastFrameSeconds += gaveBack;
+    }
 }
 
 std::optional<MoveAdvice> MoveAdvisor::AnswerNow() {

@@ -38,6 +38,9 @@ std::string MoveAdviceJson(const MoveAdvice& advice);
 class MoveAdvisor : public MonoSingleton<MoveAdvisor> {
 public:
     static constexpr double kFrameSeconds = 0.010;
+    // Of which giving back what finished searches held may take this much: all at once, the
+    // hardest level's tables take longer than a frame to free in the browser.
+    static constexpr double kGiveBackSeconds = 0.002;
     // Bounds that no shipped level comes near from any position (the hardest start visits
     // about 1.5 million states) and that still fit a browser's memory.
     static constexpr uint64_t kMaxStates = 6'000'000;
@@ -46,12 +49,21 @@ public:
     MoveAdvisor();
     ~MoveAdvisor() override;
 
+    // The search's bounds, kMaxStates and kMaxMemoryMib unless set: a lower bound lets a test
+    // reach the give-up answer on a small level. A change drops the question being worked on
+    // and the give-ups met under the old bounds; what a finished search proved stays known.
+    void SetLimits(uint64_t maxStates, uint64_t maxMemoryMib = kMaxMemoryMib);
+    uint64_t MaxStates() const { return m_MaxStates; }
+    uint64_t MaxMemoryMib() const { return m_MaxMemoryMib; }
+
     // Starts working out the advice for the position at rest now (a known answer is there at
     // once). False, asking nothing, while the board moves or no level is played.
     bool Ask();
     void Cancel();
     // A question is being worked on.
     bool Busy() const { return m_Job != nullptr; }
+    // Searches finished or dropped whose memory is still being given back.
+    size_t Retired() const { return m_Retired.size(); }
     // The answer to the question asked for the position at rest now; null until it is known
     // and once the position has changed.
     const MoveAdvice* Answer() const { return m_HasAnswer ? &m_Answer : nullptr; }
@@ -75,7 +87,8 @@ public:
 
     // States a second the last slices expanded, which sizes the next ones.
     double Rate() const { return m_Rate; }
-    // Seconds of search work done in the last frame (for the bench's frame figures).
+    // Seconds of search work done in the last frame, giving memory back included (for the
+    // bench's frame figures).
     double LastFrameSeconds() const { return m_LastFrameSeconds; }
 
     // Reads the position at rest into the trail; false while the board moves. Update does it
@@ -111,6 +124,9 @@ private:
     // Moves the job on by what is known; true once it has its answer.
     bool Step();
     void Answer(const MoveAdvice& advice);
+    void Retire(std::unique_ptr<sawdust::solver::StepwiseSearch> search);
+    // Gives back what retired searches hold for about `seconds`; the seconds it took.
+    double GiveBack(double seconds);
 
     const LevelConfig* m_Config = nullptr;
     std::unique_ptr<sawdust::solver::Model> m_Whole;
@@ -119,12 +135,17 @@ private:
     size_t m_TrailFrom = 0; // the history length of the trail's first position (0 in play)
     std::unordered_map<Key, Known, KeyHash> m_Known;
     std::unique_ptr<Job> m_Job;
+    std::vector<std::unique_ptr<sawdust::solver::StepwiseSearch>> m_Retired;
     MoveAdvice m_Answer;
     bool m_HasAnswer = false;
     size_t m_AnswerAt = 0; // the history length and position the answer belongs to
     sawdust::solver::State m_AnswerState;
+    uint64_t m_MaxStates = kMaxStates;
+    uint64_t m_MaxMemoryMib = kMaxMemoryMib;
     double m_Rate = 500'000.0; // a first guess; the first slices correct it
     double m_LastFrameSeconds = 0.0;
+    uint64_t m_ReadiedFrame = UINT64_MAX; // the frame a question's search was readied in, and
+    double m_ReadiedSeconds = 0.0;         // what that took, counted in that frame's work
     uint64_t m_Serial = 0;
     bool m_AtRest = false;
 };

@@ -24,6 +24,8 @@ constexpr size_t kBlockBits = 16;
 constexpr size_t kBlock = size_t{1} << kBlockBits;
 // States expanded between two looks at the memory held.
 constexpr size_t kSlice = 256;
+// Keys each shard's first table takes: what the first slice would grow it to.
+constexpr size_t kFirstKeys = 512;
 
 size_t LimitBytes(const SolveLimits& limits) {
     return limits.maxMemoryMib > SIZE_MAX >> 20 ? SIZE_MAX : static_cast<size_t>(limits.maxMemoryMib) << 20;
@@ -40,6 +42,8 @@ struct StepwiseSearch::Impl {
     Holding memory;
     SolveResult result;
     bool done = false;
+    bool keep = false;          // a finished search keeps its memory until GiveBack
+    size_t givenBackShards = 0; // GiveBack: the shards whose tables are gone
     bool merging = false;
     bool layerChecked = false;
     double seconds = 0.0;
@@ -80,11 +84,25 @@ struct StepwiseSearch::Impl {
         result.visited = count;
         result.peakBytes = memory.Peak();
         done = true;
+        if (keep) return;
         // What it found is no longer needed: give it back now, not when the caller drops us.
         blocks = decltype(blocks)();
         shards = decltype(shards)();
         pending = decltype(pending)();
+        givenBackShards = kShards;
         memory.Hold(0);
+    }
+
+    bool Holds() const { return !blocks.empty() || givenBackShards < kShards; }
+    // Frees one piece of what the search holds.
+    void GiveBackOne() {
+        if (!blocks.empty()) {
+            blocks.pop_back();
+        } else if (givenBackShards < kShards) {
+            shards[givenBackShards] = Shard();
+            pending[givenBackShards] = std::vector<Node>();
+            ++givenBackShards;
+        }
     }
 
     void Won(size_t parent, Command c) {
@@ -221,6 +239,31 @@ bool StepwiseSearch::Run(size_t budget) {
     s.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     s.result.seconds = s.seconds;
     return s.done;
+}
+
+void StepwiseSearch::Prepare() {
+    const auto began = std::chrono::steady_clock::now();
+    for (Shard& shard : m_Impl->shards) shard.Reserve(kFirstKeys);
+    m_Impl->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+}
+
+void StepwiseSearch::KeepWhenDone() { m_Impl->keep = true; }
+
+bool StepwiseSearch::GiveBack(double seconds) {
+    Impl& s = *m_Impl;
+    const auto began = std::chrono::steady_clock::now();
+    if (!s.done) {
+        s.keep = true;
+        s.Finish(true, false);
+    }
+    double took = 0.0;
+    do { // a piece at least, so that any budget gets there
+        s.GiveBackOne();
+        took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    } while (s.Holds() && took < seconds);
+    s.memory.Hold(s.Holds() ? s.Held() : 0);
+    s.seconds += took;
+    return !s.Holds();
 }
 
 bool StepwiseSearch::Done() const { return m_Impl->done; }

@@ -38,6 +38,11 @@ public:
         return true;
     }
 
+    // Makes the table room for `keys` keys now rather than as they come.
+    void Reserve(size_t keys) {
+        while (keys * 10 > Slots() * 7) Grow();
+    }
+
     size_t Bytes() const { return m_Table.size(); }
     // The table's size in bytes once `more` keys have been added.
     size_t BytesWith(size_t more) const {

@@ -88,6 +88,48 @@ TEST(Stepwise, GivesUpAtItsMemoryLimitWithinIt) {
     EXPECT_TRUE(budget.Take(size_t{16} << 20));
 }
 
+TEST(Stepwise, AKeptSearchGivesItsMemoryBackAPieceAtATime) {
+    const Model model(Shipped("hard/010.json"));
+    const SolveResult want = Solve(model);
+    constexpr size_t kBudget = size_t{64} << 20;
+    const auto holdsNothing = [](MemoryBudget& budget) {
+        if (!budget.Take(kBudget)) return false;
+        budget.Give(kBudget);
+        return true;
+    };
+    MemoryBudget budget(kBudget);
+    {
+        StepwiseSearch search(model, {.shared = &budget});
+        search.KeepWhenDone();
+        search.Prepare();
+        while (!search.Run(2000)) {
+        }
+        EXPECT_EQ(search.Result().solution, want.solution) << "kept or not, readied or not, the same answer";
+        EXPECT_EQ(search.Result().visited, want.visited);
+        EXPECT_FALSE(holdsNothing(budget)) << "a kept search holds its memory once done";
+        int pieces = 1;
+        while (!search.GiveBack(0.0)) {
+            ++pieces;
+            ASSERT_FALSE(holdsNothing(budget)) << "given back all at once before its last piece";
+        }
+        EXPECT_GT(pieces, 1);
+        EXPECT_TRUE(holdsNothing(budget));
+        EXPECT_TRUE(search.GiveBack(0.0)) << "nothing more to give";
+        EXPECT_EQ(search.Result().solution, want.solution) << "the answer outlives the memory";
+    }
+    {
+        // Given back part way, a search is over for good and proves nothing.
+        StepwiseSearch search(model, {.shared = &budget});
+        EXPECT_FALSE(search.Run(500));
+        EXPECT_TRUE(search.GiveBack(1e9));
+        EXPECT_TRUE(search.Done());
+        EXPECT_TRUE(search.Result().gaveUp);
+        EXPECT_FALSE(search.Result().solved);
+        EXPECT_TRUE(search.Run(500));
+        EXPECT_TRUE(holdsNothing(budget));
+    }
+}
+
 TEST(Stepwise, SearchesFromAPositionMetInPlay) {
     // From any point of a shortest solution, what is left of it is a shortest finish.
     const Level level = Shipped("hard/010.json");

@@ -198,13 +198,55 @@ TEST_F(MoveHelpTest, AMoveMadeWhileItSearchesDropsTheQuestionForFree) {
     Tap(Screen().Control("btnNextMove"));
     ASSERT_TRUE(MoveAdvisor::Instance()->Busy());
     EXPECT_TRUE(Screen().moveHelpPanel->ActiveInHierarchy()) << "it says it is thinking";
-    Play("R");
+    for (int i = 0; i < 5; ++i) world->Tick(1.0f / 60.0f);
+    Screen().OnRight();
+    world->Tick(1.0f / 60.0f);
+    EXPECT_FALSE(MoveAdvisor::Instance()->Busy());
+    EXPECT_EQ(MoveAdvisor::Instance()->Retired(), 1u) << "dropped, its memory goes back over the next frames";
+    Settle();
     EXPECT_FALSE(MoveAdvisor::Instance()->Busy());
     EXPECT_EQ(MoveAdvisor::Instance()->Answer(), nullptr);
     for (int i = 0; i < 60; ++i) world->Tick(1.0f / 60.0f);
+    EXPECT_EQ(MoveAdvisor::Instance()->Retired(), 0u) << "the dropped search's memory is given back";
     EXPECT_EQ(Help().Glowing(), nullptr);
     EXPECT_FALSE(Screen().moveHelpPanel->ActiveInHierarchy());
     EXPECT_EQ(Hints(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MoveHelpTest, ASearchPastItsLimitSaysTooDeepForFreeAndPlayGoesOn) {
+    Start("normal/010");
+    MoveAdvisor::Instance()->SetLimits(50); // its start needs more
+    Ask();
+    EXPECT_EQ(Hints(), 3) << "a search that gave up costs no hint";
+    EXPECT_EQ(Help().Glowing(), nullptr);
+    EXPECT_EQ(Help().Arrow(), nullptr);
+    ASSERT_TRUE(Screen().moveHelpPanel->ActiveInHierarchy());
+    EXPECT_EQ(Screen().moveHelpText->text, MoveHelp::kTooDeep);
+    EXPECT_FALSE(Screen().btnMoveHelpUndo->GetNode().ActiveInHierarchy()) << "there is nothing to undo to";
+    // Asked again, the same answer; the game plays on, and a move takes the words away.
+    Ask();
+    EXPECT_EQ(Screen().moveHelpText->text, MoveHelp::kTooDeep);
+    EXPECT_EQ(Hints(), 3);
+    const size_t moves = UndoManager::Instance()->movementDatas.size();
+    Play("U");
+    EXPECT_EQ(UndoManager::Instance()->movementDatas.size(), moves + 1);
+    EXPECT_FALSE(Screen().moveHelpPanel->ActiveInHierarchy());
+    // Back at the start the give-up is known at once; with the game's own bound back the
+    // search goes to the end.
+    Screen().OnUndo();
+    Settle();
+    ASSERT_EQ(UndoManager::Instance()->movementDatas.size(), moves);
+    Ask();
+    EXPECT_EQ(Screen().moveHelpText->text, MoveHelp::kTooDeep);
+    MoveAdvisor::Instance()->SetLimits(MoveAdvisor::kMaxStates);
+    const char want = Expected();
+    Ask();
+    EXPECT_EQ(Help().Glowing(), Pad(want));
+    EXPECT_EQ(Hints(), 2);
 }
 
 } // namespace

@@ -33,9 +33,9 @@ namespace {
 using engine::Quoted;
 
 constexpr const char* kUsage =
-    "usage: sawdust --headless --level PATH [--moves STRING] [--next] [--data-dir DIR]\n"
-    "       sawdust --headless --level-code CODE [--moves STRING] [--next]\n"
-    "       sawdust --headless --daily YYYY-MM-DD [--moves STRING] [--next]\n"
+    "usage: sawdust --headless --level PATH [--moves STRING] [--next [--next-limit STATES]] [--data-dir DIR]\n"
+    "       sawdust --headless --level-code CODE [--moves STRING] [--next [--next-limit STATES]]\n"
+    "       sawdust --headless --daily YYYY-MM-DD [--moves STRING] [--next [--next-limit STATES]]\n"
     "       sawdust --headless --script \"STEP; STEP; ...\" [--data-dir DIR] [--size WxH] [--remote-config ADDRESS]\n"
     "              [--screens DIR] [--safe-area T,R,B,L] [--no-analytics]\n"
     "  plays the level in simulated time, one command of STRING (U, D, L, R; Z undoes, Y redoes) each time\n"
@@ -56,6 +56,8 @@ constexpr const char* kUsage =
     "  --next adds what the game's \"Show a move\" knows of the position reached: \"next\" (U, D, L, R\n"
     "  or null), \"remaining\" (fewest moves to a win), \"winnable\" and, when not, \"undo\" (fewest\n"
     "  undos back to a position that still wins); a search that reaches its limits exits with 3.\n"
+    "  --next-limit STATES (1 to 1000000000) gives up once the search has found more states than that\n"
+    "  (the game's own bound, about 6 million, unless given).\n"
     "  --safe-area T,R,B,L keeps the bands of those widths (points) along the top, right, bottom\n"
     "  and left edges free of every control and of the board, as a phone's notch and home\n"
     "  indicator need; \"safe\" in the layout is what they leave.\n"
@@ -81,7 +83,7 @@ void PrintStoreProblems(const engine::LogEntry& entry) {
     std::fprintf(stderr, "sawdust: [%s] %s\n", engine::ToString(entry.level), m.c_str());
 }
 
-int Play(GameReplay& replay, const std::string& moves, bool next) {
+int Play(GameReplay& replay, const std::string& moves, const NextOptions& next) {
     for (char c : moves) {
         if (!replay.Apply(c)) {
             std::fprintf(stderr, "sawdust: the game did not come to rest after command %d\n", replay.Commands());
@@ -92,7 +94,7 @@ int Play(GameReplay& replay, const std::string& moves, bool next) {
         std::fprintf(stderr, "sawdust: the game did not come to rest\n");
         return 1;
     }
-    if (next) return PrintNextMove(replay);
+    if (next) return PrintNextMove(replay, next);
     std::printf("%s\n", replay.ResultJson().c_str());
     return 0;
 }
@@ -185,7 +187,8 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
 int RunHeadless(int argc, char** argv) {
     if (AsksForProgressTool(argc, argv)) return RunProgressTool(argc, argv);
     std::string level, levelCode, moves, dataDir, script, size, remote, screens, safeArea, daily;
-    bool dataDirGiven = false, movesGiven = false, scriptGiven = false, analytics = true, next = false;
+    bool dataDirGiven = false, movesGiven = false, scriptGiven = false, analytics = true, nextLimitGiven = false;
+    NextOptions next;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--headless") continue;
@@ -198,7 +201,14 @@ int RunHeadless(int argc, char** argv) {
             return 0;
         }
         if (arg == "--next") {
-            next = true;
+            next.asked = true;
+            continue;
+        }
+        if (arg == "--next-limit") {
+            if (i + 1 >= argc) return Fail(arg + " needs a value");
+            std::string why;
+            if (!ParseNextLimit(argv[++i], next.maxStates, why)) return Fail("--next-limit: " + why);
+            nextLimitGiven = true;
             continue;
         }
         if (arg == "--no-analytics") {
@@ -232,6 +242,7 @@ int RunHeadless(int argc, char** argv) {
         }
         return Fail("unknown option " + Quoted(arg) + " for --headless");
     }
+    if (nextLimitGiven && !next) return Fail("--next-limit goes with --next (it bounds that search)");
     if (scriptGiven) {
         if (next) return Fail("--next goes with --level (it asks from the position the moves reach)");
         if (!level.empty() || !levelCode.empty() || !daily.empty() || movesGiven)

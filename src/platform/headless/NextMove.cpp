@@ -8,8 +8,20 @@
 
 namespace sawdust {
 
-int PrintNextMove(GameReplay& replay) {
+bool ParseNextLimit(const std::string& text, uint64_t& states, std::string& why) {
+    const bool digits = !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
+    const uint64_t value = digits ? std::stoull(text) : 0;
+    if (!digits || value < 1 || value > kMostNextLimit) {
+        why = "\"" + text + "\" is not a count of states from 1 to " + std::to_string(kMostNextLimit);
+        return false;
+    }
+    states = value;
+    return true;
+}
+
+int PrintNextMove(GameReplay& replay, const NextOptions& options) {
     MoveAdvisor* advisor = MoveAdvisor::Instance();
+    if (advisor && options.maxStates > 0) advisor->SetLimits(options.maxStates);
     const std::optional<MoveAdvice> advice = advisor ? advisor->AnswerNow() : std::nullopt;
     if (!advice) {
         std::fprintf(stderr, "sawdust: --next: the level is not at rest, so there is no position to ask about\n");
@@ -21,8 +33,8 @@ int PrintNextMove(GameReplay& replay) {
     if (advice->kind == MoveAdvice::Kind::TooDeep) {
         std::fprintf(stderr, "sawdust: --next: this one is too deep: the search reached its limits of %llu states "
                              "or %llu MiB\n",
-                     static_cast<unsigned long long>(MoveAdvisor::kMaxStates),
-                     static_cast<unsigned long long>(MoveAdvisor::kMaxMemoryMib));
+                     static_cast<unsigned long long>(advisor->MaxStates()),
+                     static_cast<unsigned long long>(advisor->MaxMemoryMib()));
         return 3;
     }
     return 0;

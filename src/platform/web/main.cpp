@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
+#include "flow/MoveAdvisor.h"
 #include "platform/sdl/GameScene.h"
 #include "platform/app/LaunchOptions.h"
 #include "platform/sdl/Window.h"
@@ -188,6 +189,12 @@ EMSCRIPTEN_KEEPALIVE void sawdust_set_safe_area(float top, float right, float bo
 EMSCRIPTEN_KEEPALIVE void sawdust_back() {
     if (!g_World) return;
     if (KeyControl* keys = g_World->FindObjectOfType<KeyControl>()) keys->Back();
+}
+
+// Show a move's work in the last frame, in ms: its search's slices and the memory it gives
+// back (0 when it has none), for the browser bench's frame figures.
+EMSCRIPTEN_KEEPALIVE double sawdust_search_ms() {
+    return MoveAdvisor::HasInstance() ? MoveAdvisor::Instance()->LastFrameSeconds() * 1000.0 : 0.0;
 }
 
 // What the game shows, as JSON, for the page's tests: read-only.

@@ -161,6 +161,68 @@ TEST_F(NextMove, PlayingTheNextMoveWinsInTheRemainingMoves) {
     }
 }
 
+TEST_F(NextMove, GivesUpPastItsStateLimitAndAnswersUnderIt) {
+    struct Case {
+        const char* what;
+        const char* level;
+        const char* moves;
+        const char* limit; // null: the game's own
+        bool givesUp;
+    } cases[] = {
+        {"the start, past a low limit", "normal/010", "", "50", true},
+        {"the same start under the game's own limit", "normal/010", "", nullptr, false},
+        {"a win found in the first layer needs no room", "normal/003", "RRU", "1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args{"--level", LevelPath(c.level), "--moves", c.moves, "--next"};
+        if (c.limit) args.insert(args.end(), {"--next-limit", c.limit});
+        const headlessrun::Outcome run = Headless(args);
+        ASSERT_EQ(run.code, c.givesUp ? 3 : 0) << run.err;
+        const nlohmann::json got = nlohmann::json::parse(run.out);
+        EXPECT_FALSE(got.at("won").get<bool>()) << "the play itself is reported either way";
+        if (c.givesUp) {
+            EXPECT_TRUE(got.at("gave_up").get<bool>());
+            EXPECT_TRUE(got.at("next").is_null());
+            EXPECT_TRUE(got.at("remaining").is_null());
+            EXPECT_TRUE(got.at("winnable").is_null());
+            EXPECT_NE(run.err.find("too deep"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(std::string("limits of ") + c.limit + " states"), std::string::npos) << run.err;
+        } else {
+            EXPECT_FALSE(got.contains("gave_up"));
+            EXPECT_TRUE(got.at("winnable").get<bool>());
+            EXPECT_TRUE(got.at("next").is_string());
+            EXPECT_TRUE(run.err.empty()) << run.err;
+        }
+    }
+}
+
+TEST_F(NextMove, RefusesALimitThatIsNoCountOfStates) {
+    const std::string level = LevelPath("normal/010");
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--next", "--next-limit", "0"}, "\"0\" is not a count of states"},
+        {{"--next", "--next-limit", "-5"}, "\"-5\" is not a count of states"},
+        {{"--next", "--next-limit", "12x"}, "\"12x\" is not a count of states"},
+        {{"--next", "--next-limit", ""}, "\"\" is not a count of states"},
+        {{"--next", "--next-limit", "1000000001"}, "from 1 to 1000000000"},
+        {{"--next", "--next-limit", "99999999999999999999999"}, "is not a count of states"},
+        {{"--next", "--next-limit"}, "--next-limit needs a value"},
+        {{"--next-limit", "100"}, "--next-limit goes with --next"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--level", level};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.says);
+        const headlessrun::Outcome run = Headless(args);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+}
+
 TEST_F(NextMove, GoesOnlyWithALevel) {
     const headlessrun::Outcome run = Headless({"--script", "wait 1", "--next"});
     EXPECT_EQ(run.code, 2);
