@@ -1,5 +1,6 @@
 #include "ui/Decor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/World.h"
@@ -119,7 +120,28 @@ void LandscapeLayout::Apply() {
     rect->anchorMax = p.anchorMax;
     rect->pivot = p.pivot;
     rect->anchoredPosition = p.anchoredPosition;
-    GetNode().SetLocalScale({p.scale, p.scale, 1.0f});
+    GetNode().SetLocalScale({p.scale * FitFactor(p.scale, p.anchoredPosition), p.scale * FitFactor(p.scale, p.anchoredPosition), 1.0f});
+}
+
+float LandscapeLayout::FitFactor(float scale, Vec2 offset) const {
+    const RectTransform* rect = GetComponent<RectTransform>();
+    const Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
+    const float ui = UiSystem::Of(const_cast<LandscapeLayout*>(this)->GetWorld()).UiScale();
+    if (!canvas || ui <= 1.0f || (fit.x <= 0.0f && fit.y <= 0.0f)) return 1.0f;
+    // The canvas holds 1/ui of its units at 100%; the group's share of that, less its offset
+    // from the edge it is anchored to (a margin at least), bounds its size.
+    constexpr float kMargin = 20.0f;
+    const Vec2 room = canvas->Size();
+    const Rect own = rect->GetRect();
+    float factor = 1.0f;
+    auto bound = [&](float share, float roomSide, float size, float off) {
+        if (share <= 0.0f || size <= 0.0f) return;
+        const float free = roomSide * share - 2.0f * std::fmax(kMargin, std::fabs(off));
+        factor = std::fmin(factor, free / (size * scale));
+    };
+    bound(fit.x, room.x, own.w, offset.x);
+    bound(fit.y, room.y, own.h, offset.y);
+    return std::clamp(factor, 1.0f / ui, 1.0f);
 }
 
 void LevelThumbnail::SetLevel(const LevelData& level) {

@@ -89,6 +89,10 @@ public:
     // A group that moves to the other side for a left-handed player (the pad, the undo group
     // and the cards that point at them): both placements mirrored left for right.
     bool handed = false;
+    // The share of the canvas's width and height the group may take (0: any). Where a larger
+    // text size leaves less than that, the group grows less, down to the size it has at 100%
+    // and no smaller, so at 100% nothing changes. Side by side groups take a half each.
+    engine::Vec2 fit{0.0f, 0.0f};
 
     static bool Landscape(engine::World& world);
     // Whether the player asked for left-handed controls.
@@ -109,6 +113,7 @@ private:
         float scale = 1.0f;
     };
     void Apply();
+    float FitFactor(float scale, engine::Vec2 offset) const;
     Placement m_Upright;
     uint32_t m_Generation = ~0u;
 };

@@ -24,8 +24,9 @@ float Canvas::ScaleFactor() const {
     }
     const CanvasScaler* scaler = GetComponent<CanvasScaler>();
     if (!scaler) return 1.0f;
-    const Rect safe = UiSystem::Of(const_cast<Canvas*>(this)->GetWorld()).SafeRect();
-    return scaler->ScaleFactorFor({safe.w, safe.h});
+    const UiSystem& ui = UiSystem::Of(const_cast<Canvas*>(this)->GetWorld());
+    const Rect safe = ui.SafeRect();
+    return scaler->ScaleFactorFor({safe.w, safe.h}) * ui.UiScale();
 }
 
 Vec2 Canvas::Size() const {

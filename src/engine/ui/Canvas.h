@@ -10,8 +10,9 @@ class UiSystem;
 // items sit at 0; a canvas below 0 draws behind the world (a backdrop behind the board), at
 // 0 or above in front of it. Equal orders draw in the order the canvases were enabled.
 // The canvas covers the window less its safe-area insets (the whole window without any); its
-// size in design units follows from that rectangle's pixels and the CanvasScaler on the same
-// node (scale 1 without one).
+// size in design units follows from that rectangle's pixels, the CanvasScaler on the same
+// node (scale 1 without one) and the UI system's UiScale (which a canvas without a scaler
+// ignores).
 // Only a canvas with no canvas above it is a root; a nested one is part of its parent's.
 class Canvas : public Component {
 public:
