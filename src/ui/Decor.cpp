@@ -106,7 +106,7 @@ void LandscapeLayout::Apply() {
     RectTransform* rect = GetComponent<RectTransform>();
     if (!rect) return;
     Placement p = Landscape(GetWorld()) ? Placement{anchorMin, anchorMax, pivot, anchoredPosition, scale} : m_Upright;
-    if (p.anchorMin.y == 0.0f && p.anchorMax.y == 0.0f) p.anchoredPosition.y += m_Lift;
+    const float lift = p.anchorMin.y == 0.0f && p.anchorMax.y == 0.0f ? m_Lift : 0.0f;
     m_Mirrored = handed && LeftHanded();
     if (m_Mirrored) {
         // The same distance from the other edge: anchors and pivot reflected, offset negated.
@@ -119,25 +119,28 @@ void LandscapeLayout::Apply() {
     rect->anchorMin = p.anchorMin;
     rect->anchorMax = p.anchorMax;
     rect->pivot = p.pivot;
-    rect->anchoredPosition = p.anchoredPosition;
-    GetNode().SetLocalScale({p.scale * FitFactor(p.scale, p.anchoredPosition), p.scale * FitFactor(p.scale, p.anchoredPosition), 1.0f});
+    // The banner's lift is kept whole: the banner does not shrink with the group.
+    const float fitted = FitFactor(p.scale, p.anchoredPosition, Landscape(GetWorld()));
+    rect->anchoredPosition = p.anchoredPosition * fitted + Vec2{0.0f, lift};
+    GetNode().SetLocalScale({p.scale * fitted, p.scale * fitted, 1.0f});
 }
 
-float LandscapeLayout::FitFactor(float scale, Vec2 offset) const {
+float LandscapeLayout::FitFactor(float scale, Vec2 offset, bool sideways) const {
     const RectTransform* rect = GetComponent<RectTransform>();
     const Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
     const float ui = UiSystem::Of(const_cast<LandscapeLayout*>(this)->GetWorld()).UiScale();
-    if (!canvas || ui <= 1.0f || (fit.x <= 0.0f && fit.y <= 0.0f)) return 1.0f;
-    // The canvas holds 1/ui of its units at 100%; the group's share of that, less its offset
-    // from the edge it is anchored to (a margin at least), bounds its size.
-    constexpr float kMargin = 20.0f;
+    if (!canvas || ui <= 1.0f) return 1.0f;
+    if (sideways && keepSideways) return 1.0f / ui;
+    if (fit.x <= 0.0f && fit.y <= 0.0f) return 1.0f;
+    constexpr float kMargin = 60.0f; // a panel's corner buttons stand a little outside it
     const Vec2 room = canvas->Size();
     const Rect own = rect->GetRect();
     float factor = 1.0f;
     auto bound = [&](float share, float roomSide, float size, float off) {
         if (share <= 0.0f || size <= 0.0f) return;
-        const float free = roomSide * share - 2.0f * std::fmax(kMargin, std::fabs(off));
-        factor = std::fmin(factor, free / (size * scale));
+        // A centred group keeps a margin at each side; an anchored one has its offset.
+        const float free = roomSide * share - (off == 0.0f ? 2.0f * kMargin : 0.0f);
+        factor = std::fmin(factor, free / (size * scale + 2.0f * std::fabs(off)));
     };
     bound(fit.x, room.x, own.w, offset.x);
     bound(fit.y, room.y, own.h, offset.y);

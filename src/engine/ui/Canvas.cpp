@@ -26,7 +26,7 @@ float Canvas::ScaleFactor() const {
     if (!scaler) return 1.0f;
     const UiSystem& ui = UiSystem::Of(const_cast<Canvas*>(this)->GetWorld());
     const Rect safe = ui.SafeRect();
-    return scaler->ScaleFactorFor({safe.w, safe.h}) * ui.UiScale();
+    return scaler->ScaleFactorFor({safe.w, safe.h}) * (scaler->followUiScale ? ui.UiScale() : 1.0f);
 }
 
 Vec2 Canvas::Size() const {

@@ -44,6 +44,9 @@ class CanvasScaler : public Component {
 public:
     Vec2 referenceResolution{1080.0f, 1920.0f};
     float matchWidthOrHeight = 0.0f;
+    // Whether the canvas grows with the UI system's UiScale (the player's text size). A
+    // stand-in for another's overlay (an ad) keeps its own size.
+    bool followUiScale = true;
 
     float ScaleFactorFor(Vec2 screenPixels) const;
 };
