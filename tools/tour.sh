@@ -13,7 +13,8 @@
 # for phone, tablet and desktop shapes. It runs on a
 # virtual display of its own, large enough for every shape. SAWDUST_TOUR_JOBS (4) copies run
 # at once; the accessibility page, its controls page waiting for a key, a left-handed player's level and a reduced-motion player's
-# loading planks half-way, the level list, a hint and a result in high contrast, and the focus ring walked by a pad (home, settings) and by Tab (a
+# loading planks half-way, the level list, a hint and a result in high contrast, home, gameplay, a hard level, result,
+# settings, the accessibility page, shop and the editor at 150% text size (big-*), and the focus ring walked by a pad (home, settings) and by Tab (a
 # level) come last. SAWDUST_TOUR_SHAPES and SAWDUST_TOUR_SHOTS pick a subset (space-separated).
 set -euo pipefail
 

@@ -128,8 +128,8 @@ void LandscapeLayout::Apply() {
 float LandscapeLayout::FitFactor(float scale, Vec2 offset, bool sideways) const {
     const RectTransform* rect = GetComponent<RectTransform>();
     const Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
-    const float ui = UiSystem::Of(const_cast<LandscapeLayout*>(this)->GetWorld()).UiScale();
-    if (!canvas || ui <= 1.0f) return 1.0f;
+    const float ui = canvas ? canvas->UiScale() : 1.0f;
+    if (ui <= 1.0f) return 1.0f;
     if (sideways && keepSideways) return 1.0f / ui;
     if (fit.x <= 0.0f && fit.y <= 0.0f) return 1.0f;
     constexpr float kMargin = 60.0f; // a panel's corner buttons stand a little outside it

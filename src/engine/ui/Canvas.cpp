@@ -29,6 +29,17 @@ float Canvas::ScaleFactor() const {
     return scaler->ScaleFactorFor({safe.w, safe.h}) * (scaler->followUiScale ? ui.UiScale() : 1.0f);
 }
 
+float Canvas::UiScale() const {
+    if (!IsRoot()) {
+        if (RectTransform* rt = GetComponent<RectTransform>()) {
+            if (Canvas* root = rt->GetCanvas()) return root->UiScale();
+        }
+    }
+    const CanvasScaler* scaler = GetComponent<CanvasScaler>();
+    if (!scaler || !scaler->followUiScale) return 1.0f;
+    return UiSystem::Of(const_cast<Canvas*>(this)->GetWorld()).UiScale();
+}
+
 Vec2 Canvas::Size() const {
     const float s = ScaleFactor();
     const Rect safe = UiSystem::Of(const_cast<Canvas*>(this)->GetWorld()).SafeRect();

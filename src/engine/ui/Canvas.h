@@ -22,6 +22,7 @@ public:
     Vec2 Size() const;          // design units after scaling
     Vec2 Origin() const;        // its bottom-left corner in the window, in design units
     float ScaleFactor() const;  // window pixels per design unit
+    float UiScale() const;      // the part of it that is the UI system's UiScale (1 when not followed)
     bool IsRoot() const;
 
     // Window pixels (origin bottom-left, y up) <-> canvas units.
