@@ -240,9 +240,9 @@ TEST_P(LayoutAtTextSize, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
     }
 }
 
-// A larger text size never makes a control smaller, and where a window leaves room (upright,
-// square) the gameplay's top buttons grow with it. Sideways the short side is full already: the
-// controls keep their size there.
+// A larger text size never makes a control smaller, and where a window leaves room (a square
+// one) the gameplay's and the settings' controls grow with it. Where the controls already fill a
+// side at 100% (the bottom row upright, the short side sideways) they keep their size.
 TEST(Layout, ControlsAtALargerTextSizeAreNeverSmallerAndGrowWhereThereIsRoom) {
     LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
     ASSERT_EQ(pack.error, "");
@@ -266,9 +266,10 @@ TEST(Layout, ControlsAtALargerTextSizeAreNeverSmallerAndGrowWhereThereIsRoom) {
             EXPECT_GE(controls[1][name][2].get<float>() + 1.0f, rect[2].get<float>()) << name;
             EXPECT_GE(controls[1][name][3].get<float>() + 1.0f, rect[3].get<float>()) << name;
         }
-        if (shape.h >= shape.w) {
-            const float before = controls[0]["pfb_Gameplay/btnHome"][2].get<float>();
-            EXPECT_GT(controls[1]["pfb_Gameplay/btnHome"][2].get<float>(), before * 1.15f);
+        if (shape.h == shape.w) {
+            for (const char* name : {"pfb_Gameplay/btnHome", "pfb_Gameplay/btnUp", "pfb_Settings/btnBack"}) {
+                EXPECT_GT(controls[1][name][2].get<float>(), controls[0][name][2].get<float>() * 1.4f) << name;
+            }
         }
     }
 }
