@@ -101,9 +101,14 @@ void LandscapeLayout::SetLift(float lift) {
 
 void LandscapeLayout::Apply() {
     UiSystem& ui = engine::UiSystem::Of(GetWorld());
-    if (ui.ScreenGeneration() == m_Generation) return;
-    m_Generation = ui.ScreenGeneration();
     RectTransform* rect = GetComponent<RectTransform>();
+    // A fitted group follows its canvas's size too: the canvas's match may change later in the
+    // same frame as the window (the fitting rule's own update), after this one ran.
+    const Canvas* canvas = rect && (fit.x > 0.0f || fit.y > 0.0f) ? rect->GetCanvas() : nullptr;
+    const Vec2 canvasSize = canvas ? canvas->Size() : Vec2{0.0f, 0.0f};
+    if (ui.ScreenGeneration() == m_Generation && canvasSize == m_CanvasSize) return;
+    m_Generation = ui.ScreenGeneration();
+    m_CanvasSize = canvasSize;
     if (!rect) return;
     Placement p = Landscape(GetWorld()) ? Placement{anchorMin, anchorMax, pivot, anchoredPosition, scale} : m_Upright;
     const float lift = p.anchorMin.y == 0.0f && p.anchorMax.y == 0.0f ? m_Lift : 0.0f;

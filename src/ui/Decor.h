@@ -120,6 +120,7 @@ private:
     float FitFactor(float scale, engine::Vec2 offset, bool sideways) const;
     Placement m_Upright;
     uint32_t m_Generation = ~0u;
+    engine::Vec2 m_CanvasSize{0.0f, 0.0f};
 };
 
 // A level's thumbnail drawn from its record: the block's cells as small squares, the
