@@ -13,7 +13,8 @@
 # for phone, tablet and desktop shapes. It runs on a
 # virtual display of its own, large enough for every shape. SAWDUST_TOUR_JOBS (4) copies run
 # at once; the accessibility page, its controls page waiting for a key, a left-handed player's level and a reduced-motion player's
-# loading planks half-way, the level list, a hint and a result in high contrast, and the focus ring walked by a pad (home, settings) and by Tab (a
+# loading planks half-way, the level list, a hint and a result in high contrast, home, gameplay, a hard level, result,
+# settings, the accessibility page, shop and the editor at 150% text size (big-*), and the focus ring walked by a pad (home, settings) and by Tab (a
 # level) come last. SAWDUST_TOUR_SHAPES and SAWDUST_TOUR_SHOTS pick a subset (space-separated).
 set -euo pipefail
 
@@ -86,6 +87,14 @@ shots=(
     "editor|player|wait 2; tap pfb_Home/btnEditor; wait 1"
     "editor-name|player|wait 2; tap pfb_Home/btnEditor; wait 1; tap pfb_Editor/btnName; tap pfb_NamePad/keyP; tap pfb_NamePad/keyI; tap pfb_NamePad/keyN; tap pfb_NamePad/keyE; wait 0.5"
     "editor-drawn|player|wait 2; tap pfb_Home/btnEditor; wait 1; tap pfb_Editor/btnWidthMore; tap pfb_Editor/btnHeightLess; tap pfb_Editor/btnHeightLess; tap pfb_Editor/btnHeightLess; tap pfb_Editor/board; tap pfb_Editor/btnHeightMore; tap pfb_Editor/btnHeightMore; tap pfb_Editor/board; wait 1"
+    "big-home|big|wait 2"
+    "big-gameplay|big|wait 2; tap list 1; wait 4"
+    "big-hard|big|wait 2; tap pfb_Home/btnHard; wait 1; tap list 38; wait 4"
+    "big-result|big|wait 2; tap list 0; moves RRR; wait 4"
+    "big-settings|big|wait 2; tap pfb_Home/btnSettings; wait 1"
+    "big-access|big|wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/btnAccess; wait 1"
+    "big-shop|big|wait 2; tap pfb_Home/btnShop; wait 1"
+    "big-editor|big|wait 2; tap pfb_Home/btnEditor; wait 1"
     "home-mine|player|wait 2; tap pfb_Home/btnEditor; wait 1; tap pfb_Editor/btnWidthMore; tap pfb_Editor/btnHeightLess; tap pfb_Editor/btnHeightLess; tap pfb_Editor/btnHeightLess; tap pfb_Editor/board; tap pfb_Editor/btnHeightMore; tap pfb_Editor/btnHeightMore; tap pfb_Editor/board; wait 1; tap pfb_Editor/btnSave; tap pfb_Editor/btnWidthLess; tap pfb_Editor/btnWidthLess; wait 1; tap pfb_Editor/btnSave; tap pfb_Editor/btnBack; wait 1; tap pfb_Home/btnMine; wait 1"
 )
 if [ -n "${SAWDUST_TOUR_SHOTS:-}" ]; then
@@ -140,18 +149,20 @@ then
     exit 1
 fi
 
-# The same player with a setting on: left-handed controls, reduced motion, high contrast.
-for setting in lefty:LeftHanded still:ReducedMotion contrast:HighContrast; do
+# The same player with a setting on: left-handed controls, reduced motion, high contrast, and
+# the controls and texts at their largest.
+for setting in lefty:LeftHanded:1 still:ReducedMotion:1 contrast:HighContrast:1 big:TextSize:150; do
     mkdir -p "$work/${setting%%:*}"
     cp -r "$work/player/." "$work/${setting%%:*}/"
-    if ! python3 - "$work/${setting%%:*}/prefs.db" "${setting#*:}" <<'PY'
+    key=${setting#*:}
+    if ! python3 - "$work/${setting%%:*}/prefs.db" "${key%%:*}" "${key#*:}" <<'PY'
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
-db.execute("INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, 0, 1)", (sys.argv[2],))
+db.execute("INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, 0, ?)", (sys.argv[2], int(sys.argv[3])))
 db.commit()
 PY
     then
-        echo "tour: could not make a player with ${setting#*:} on" >&2
+        echo "tour: could not make a player with ${key%%:*} at ${key#*:}" >&2
         exit 1
     fi
 done

@@ -63,6 +63,8 @@ void PlayerData::Load() {
     m_DailyWins = store.GetString(PrefKey::DailyWins, "");
     m_HighContrast = store.GetInt(PrefKey::HighContrast, kDefaultHighContrast);
     m_KeyMap = store.GetString(PrefKey::KeyMap, "");
+    const int32_t textSize = store.GetInt(PrefKey::TextSize, PrefDefault::TextSize);
+    m_TextSize = IsTextSize(textSize) ? textSize : PrefDefault::TextSize;
 }
 
 void PlayerData::Reset() {
@@ -86,6 +88,7 @@ void PlayerData::Reset() {
     Store().DeleteKey(PrefKey::Resume); // a level left mid-play is progress too
     SetNoWayBack(kDefaultNoWayBack);
     SetHighContrast(kDefaultHighContrast);
+    SetTextSize(PrefDefault::TextSize);
 
     if (LevelManager* marks = LevelManager::Instance()) marks->ResetApple();
     UpdateAppleCount();
@@ -211,6 +214,16 @@ void PlayerData::SetNoWayBack(int32_t value) {
 void PlayerData::SetHighContrast(int32_t value) {
     m_HighContrast = value;
     Store().SetInt(PrefKey::HighContrast, value);
+}
+
+void PlayerData::SetTextSize(int32_t percent) {
+    if (!IsTextSize(percent)) return;
+    m_TextSize = percent;
+    Store().SetInt(PrefKey::TextSize, percent);
+}
+
+void PlayerData::UseTextSizeForRun(int32_t percent) {
+    if (IsTextSize(percent)) m_TextSize = percent;
 }
 
 void PlayerData::SetFirstOpen(int32_t value) {

@@ -46,6 +46,7 @@ inline constexpr const char* LeftHanded = "LeftHanded";
 inline constexpr const char* ReducedMotion = "ReducedMotion";
 inline constexpr const char* DailyWins = "DailyWins";
 inline constexpr const char* HighContrast = "HighContrast";
+inline constexpr const char* TextSize = "TextSize";
 } // namespace PrefKey
 
 // What a fresh device starts with for each key; a progress reset goes back to the same values.
@@ -60,7 +61,17 @@ inline constexpr int32_t Vibration = 1;
 inline constexpr int32_t HintCount = 3;
 inline constexpr int32_t FirstOpen = 0;
 inline constexpr int32_t KeyRepeat = 0;
+inline constexpr int32_t TextSize = 100;
 } // namespace PrefDefault
+
+// The sizes the controls and texts come in, in percent of the first one.
+inline constexpr int32_t kTextSizes[] = {100, 125, 150};
+inline bool IsTextSize(int32_t percent) {
+    for (const int32_t size : kTextSizes) {
+        if (size == percent) return true;
+    }
+    return false;
+}
 
 // A screen registered with PlayerData may be destroyed before it; the handle then reads as empty.
 template <class View>
@@ -162,6 +173,14 @@ public:
     // tint, told apart by brightness as well as hue). A setting, so a progress reset clears it.
     int32_t HighContrast() const { return m_HighContrast; }
     void SetHighContrast(int32_t value);
+    // How large the controls and texts are, in percent: 100 (the default), 125 or 150. A
+    // stored value that is none of them reads as 100; setting one that is none does nothing.
+    // A setting, so a progress reset goes back to 100.
+    int32_t TextSize() const { return m_TextSize; }
+    void SetTextSize(int32_t percent);
+    // The size for this run only (a command line's choice), nothing stored; the player's own
+    // choice later stores as always.
+    void UseTextSizeForRun(int32_t percent);
 
     // The screens register themselves (nullptr to leave); none by default.
     void SetLevelCaption(ILevelCaption* caption) { m_Caption = ViewHandle<ILevelCaption>(caption); }
@@ -204,4 +223,5 @@ private:
     int32_t m_NoWayBack = 0;
     std::string m_DailyWins;
     int32_t m_HighContrast = 0;
+    int32_t m_TextSize = PrefDefault::TextSize;
 };

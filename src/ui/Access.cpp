@@ -1,6 +1,10 @@
 #include "ui/Access.h"
 
+#include <iterator>
+#include <string>
+
 #include "engine/World.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "flow/Facade.h"
 #include "progress/PlayerData.h"
@@ -16,6 +20,8 @@ void pfb_Access::Bind(pfb_Access& s, TemplateFields& f) {
     s.BindControl(f, "leftHanded", s.leftHanded);
     s.BindControl(f, "reducedMotion", s.reducedMotion);
     s.BindControl(f, "highContrast", s.highContrast);
+    s.BindControl(f, "textSize", s.textSize);
+    RequiredRef(f, "textSizeLabel", s.textSizeLabel);
     s.BindNode(f, "panel", &s.panel);
     if (f.Has("btnControls")) s.BindControl(f, "btnControls", s.btnControls);
 }
@@ -26,6 +32,15 @@ void pfb_Access::ShowStored() {
     leftHanded->SetIsOnWithoutNotify(data->LeftHanded() == 1);
     reducedMotion->SetIsOnWithoutNotify(data->ReducedMotion() == 1);
     highContrast->SetIsOnWithoutNotify(data->HighContrast() == 1);
+    ShowTextSize(data->TextSize());
+}
+
+void pfb_Access::ShowTextSize(int32_t percent) {
+    // Three short labels made once; a tap shows one of them, nothing built per tap.
+    static const std::string kLabels[] = {"100%", "125%", "150%"};
+    for (size_t i = 0; i < std::size(kTextSizes); ++i) {
+        if (kTextSizes[i] == percent) textSizeLabel->text = kLabels[i];
+    }
 }
 
 void pfb_Access::Start() {
@@ -38,6 +53,14 @@ void pfb_Access::Start() {
     });
     highContrast->onValueChanged.AddListener([](bool on) {
         if (::PlayerData* data = Facade::Data()) data->SetHighContrast(on ? 1 : 0);
+    });
+    textSize->Callback.AddListener([this] {
+        ::PlayerData* data = Facade::Data();
+        if (!data) return;
+        size_t at = 0;
+        while (at < std::size(kTextSizes) && kTextSizes[at] != data->TextSize()) ++at;
+        data->SetTextSize(kTextSizes[(at + 1) % std::size(kTextSizes)]);
+        ShowTextSize(data->TextSize());
     });
     btnBack->Callback.AddListener([this] { OnBack(); });
     if (btnControls) {

@@ -1,5 +1,7 @@
 #include "ui/AdOverlay.h"
 
+#include "engine/ui/UiSystem.h"
+
 #include <cmath>
 
 #include "engine/Log.h"
@@ -203,7 +205,14 @@ BannerRoom::~BannerRoom() {
 
 void BannerRoom::RebuildLayout() {
     const AdMediationManager* ads = AdMediationManager::HasInstance() ? AdMediationManager::Instance() : nullptr;
-    Apply(ads ? ads->BannerSpace() : 0.0f);
+    // The banner keeps its size whatever the text size (its canvas does not follow it), so the
+    // room it takes is fewer units of a canvas that does.
+    m_UiScale = engine::UiSystem::Of(GetWorld()).UiScale();
+    Apply(ads ? ads->BannerSpace() / m_UiScale : 0.0f);
+}
+
+void BannerRoom::Update() {
+    if (engine::UiSystem::Of(GetWorld()).UiScale() != m_UiScale) RebuildLayout();
 }
 
 void BannerRoom::Apply(float lift) {

@@ -110,9 +110,11 @@ public:
 
 protected:
     void Start() override;
+    void Update() override;
 
 private:
     void Apply(float lift);
+    float m_UiScale = 1.0f;
     bool m_Registered = false;
     bool m_Recorded = false;
     engine::Vec2 m_Position, m_Size;

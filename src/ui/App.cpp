@@ -20,6 +20,7 @@
 #include "ui/Keyboard.h"
 #include "ui/Palette.h"
 #include "ui/Swipe.h"
+#include "ui/TextSize.h"
 #include "ui/UIManager.h"
 
 using namespace engine;
@@ -40,6 +41,7 @@ App BuildApp(World& world, std::vector<LevelConfig> normal, std::vector<LevelCon
     }
     app.announcer = world.CreateNode("Announcer")->AddComponent<Announcer>();
     if (app.scene.worm) app.scene.worm->SetWatcher(app.announcer);
+    world.CreateNode("TextSize")->AddComponent<TextSizeFollower>();
     App* out = &app;
     app.facade->InitializeScreens = [&world, loader, out]() -> std::string {
         auto* ui = world.CreateNode("UIManager")->AddComponent<UIManager>();

@@ -1,5 +1,6 @@
 #include "ui/Decor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/World.h"
@@ -100,12 +101,17 @@ void LandscapeLayout::SetLift(float lift) {
 
 void LandscapeLayout::Apply() {
     UiSystem& ui = engine::UiSystem::Of(GetWorld());
-    if (ui.ScreenGeneration() == m_Generation) return;
-    m_Generation = ui.ScreenGeneration();
     RectTransform* rect = GetComponent<RectTransform>();
+    // A fitted group follows its canvas's size too: the canvas's match may change later in the
+    // same frame as the window (the fitting rule's own update), after this one ran.
+    const Canvas* canvas = rect && (fit.x > 0.0f || fit.y > 0.0f) ? rect->GetCanvas() : nullptr;
+    const Vec2 canvasSize = canvas ? canvas->Size() : Vec2{0.0f, 0.0f};
+    if (ui.ScreenGeneration() == m_Generation && canvasSize == m_CanvasSize) return;
+    m_Generation = ui.ScreenGeneration();
+    m_CanvasSize = canvasSize;
     if (!rect) return;
     Placement p = Landscape(GetWorld()) ? Placement{anchorMin, anchorMax, pivot, anchoredPosition, scale} : m_Upright;
-    if (p.anchorMin.y == 0.0f && p.anchorMax.y == 0.0f) p.anchoredPosition.y += m_Lift;
+    const float lift = p.anchorMin.y == 0.0f && p.anchorMax.y == 0.0f ? m_Lift : 0.0f;
     m_Mirrored = handed && LeftHanded();
     if (m_Mirrored) {
         // The same distance from the other edge: anchors and pivot reflected, offset negated.
@@ -118,8 +124,32 @@ void LandscapeLayout::Apply() {
     rect->anchorMin = p.anchorMin;
     rect->anchorMax = p.anchorMax;
     rect->pivot = p.pivot;
-    rect->anchoredPosition = p.anchoredPosition;
-    GetNode().SetLocalScale({p.scale, p.scale, 1.0f});
+    // The banner's lift is kept whole: the banner does not shrink with the group.
+    const float fitted = FitFactor(p.scale, p.anchoredPosition, Landscape(GetWorld()));
+    rect->anchoredPosition = p.anchoredPosition * fitted + Vec2{0.0f, lift};
+    GetNode().SetLocalScale({p.scale * fitted, p.scale * fitted, 1.0f});
+}
+
+float LandscapeLayout::FitFactor(float scale, Vec2 offset, bool sideways) const {
+    const RectTransform* rect = GetComponent<RectTransform>();
+    const Canvas* canvas = rect ? rect->GetCanvas() : nullptr;
+    const float ui = canvas ? canvas->UiScale() : 1.0f;
+    if (ui <= 1.0f) return 1.0f;
+    if (sideways && keepSideways) return 1.0f / ui;
+    if (fit.x <= 0.0f && fit.y <= 0.0f) return 1.0f;
+    constexpr float kMargin = 60.0f; // a panel's corner buttons stand a little outside it
+    const Vec2 room = canvas->Size();
+    const Rect own = rect->GetRect();
+    float factor = 1.0f;
+    auto bound = [&](float share, float roomSide, float size, float off) {
+        if (share <= 0.0f || size <= 0.0f) return;
+        // A centred group keeps a margin at each side; an anchored one has its offset.
+        const float free = roomSide * share - (off == 0.0f ? 2.0f * kMargin : 0.0f);
+        factor = std::fmin(factor, free / (size * scale + 2.0f * std::fabs(off)));
+    };
+    bound(fit.x, room.x, own.w, offset.x);
+    bound(fit.y, room.y, own.h, offset.y);
+    return std::clamp(factor, 1.0f / ui, 1.0f);
 }
 
 void LevelThumbnail::SetLevel(const LevelData& level) {

@@ -89,6 +89,14 @@ public:
     // A group that moves to the other side for a left-handed player (the pad, the undo group
     // and the cards that point at them): both placements mirrored left for right.
     bool handed = false;
+    // The share of the canvas's width and height the group may take, with its offset from its
+    // anchor (0: any). Where a larger text size leaves less than that, the group and its offset
+    // grow less, down to their size and place at 100% and no smaller, so at 100% nothing
+    // changes. Side by side groups take a half each.
+    engine::Vec2 fit{0.0f, 0.0f};
+    // Sideways the group keeps its size and place of 100% whatever the text size: the
+    // gameplay's controls already stack the window's short side full there.
+    bool keepSideways = false;
 
     static bool Landscape(engine::World& world);
     // Whether the player asked for left-handed controls.
@@ -109,8 +117,10 @@ private:
         float scale = 1.0f;
     };
     void Apply();
+    float FitFactor(float scale, engine::Vec2 offset, bool sideways) const;
     Placement m_Upright;
     uint32_t m_Generation = ~0u;
+    engine::Vec2 m_CanvasSize{0.0f, 0.0f};
 };
 
 // A level's thumbnail drawn from its record: the block's cells as small squares, the

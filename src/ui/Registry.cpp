@@ -58,6 +58,8 @@ void RegisterGameComponents() {
             l.anchoredPosition = f.Vector("anchoredPosition", l.anchoredPosition);
             l.scale = f.Float("scale", l.scale);
             l.handed = f.Bool("handed", l.handed);
+            l.fit = f.Vector("fit", l.fit);
+            l.keepSideways = f.Bool("keepSideways", l.keepSideways);
         });
         ComponentRegistry::Register<LevelThumbnail>("LevelThumbnail", [](LevelThumbnail& t, TemplateFields& f) {
             t.color = f.Colour("color", t.color);

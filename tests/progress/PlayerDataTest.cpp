@@ -52,6 +52,7 @@ std::vector<Field> Fields() {
         Make<int32_t>("ReducedMotion", 0, 1, &PlayerData::ReducedMotion, &PlayerData::SetReducedMotion),
         MakeText("DailyWins", "20823,20821", &PlayerData::DailyWins, &PlayerData::SetDailyWins),
         Make<int32_t>("HighContrast", 0, 1, &PlayerData::HighContrast, &PlayerData::SetHighContrast),
+        Make<int32_t>("TextSize", 100, 150, &PlayerData::TextSize, &PlayerData::SetTextSize),
         MakeText("KeyMap", "Up=Up;Down=Down;Left=Left;Right=L;Undo=Z;Redo=Y;Reset=R;Hint=H", &PlayerData::KeyMap,
                  &PlayerData::SetKeyMap),
     };
@@ -118,7 +119,7 @@ TEST_F(PlayerDataTest, WakeReadsEveryKeyOnceInItsOrder) {
                                          "Apple",      "AppleHard",        "FirstOpen",   "RateGame",
                                          "KeyRepeat",  "NoWayBack",        "ParMarks",    "ParMarksHard",
                                          "LeftHanded", "ReducedMotion", "DailyWins",
-                                         "HighContrast", "KeyMap"};
+                                         "HighContrast", "KeyMap", "TextSize"};
     // The marks are read back from the player data, never from the store a second time.
     EXPECT_EQ(log.reads, order);
 }

@@ -24,8 +24,20 @@ float Canvas::ScaleFactor() const {
     }
     const CanvasScaler* scaler = GetComponent<CanvasScaler>();
     if (!scaler) return 1.0f;
-    const Rect safe = UiSystem::Of(const_cast<Canvas*>(this)->GetWorld()).SafeRect();
-    return scaler->ScaleFactorFor({safe.w, safe.h});
+    const UiSystem& ui = UiSystem::Of(const_cast<Canvas*>(this)->GetWorld());
+    const Rect safe = ui.SafeRect();
+    return scaler->ScaleFactorFor({safe.w, safe.h}) * (scaler->followUiScale ? ui.UiScale() : 1.0f);
+}
+
+float Canvas::UiScale() const {
+    if (!IsRoot()) {
+        if (RectTransform* rt = GetComponent<RectTransform>()) {
+            if (Canvas* root = rt->GetCanvas()) return root->UiScale();
+        }
+    }
+    const CanvasScaler* scaler = GetComponent<CanvasScaler>();
+    if (!scaler || !scaler->followUiScale) return 1.0f;
+    return UiSystem::Of(const_cast<Canvas*>(this)->GetWorld()).UiScale();
 }
 
 Vec2 Canvas::Size() const {

@@ -10,8 +10,9 @@ class UiSystem;
 // items sit at 0; a canvas below 0 draws behind the world (a backdrop behind the board), at
 // 0 or above in front of it. Equal orders draw in the order the canvases were enabled.
 // The canvas covers the window less its safe-area insets (the whole window without any); its
-// size in design units follows from that rectangle's pixels and the CanvasScaler on the same
-// node (scale 1 without one).
+// size in design units follows from that rectangle's pixels, the CanvasScaler on the same
+// node (scale 1 without one) and the UI system's UiScale (which a canvas without a scaler
+// ignores).
 // Only a canvas with no canvas above it is a root; a nested one is part of its parent's.
 class Canvas : public Component {
 public:
@@ -21,6 +22,7 @@ public:
     Vec2 Size() const;          // design units after scaling
     Vec2 Origin() const;        // its bottom-left corner in the window, in design units
     float ScaleFactor() const;  // window pixels per design unit
+    float UiScale() const;      // the part of it that is the UI system's UiScale (1 when not followed)
     bool IsRoot() const;
 
     // Window pixels (origin bottom-left, y up) <-> canvas units.
@@ -43,6 +45,9 @@ class CanvasScaler : public Component {
 public:
     Vec2 referenceResolution{1080.0f, 1920.0f};
     float matchWidthOrHeight = 0.0f;
+    // Whether the canvas grows with the UI system's UiScale (the player's text size). A
+    // stand-in for another's overlay (an ad) keeps its own size.
+    bool followUiScale = true;
 
     float ScaleFactorFor(Vec2 screenPixels) const;
 };

@@ -282,6 +282,7 @@ void RegisterBuiltins(ComponentRegistry& r) {
             f.Fail("referenceResolution", "expected a positive size");
         }
         s.matchWidthOrHeight = f.Float("matchWidthOrHeight", s.matchWidthOrHeight);
+        s.followUiScale = f.Bool("followUiScale", s.followUiScale);
         if (s.matchWidthOrHeight < 0.0f || s.matchWidthOrHeight > 1.0f) f.Fail("matchWidthOrHeight", "expected 0..1");
     });
     add("CanvasGroup", Group_{}, [](CanvasGroup& g, TemplateFields& f) {

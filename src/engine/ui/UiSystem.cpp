@@ -212,6 +212,13 @@ void UiSystem::SetSafeInsets(Insets insets) {
     ++m_ScreenGeneration;
 }
 
+void UiSystem::SetUiScale(float scale) {
+    scale = std::isfinite(scale) && scale > 0.0f ? scale : 1.0f;
+    if (scale == m_UiScale) return;
+    m_UiScale = scale;
+    ++m_ScreenGeneration; // laid out again as a resized window is
+}
+
 Rect UiSystem::SafeRect() const {
     // Insets that would leave less than a tenth of a side are a mistake: that side keeps them
     // in proportion, so something is always left to lay out into.

@@ -49,6 +49,12 @@ public:
     Insets SafeInsets() const { return m_Insets; }
     // The window less the insets, in pixels from the bottom-left (y up, as the UI's points).
     Rect SafeRect() const;
+    // How much larger the player wants the controls and texts (1, 1.25 or 1.5; 1 unless told).
+    // Every scaled root canvas takes this many more window pixels per design unit, so it holds
+    // fewer units: what is anchored to an edge stays there, what has a size grows by the factor,
+    // and the layouts that already follow the window's shape fit the rest.
+    void SetUiScale(float scale);
+    float UiScale() const { return m_UiScale; }
 
     // Text measuring; the headless approximation until the platform sets one (not owned).
     void SetTextMetrics(const TextMetrics* metrics) { m_Metrics = metrics; }
@@ -90,6 +96,7 @@ private:
     World& m_World;
     Vec2 m_ScreenSize{1080.0f, 1920.0f};
     Insets m_Insets{};
+    float m_UiScale = 1.0f;
     uint32_t m_ScreenGeneration = 0;
     const TextMetrics* m_Metrics = nullptr;
     std::vector<Ref<Canvas>> m_Canvases;

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "platform/remote/RemoteAddress.h"
 #include "ui/SafeArea.h"
+#include "ui/TextSize.h"
 #include "solver/Date.h"
 #include "ui/Script.h"
 
@@ -49,7 +50,8 @@ bool ParseSize(std::string_view text, int& w, int& h) {
 
 const char* LaunchUsage() {
     return "usage: sawdust [--data-dir DIR] [--size WxH] [--level PATH | --level-code CODE | --daily YYYY-MM-DD]\n"
-           "              [--moves UDLRZY...] [--remote-config ADDRESS] [--safe-area T,R,B,L] [--no-analytics]\n"
+           "              [--moves UDLRZY...] [--remote-config ADDRESS] [--safe-area T,R,B,L] [--scale PCT]\n"
+           "              [--no-analytics]\n"
            "       sawdust --screenshot FILE.png [--after SECONDS] [--level PATH] [--moves UDLRZY...]\n"
            "       sawdust --script \"STEP; STEP; ...\" [--screenshot FILE.png [--after SECONDS]]\n"
            "       sawdust --bench-frames N [--check-redraw] [--level PATH] [--moves UDLRZY... | --script \"STEP; ...\"]\n"
@@ -76,6 +78,8 @@ const char* LaunchUsage() {
            "  --size WxH          window size in points (540x960; each side 64 to 8192)\n"
            "  --safe-area T,R,B,L keep bands of these widths (points) along the top, right, bottom and left\n"
            "                      edges free of the game, as a phone's notch and home indicator need\n"
+           "  --scale PCT         draw the controls and texts at 100, 125 or 150 percent for this run\n"
+           "                      (the accessibility page's Text size, which stays as stored)\n"
            "  --remote-config ADDRESS  read the pacing values from this JSON document: a PATH, file:PATH,\n"
            "                      https://HOST/PATH or http://HOST/PATH (else DIR/remote_config.json's\n"
            "                      \"address\", if any)\n"
@@ -121,7 +125,7 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
         const bool takesValue = arg == "--data-dir" || arg == "--screenshot" || arg == "--after" ||
                                 arg == "--level" || arg == "--level-code" || arg == "--moves" || arg == "--bench-frames" ||
                                 arg == "--size" || arg == "--script" || arg == "--screens" ||
-                                arg == "--remote-config" || arg == "--safe-area" || arg == "--daily";
+                                arg == "--remote-config" || arg == "--safe-area" || arg == "--scale" || arg == "--daily";
         if (!takesValue) return fail("unknown option " + Quoted(arg));
         if (i + 1 >= argc) return fail(arg + " needs a value");
         const std::string value = argv[++i];
@@ -170,6 +174,11 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
             const std::optional<engine::Insets> insets = ParseSafeArea(value, why);
             if (!insets) return fail("--safe-area " + why);
             options.safeArea = *insets;
+        } else if (arg == "--scale") {
+            std::string why;
+            const std::optional<int32_t> size = ParseTextSize(value, why);
+            if (!size) return fail("--scale " + why);
+            options.textSize = *size;
         } else if (arg == "--size") {
             if (!ParseSize(value, options.windowWidth, options.windowHeight))
                 return fail("--size wants WIDTHxHEIGHT, each from 64 to 8192, not " + Quoted(value));

@@ -31,6 +31,7 @@ struct LaunchOptions {
                                  // data folder's remote_config.json, if any)
     bool analytics = true;       // --no-analytics: no event log in the data folder
     engine::Insets safeArea{};   // --safe-area T,R,B,L: bands kept free of the game, in points
+    int textSize = 0;            // --scale PCT: the controls' and texts' size for the run (0: the stored one)
     int windowWidth = 540;       // --size WxH: window size in points
     int windowHeight = 960;
 

@@ -5,7 +5,9 @@
 
 #include "engine/Log.h"
 #include "engine/ui/UiSystem.h"
+#include "flow/Facade.h"
 #include "flow/GameManager.h"
+#include "progress/PlayerData.h"
 #include "flow/LevelScene.h"
 #include "board/RawBlockManager.h"
 #include "worm/WormController.h"
@@ -74,6 +76,11 @@ ScriptedApp::~ScriptedApp() {
 }
 
 void ScriptedApp::SetSafeArea(engine::Insets insets) { engine::UiSystem::Of(*m_World).SetSafeInsets(insets); }
+
+void ScriptedApp::SetTextSize(int32_t percent) {
+    const GameContext::Scope in(*m_Context, m_World.get());
+    if (::PlayerData* data = Facade::Data()) data->UseTextSizeForRun(percent);
+}
 
 void ScriptedApp::Step() {
     if (m_Remote) m_Remote->WaitForFetch();

@@ -61,6 +61,8 @@ public:
     // The bands of the simulated screen a phone's notch, corners and home indicator cover, in
     // pixels: the screens and the board fit into what they leave. None unless told.
     void SetSafeArea(engine::Insets insets);
+    // The controls' and texts' size for this run (100, 125 or 150 percent), nothing stored.
+    void SetTextSize(int32_t percent);
     // Runs frames for this many simulated seconds.
     void Advance(double seconds);
 

@@ -22,6 +22,7 @@
 #include "services/RemoteConfigManager.h"
 #include "services/Services.h"
 #include "ui/SafeArea.h"
+#include "ui/TextSize.h"
 #include "platform/store/LevelFiles.h"
 #include "solver/Date.h"
 #include "solver/Generator.h"
@@ -37,7 +38,7 @@ constexpr const char* kUsage =
     "       sawdust --headless --level-code CODE [--moves STRING] [--next [--next-limit STATES]]\n"
     "       sawdust --headless --daily YYYY-MM-DD [--moves STRING] [--next [--next-limit STATES]]\n"
     "       sawdust --headless --script \"STEP; STEP; ...\" [--data-dir DIR] [--size WxH] [--remote-config ADDRESS]\n"
-    "              [--screens DIR] [--safe-area T,R,B,L] [--no-analytics]\n"
+    "              [--screens DIR] [--safe-area T,R,B,L] [--scale PCT] [--no-analytics]\n"
     "  plays the level in simulated time, one command of STRING (U, D, L, R; Z undoes, Y redoes) each time\n"
     "  the board is at rest, and prints the outcome as one JSON line. With --data-dir the level\n"
     "  is played in its place in the level pack (its hard and Level fields) as the player's own,\n"
@@ -61,6 +62,8 @@ constexpr const char* kUsage =
     "  --safe-area T,R,B,L keeps the bands of those widths (points) along the top, right, bottom\n"
     "  and left edges free of every control and of the board, as a phone's notch and home\n"
     "  indicator need; \"safe\" in the layout is what they leave.\n"
+    "  --scale PCT (100, 125 or 150) draws the controls and texts that much larger for the run, as the\n"
+    "  accessibility page's Text size does, nothing stored.\n"
 
     "  --daily plays the level generated for that day (UTC) in place of a level file.\n";
 
@@ -122,7 +125,7 @@ void PrintHeadlessLog(const engine::LogEntry& entry) {
 }
 
 int RunScript(const std::string& text, const std::string& size, const std::string* dataDir, const std::string& remote,
-              const std::string& screens, const std::string& safeArea, bool analytics) {
+              const std::string& screens, const std::string& safeArea, const std::string& scale, bool analytics) {
     int width = 1080, height = 1920;
     if (!size.empty() && !ParseSize(size, width, height))
         return Fail("--size wants WIDTHxHEIGHT, each from 64 to 8192, not " + Quoted(size));
@@ -132,6 +135,12 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
         const std::optional<engine::Insets> parsed = ParseSafeArea(safeArea, why);
         if (!parsed) return Fail("--safe-area " + why);
         insets = *parsed;
+    }
+    std::optional<int32_t> textSize;
+    if (!scale.empty()) {
+        std::string why;
+        textSize = ParseTextSize(scale, why);
+        if (!textSize) return Fail("--scale " + why);
     }
     ParsedScript parsed = ParseScript(text);
     if (!parsed.error.empty()) return Fail("--script: " + parsed.error);
@@ -163,6 +172,7 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
             return 2;
         }
         app.SetSafeArea(insets);
+        if (textSize) app.SetTextSize(*textSize);
         // The log lives in the app's world: what is still buffered is written as the world closes.
         if (folder && analytics) platform::EventLog::Create(app.World(), folder->Path());
         // A player's own folder is played on the calendar too (the rate prompt's "later").
@@ -186,7 +196,7 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
 
 int RunHeadless(int argc, char** argv) {
     if (AsksForProgressTool(argc, argv)) return RunProgressTool(argc, argv);
-    std::string level, levelCode, moves, dataDir, script, size, remote, screens, safeArea, daily;
+    std::string level, levelCode, moves, dataDir, script, size, remote, screens, safeArea, scale, daily;
     bool dataDirGiven = false, movesGiven = false, scriptGiven = false, analytics = true, nextLimitGiven = false;
     NextOptions next;
     for (int i = 1; i < argc; ++i) {
@@ -216,7 +226,7 @@ int RunHeadless(int argc, char** argv) {
             continue;
         }
         if (arg == "--level" || arg == "--level-code" || arg == "--moves" || arg == "--data-dir" || arg == "--script" ||
-            arg == "--size" || arg == "--remote-config" || arg == "--screens" || arg == "--safe-area" || arg == "--daily") {
+            arg == "--size" || arg == "--remote-config" || arg == "--screens" || arg == "--safe-area" || arg == "--scale" || arg == "--daily") {
             if (i + 1 >= argc) return Fail(arg + " needs a value");
             const std::string value = argv[++i];
             if (value.empty() && arg != "--moves") return Fail(arg + " needs a value, not an empty one");
@@ -237,6 +247,7 @@ int RunHeadless(int argc, char** argv) {
              : arg == "--size"    ? size
              : arg == "--screens" ? screens
              : arg == "--safe-area" ? safeArea
+             : arg == "--scale"   ? scale
                                   : dataDir) = value;
             continue;
         }
@@ -247,10 +258,11 @@ int RunHeadless(int argc, char** argv) {
         if (next) return Fail("--next goes with --level (it asks from the position the moves reach)");
         if (!level.empty() || !levelCode.empty() || !daily.empty() || movesGiven)
             return Fail("--script runs the whole app from its home screen: it takes no --level or --moves (use a moves step)");
-        return RunScript(script, size, dataDirGiven ? &dataDir : nullptr, remote, screens, safeArea, analytics);
+        return RunScript(script, size, dataDirGiven ? &dataDir : nullptr, remote, screens, safeArea, scale, analytics);
     }
     if (!size.empty()) return Fail("--size goes with --script");
     if (!safeArea.empty()) return Fail("--safe-area goes with --script (a replay of one level shows no screens)");
+    if (!scale.empty()) return Fail("--scale goes with --script (a replay of one level shows no screens)");
     if (!screens.empty()) return Fail("--screens goes with --script (a replay of one level shows no screens)");
     if (!remote.empty()) return Fail("--remote-config goes with --script (a replay of one level shows no ads)");
     if (!level.empty() && !levelCode.empty()) return Fail("--level and --level-code do not mix");

@@ -114,6 +114,7 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
         setup.error = "a screen cannot be built: " + app->error;
         return setup;
     }
+    if (options.textSize && app->scene.playerData) app->scene.playerData->UseTextSizeForRun(options.textSize);
     // The rate prompt's days are the device's days.
     static platform::SystemClock clock;
     Services::Install(&clock);

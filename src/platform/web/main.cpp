@@ -209,7 +209,9 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
             << ",\"appleHard\":" << Quoted(g_Prefs->GetString(PrefKey::AppleHard))
             << ",\"myLevels\":" << Quoted(g_Prefs->GetString(MyLevelsKey::Codes));
     }
-    if (const ::PlayerData* data = Facade::Data()) out << ",\"reducedMotion\":" << data->ReducedMotion();
+    if (const ::PlayerData* data = Facade::Data()) {
+        out << ",\"reducedMotion\":" << data->ReducedMotion() << ",\"textSize\":" << data->TextSize();
+    }
     if (g_World) out << ",\"muted\":" << (g_World->Audio().Muted() ? "true" : "false");
     if (SoundManager::HasInstance()) {
         const engine::AudioSource* music = SoundManager::Instance()->backgroundMusicSource;

@@ -53,6 +53,13 @@ TEST(LaunchOptions, NumbersAreTakenWithinTheirBoundsOnly) {
         {{"--size", "-540x960"}, false},
         {{"--size", "540x"}, false},
         {{"--size", "540x960x2"}, false},
+        {{"--scale", "100"}, true},
+        {{"--scale", "125"}, true},
+        {{"--scale", "150"}, true},
+        {{"--scale", "120"}, false},
+        {{"--scale", "150%"}, false},
+        {{"--scale", "0150"}, false},
+        {{"--scale", "1.5"}, false},
     };
     for (const Case& c : cases) {
         const sawdust::ParsedLaunch parsed = Parse(c.args);
@@ -63,6 +70,10 @@ TEST(LaunchOptions, NumbersAreTakenWithinTheirBoundsOnly) {
     EXPECT_EQ(shot.options->screenshotAfter, 0.5);
     EXPECT_EQ(shot.options->windowWidth, 100);
     EXPECT_EQ(shot.options->windowHeight, 200);
+    EXPECT_EQ(shot.options->textSize, 0) << "the stored size unless asked";
+    const sawdust::ParsedLaunch big = Parse({"--scale", "125"});
+    ASSERT_TRUE(big.options);
+    EXPECT_EQ(big.options->textSize, 125);
 }
 
 TEST(LaunchOptions, MessagesStateTheRangeAndQuoteTheInputWhole) {

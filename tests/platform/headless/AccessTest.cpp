@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "platform/headless/AppRun.h"
 #include "platform/store/AssetDir.h"
@@ -71,6 +72,62 @@ TEST(AccessPage, TogglesAreStoredRestoredAndResetWithTheProgress) {
         EXPECT_FALSE(ui->pfb_Access->leftHanded->IsOn());
         EXPECT_FALSE(ui->pfb_Access->reducedMotion->IsOn());
         EXPECT_FALSE(ui->pfb_Access->highContrast->IsOn());
+    }
+}
+
+// The text size row steps through its three sizes and round again, each stored at once; the
+// UI grows with it (the page's Back button is wider on a square window), a restart keeps it, a
+// stored size that is none of the three plays at 100%, a run's own size stores nothing, and a
+// progress reset goes back to 100%.
+TEST(AccessPage, TextSizeStepsThroughItsSizesGrowsTheControlsAndIsKept) {
+    LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
+    ASSERT_EQ(pack.error, "");
+    engine::MemoryPreferenceStore store;
+    store.SetInt(PrefKey::FirstOpen, 1);
+    const std::string open = "wait 2; tap pfb_Home/btnSettings; wait 1; tap pfb_Settings/btnAccess; wait 1";
+    auto accessWidth = [](const ScriptedApp& app) {
+        return nlohmann::json::parse(app.ResultJson()).at("layout").at("controls").at("pfb_Access/btnBack")[2].get<float>();
+    };
+    std::string error;
+    float widthAt100 = 0.0f;
+    {
+        ScriptedApp app(pack.normal, pack.hard, &store, 1000, 1000);
+        ASSERT_EQ(Play(app, open, error), 0) << error;
+        UIManager* ui = UIManager::Instance();
+        ASSERT_TRUE(ui && ui->pfb_Access);
+        EXPECT_EQ(ui->pfb_Access->textSizeLabel->text, "100%");
+        widthAt100 = accessWidth(app);
+        for (const auto& [percent, label] : {std::pair{125, "125%"}, std::pair{150, "150%"}, std::pair{100, "100%"}, std::pair{125, "125%"}}) {
+            ASSERT_EQ(Play(app, "tap pfb_Access/textSize; wait 0.5", error), 0) << error;
+            EXPECT_EQ(store.GetInt(PrefKey::TextSize, -1), percent);
+            EXPECT_EQ(ui->pfb_Access->textSizeLabel->text, label);
+        }
+        EXPECT_GT(accessWidth(app), widthAt100 * 1.2f) << "at 125%";
+    }
+    {
+        ScriptedApp app(pack.normal, pack.hard, &store, 1000, 1000);
+        ASSERT_EQ(Play(app, open, error), 0) << error;
+        EXPECT_EQ(UIManager::Instance()->pfb_Access->textSizeLabel->text, "125%");
+        EXPECT_GT(accessWidth(app), widthAt100 * 1.2f) << "after a restart";
+        ASSERT_EQ(Play(app, "tap pfb_Access/btnBack; wait 1; tap pfb_Settings/resetProgress; wait 1; tap pfb_Confirm/btnYes; wait 1", error), 0)
+            << error;
+        EXPECT_EQ(store.GetInt(PrefKey::TextSize, -1), 100);
+        EXPECT_EQ(UIManager::Instance()->pfb_Access->textSizeLabel->text, "100%");
+    }
+    for (const int stored : {0, 99, 175, -125}) {
+        store.SetInt(PrefKey::TextSize, stored);
+        ScriptedApp app(pack.normal, pack.hard, &store, 1000, 1000);
+        ASSERT_EQ(Play(app, open, error), 0) << error;
+        EXPECT_EQ(UIManager::Instance()->pfb_Access->textSizeLabel->text, "100%") << stored;
+        EXPECT_FLOAT_EQ(accessWidth(app), widthAt100) << stored;
+    }
+    {
+        store.SetInt(PrefKey::TextSize, 100);
+        ScriptedApp app(pack.normal, pack.hard, &store, 1000, 1000);
+        app.SetTextSize(150);
+        ASSERT_EQ(Play(app, open, error), 0) << error;
+        EXPECT_GT(accessWidth(app), widthAt100 * 1.4f) << "a run at 150%";
+        EXPECT_EQ(store.GetInt(PrefKey::TextSize, -1), 100);
     }
 }
 

@@ -73,10 +73,16 @@ std::set<int> Extremes(const std::vector<LevelConfig>& list) {
     return {tallest, widest, largest};
 }
 
+// Each check below runs at every text size the player can choose.
+class LayoutAtTextSize : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LayoutAtTextSize, ::testing::ValuesIn(kTextSizes),
+                         [](const ::testing::TestParamInfo<int>& size) { return "Percent" + std::to_string(size.param); });
+
 // Every level that stretches the board one way, at every shape: the play area and the worm are
 // in the window and under no control and not under the banner; the controls are in the
 // window, apart, and large enough for a finger (a mouse on the desktop shapes).
-TEST(Layout, TheBoardFitsClearOfTheControlsAndTheControlsAreLargeEnoughAtEveryShape) {
+TEST_P(LayoutAtTextSize, TheBoardFitsClearOfTheControlsAndTheControlsAreLargeEnoughAtEveryShape) {
     LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
     ASSERT_EQ(pack.error, "");
     struct Pick {
@@ -96,6 +102,7 @@ TEST(Layout, TheBoardFitsClearOfTheControlsAndTheControlsAreLargeEnoughAtEverySh
                                       (leftHanded ? " left-handed" : "");
             SCOPED_TRACE(where);
             engine::MemoryPreferenceStore store;
+            store.SetInt(PrefKey::TextSize, GetParam());
             if (!pick.tutorial) store.SetInt(PrefKey::FirstOpen, 1);
             if (leftHanded) store.SetInt(PrefKey::LeftHanded, 1);
             ScriptedApp app(pack.normal, pack.hard, &store, shape.w, shape.h);
@@ -106,7 +113,10 @@ TEST(Layout, TheBoardFitsClearOfTheControlsAndTheControlsAreLargeEnoughAtEverySh
             const ParsedScript parsed = ParseScript(script);
             ASSERT_EQ(parsed.error, "");
             std::string error;
-            ASSERT_EQ(app.Run(parsed.steps, error), 0) << error;
+            if (app.Run(parsed.steps, error) != 0) {
+                ADD_FAILURE() << error; // the other shapes still say how they look
+                continue;
+            }
 
             const nlohmann::json layout = nlohmann::json::parse(app.ResultJson()).at("layout");
             const Box window = Box::Of(layout.at("window"));
@@ -160,7 +170,7 @@ TEST(Layout, TheBoardFitsClearOfTheControlsAndTheControlsAreLargeEnoughAtEverySh
 
 // The other screens at every shape: the controls of the screen on top are in the window,
 // apart, and large enough.
-TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
+TEST_P(LayoutAtTextSize, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
     LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
     ASSERT_EQ(pack.error, "");
     struct Screen {
@@ -201,6 +211,7 @@ TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
         for (const Screen& screen : screens) {
             SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + " " + screen.script);
             engine::MemoryPreferenceStore store;
+            store.SetInt(PrefKey::TextSize, GetParam());
             if (!screen.newPlayer) store.SetInt(PrefKey::FirstOpen, 1);
             if (screen.levelsPassed) store.SetInt(PrefKey::LevelPassed, screen.levelsPassed);
             std::string kept;
@@ -214,7 +225,10 @@ TEST(Layout, EveryScreensControlsFitTheWindowApartAndLargeEnough) {
             const ParsedScript parsed = ParseScript(screen.script);
             ASSERT_EQ(parsed.error, "");
             std::string error;
-            ASSERT_EQ(app.Run(parsed.steps, error), 0) << error;
+            if (app.Run(parsed.steps, error) != 0) {
+                ADD_FAILURE() << error; // the other shapes still say how they look
+                continue;
+            }
             const nlohmann::json layout = nlohmann::json::parse(app.ResultJson()).at("layout");
             const Box window = Box::Of(layout.at("window"));
             std::vector<std::pair<std::string, Box>> controls;
@@ -338,6 +352,40 @@ TEST(Layout, PanelsFitClearOfTheBannerAndCoverThePanelUnderThem) {
             EXPECT_FALSE(top->IsVisible());
             EXPECT_TRUE(lower->IsVisible());
             EXPECT_TRUE(after.contains(under + "btnBack")) << after.dump();
+        }
+    }
+}
+
+// A larger text size never makes a control smaller, and where a window leaves room (a square
+// one) the gameplay's and the settings' controls grow with it. Where the controls already fill a
+// side at 100% (the bottom row upright, the short side sideways) they keep their size.
+TEST(Layout, ControlsAtALargerTextSizeAreNeverSmallerAndGrowWhereThereIsRoom) {
+    LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
+    ASSERT_EQ(pack.error, "");
+    const char* script = "wait 2; tap list 1; wait 4; tap pfb_Gameplay/btnSettings; wait 1";
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+        std::array<nlohmann::json, 2> controls;
+        for (size_t i = 0; i < controls.size(); ++i) {
+            engine::MemoryPreferenceStore store;
+            store.SetInt(PrefKey::FirstOpen, 1);
+            store.SetInt(PrefKey::TextSize, i == 0 ? 100 : 150);
+            ScriptedApp app(pack.normal, pack.hard, &store, shape.w, shape.h);
+            ASSERT_EQ(app.StartError(), "");
+            std::string error;
+            ASSERT_EQ(app.Run(ParseScript(script).steps, error), 0) << error;
+            controls[i] = nlohmann::json::parse(app.ResultJson()).at("layout").at("controls");
+        }
+        ASSERT_GE(controls[0].size(), 10u);
+        for (const auto& [name, rect] : controls[0].items()) {
+            ASSERT_TRUE(controls[1].contains(name)) << name;
+            EXPECT_GE(controls[1][name][2].get<float>() + 1.0f, rect[2].get<float>()) << name;
+            EXPECT_GE(controls[1][name][3].get<float>() + 1.0f, rect[3].get<float>()) << name;
+        }
+        if (shape.h == shape.w) {
+            for (const char* name : {"pfb_Gameplay/btnHome", "pfb_Gameplay/btnUp", "pfb_Settings/btnBack"}) {
+                EXPECT_GT(controls[1][name][2].get<float>(), controls[0][name][2].get<float>() * 1.4f) << name;
+            }
         }
     }
 }

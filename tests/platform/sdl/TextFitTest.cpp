@@ -296,10 +296,15 @@ TEST(TextFit, EveryShownTextOfTheTourFitsItsBoxAtEveryShape) {
     starts["keen"].remoteConfig = pacing.Path();
     starts["veteran"] = player;
     starts["veteran"].store.SetInt(PrefKey::LevelPassed, 21);
-    for (const auto& [name, key] : {std::pair{"lefty", PrefKey::LeftHanded}, std::pair{"still", PrefKey::ReducedMotion},
-                                    std::pair{"contrast", PrefKey::HighContrast}}) {
-        starts[name] = player;
-        starts[name].store.SetInt(key, 1);
+    struct Setting {
+        const char* start;
+        const char* key;
+        int value;
+    };
+    for (const Setting& s : {Setting{"lefty", PrefKey::LeftHanded, 1}, Setting{"still", PrefKey::ReducedMotion, 1},
+                             Setting{"contrast", PrefKey::HighContrast, 1}, Setting{"big", PrefKey::TextSize, 150}}) {
+        starts[s.start] = player;
+        starts[s.start].store.SetInt(s.key, s.value);
     }
 
     for (const Language& language : kLanguages) {
