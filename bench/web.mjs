@@ -8,7 +8,8 @@
 // 150 ms: DevTools' network emulation), with the bytes the server sent for it.
 // Last, Show a move from the start of the hardest level (hard/033): the time from the tap to the
 // glowing pad button, and the game's work per frame while the search runs in its slices.
-// Usage: node bench/web.mjs [SECONDS]   (tools/web.sh bench builds the site first)
+// Usage: node bench/web.mjs [SECONDS] [--start]   (tools/web.sh bench builds the site first;
+// --start times only the starts)
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -18,7 +19,8 @@ import {
 } from '../tests/web/phone.mjs';
 import { serve } from '../tests/web/serve.mjs';
 
-const seconds = Number(process.argv[2] || 5);
+const startOnly = process.argv.includes('--start');
+const seconds = Number(process.argv.slice(2).find((a) => !a.startsWith('--')) || 5);
 const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted.length ? sorted[Math.min(sorted.length - 1, Math.round(p * (sorted.length - 1)))] : 0;
@@ -100,6 +102,8 @@ async function start(net, profile, link) {
     rmSync(starts, { recursive: true, force: true });
   }
 }
+
+if (startOnly) process.exit(0);
 
 const { server, origin } = await startServer();
 const profile = mkdtempSync(join(tmpdir(), 'sawdust-bench-'));
