@@ -8,8 +8,9 @@
 // 150 ms: DevTools' network emulation), with the bytes the server sent for it.
 // Last, Show a move from the start of the hardest level (hard/033): the time from the tap to the
 // glowing pad button, and the game's work per frame while the search runs in its slices.
-// Usage: node bench/web.mjs [SECONDS] [next [RUNS]]   (tools/web.sh bench [ARGS] builds the site first);
-// `next` times Show a move alone, RUNS times (1), each on a new page.
+// Usage: node bench/web.mjs [SECONDS] [--start] [next [RUNS]]   (tools/web.sh bench [ARGS] builds the
+// site first); --start times only the starts; `next` times Show a move alone, RUNS times (1),
+// each on a new page.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -20,8 +21,9 @@ import {
 import { serve } from '../tests/web/serve.mjs';
 
 const args = process.argv.slice(2);
+const startOnly = args.includes('--start');
 const nextOnly = args.indexOf('next');
-const seconds = Number(args[0] !== 'next' && args[0] || 5);
+const seconds = Number(args[0] !== 'next' && !args[0]?.startsWith('--') && args[0] || 5);
 const nextRuns = nextOnly >= 0 ? Math.max(1, Number(args[nextOnly + 1] || 1)) : 1;
 const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -104,6 +106,8 @@ if (nextOnly < 0) {
     rmSync(starts, { recursive: true, force: true });
   }
 }
+
+if (startOnly) process.exit(0);
 
 if (nextOnly < 0) {
   const { server, origin } = await startServer();

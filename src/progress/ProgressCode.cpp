@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "progress/LevelManager.h"
@@ -18,6 +19,52 @@ constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn
 // The two sections of the values: what was played, then the settings.
 constexpr uint8_t kPlaySection = 'P';
 constexpr uint8_t kSettingsSection = 'S';
+// Where text values stop: longer than any the game writes (a key map is about 150 characters,
+// a year of daily wins under 3000).
+constexpr size_t kMaxText = 4096;
+
+// ---- the later values ---------------------------------------------------------------------
+// Each is a member of Progress and one line of kLater, under the next tag: the table is all
+// that reads, writes, checks and stores it. Its default is the member's in a Progress{}; a
+// whole number may read another default from the store when the key is missing (one that
+// depends on the device).
+struct Whole {
+    int32_t Progress::*member;
+    const int32_t* stored = nullptr; // the store's default where it is not the code's
+};
+struct Real {
+    float Progress::*member;
+};
+// Printable ASCII only: anything else in the store travels as the default.
+struct Text {
+    std::string Progress::*member;
+};
+struct Later {
+    uint8_t tag; // ascending, never reused: a build that meets one it lacks calls the code newer
+    const char* key;
+    std::variant<Whole, Real, Text> value;
+};
+const std::array kLater{
+    Later{1, PrefKey::NoWayBack, Whole{&Progress::noWayBack}},
+    Later{2, PrefKey::LeftHanded, Whole{&Progress::leftHanded}},
+    Later{3, PrefKey::ReducedMotion, Whole{&Progress::reducedMotion, &PlayerData::reducedMotionDefault}},
+    Later{4, PrefKey::HighContrast, Whole{&Progress::highContrast}},
+    Later{5, PrefKey::KeyMap, Text{&Progress::keyMap}},
+    Later{6, PrefKey::DailyWins, Text{&Progress::dailyWins}},
+    Later{7, PrefKey::TextSize, Whole{&Progress::textSize}},
+};
+
+bool SoundText(const std::string& text) {
+    if (text.size() > kMaxText) return false;
+    for (const char c : text)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+
+bool IsDefault(const Later& row, const Progress& p) {
+    static const Progress defaults;
+    return std::visit([&](const auto& v) { return p.*v.member == defaults.*v.member; }, row.value);
+}
 
 uint32_t Crc32(uint8_t version, const std::vector<uint8_t>& bytes, size_t count) {
     static const std::array<uint32_t, 256> table = [] {
@@ -178,6 +225,17 @@ Progress Read(const engine::IPreferenceStore& store) {
     p.musicVolume = store.GetFloat(PrefKey::MusicVolume, PrefDefault::MusicVolume);
     p.vibration = store.GetInt(PrefKey::Vibration, PrefDefault::Vibration);
     p.keyRepeat = store.GetInt(PrefKey::KeyRepeat, PrefDefault::KeyRepeat);
+    for (const Later& row : kLater) {
+        if (const auto* whole = std::get_if<Whole>(&row.value)) {
+            p.*whole->member = store.GetInt(row.key, whole->stored ? *whole->stored : p.*whole->member);
+        } else if (const auto* real = std::get_if<Real>(&row.value)) {
+            const float got = store.GetFloat(row.key, p.*real->member);
+            if (std::isfinite(got)) p.*real->member = got;
+        } else if (const auto* text = std::get_if<Text>(&row.value)) {
+            std::string got = store.GetString(row.key, "");
+            if (SoundText(got)) p.*text->member = std::move(got);
+        }
+    }
     return p;
 }
 
@@ -193,11 +251,28 @@ std::string Encode(const Progress& in) {
     PutFloat(bytes, std::isfinite(in.musicVolume) ? in.musicVolume : PrefDefault::MusicVolume);
     PutInt(bytes, in.vibration);
     PutInt(bytes, in.keyRepeat);
-    const uint32_t crc = Crc32(static_cast<uint8_t>(kVersion), bytes, bytes.size());
+    int version = 1;
+    for (const Later& row : kLater) {
+        if (IsDefault(row, in)) continue;
+        if (const auto* text = std::get_if<Text>(&row.value); text && !SoundText(in.*text->member)) continue;
+        if (const auto* real = std::get_if<Real>(&row.value); real && !std::isfinite(in.*real->member)) continue;
+        version = 2;
+        bytes.push_back(row.tag);
+        if (const auto* whole = std::get_if<Whole>(&row.value)) {
+            PutInt(bytes, in.*whole->member);
+        } else if (const auto* real = std::get_if<Real>(&row.value)) {
+            PutFloat(bytes, in.*real->member);
+        } else if (const auto* text = std::get_if<Text>(&row.value)) {
+            const std::string& value = in.*text->member;
+            PutInt(bytes, static_cast<int32_t>(value.size()));
+            bytes.insert(bytes.end(), value.begin(), value.end());
+        }
+    }
+    const uint32_t crc = Crc32(static_cast<uint8_t>(version), bytes, bytes.size());
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(crc >> (8 * i)));
 
     std::string out(kPrefix);
-    out += std::to_string(kVersion);
+    out += std::to_string(version);
     out += '-';
     uint32_t acc = 0;
     int bits = 0;
@@ -266,7 +341,44 @@ Decoded Decode(std::string_view code) {
         if (!got) return fail(kDamaged);
         *v = *got;
     }
-    if (!in.AtEnd()) return fail(kDamaged);
+    // Version 1 ends here; version 2 goes on with at least one later value, tags ascending,
+    // none at its default (each set of values has one spelling).
+    if (version == 1 && !in.AtEnd()) return fail(kDamaged);
+    if (version == 2 && in.AtEnd()) return fail(kDamaged);
+    size_t next = 0; // the first row of kLater the next tag may name
+    while (!in.AtEnd()) {
+        const std::optional<uint8_t> tag = in.Byte();
+        size_t at = next;
+        while (at < kLater.size() && kLater[at].tag != *tag) ++at;
+        if (at == kLater.size()) {
+            // Past every tag this build knows: a later build's value, which this one cannot keep.
+            return *tag > kLater.back().tag ? fail(kNewer) : fail(kDamaged);
+        }
+        next = at + 1;
+        const Later& row = kLater[at];
+        if (const auto* whole = std::get_if<Whole>(&row.value)) {
+            const std::optional<int32_t> got = in.Int();
+            if (!got) return fail(kDamaged);
+            p.*whole->member = *got;
+        } else if (const auto* real = std::get_if<Real>(&row.value)) {
+            const std::optional<float> got = in.Float();
+            if (!got || !std::isfinite(*got)) return fail(kDamaged);
+            p.*real->member = *got;
+        } else if (const auto* text = std::get_if<Text>(&row.value)) {
+            const std::optional<int32_t> size = in.Int();
+            if (!size || *size < 0 || static_cast<size_t>(*size) > kMaxText) return fail(kDamaged);
+            std::string value;
+            value.reserve(static_cast<size_t>(*size));
+            for (int32_t i = 0; i < *size; ++i) {
+                const std::optional<uint8_t> b = in.Byte();
+                if (!b) return fail(kDamaged);
+                value += static_cast<char>(*b);
+            }
+            if (!SoundText(value)) return fail(kDamaged);
+            p.*text->member = std::move(value);
+        }
+        if (IsDefault(row, p)) return fail(kDamaged);
+    }
     result.ok = true;
     return result;
 }
@@ -286,6 +398,15 @@ void Write(engine::IPreferenceStore& store, const Progress& p) {
     store.SetFloat(PrefKey::MusicVolume, p.musicVolume);
     store.SetInt(PrefKey::Vibration, p.vibration);
     store.SetInt(PrefKey::KeyRepeat, p.keyRepeat);
+    for (const Later& row : kLater) {
+        if (const auto* whole = std::get_if<Whole>(&row.value)) {
+            store.SetInt(row.key, p.*whole->member);
+        } else if (const auto* real = std::get_if<Real>(&row.value)) {
+            store.SetFloat(row.key, p.*real->member);
+        } else if (const auto* text = std::get_if<Text>(&row.value)) {
+            store.SetString(row.key, p.*text->member);
+        }
+    }
 }
 
 std::string Import(engine::IPreferenceStore& store, std::string_view code) {

@@ -8,13 +8,19 @@
 class PlayerData;
 
 // The player's progress as a short text a player can copy to another device and paste there:
-// "SAW1-" and then, in URL-safe base64 (A-Z a-z 0-9 - _, no padding), the values of every key
-// a progress reset clears, the hint count with them, and the settings (volumes, vibration, key
-// repeat) in a section of their own, closed by a CRC-32 of the version and the values. The
-// version is written out in front so a code from a newer build can be told from a damaged one.
+// "SAW1-" (or "SAW2-") and then, in URL-safe base64 (A-Z a-z 0-9 - _, no padding), the values
+// of every key a progress reset clears, the hint count with them, and the settings (volumes,
+// vibration, key repeat, then every later one) in a section of their own, closed by a CRC-32 of
+// the version and the values. The version is written out in front so a code from a newer build
+// can be told from a damaged one.
+// The later values (the settings added after the first codes, and the daily wins) travel each
+// under a tag of its own, and only when they differ from their default; a code that carries
+// none of them is written as version 1, so a code made before they travelled is still the one
+// the game writes for the same values, and an older build told a code it cannot hold says it is
+// newer instead of damaged.
 namespace progress_code {
 
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2; // the newest this build reads and writes
 // Longer than any real code (two lists of a few thousand levels): a paste of something else.
 inline constexpr size_t kMaxCodeLength = 8192;
 inline constexpr size_t kMaxMarks = 4096; // digits in one marks string
@@ -37,6 +43,14 @@ struct Progress {
     float musicVolume = 0.0f;
     int32_t vibration = 0;
     int32_t keyRepeat = 0;
+    // The later values: a code without them reads them as these defaults.
+    int32_t noWayBack = 0;
+    int32_t leftHanded = 0;
+    int32_t reducedMotion = 0;
+    int32_t highContrast = 0;
+    std::string keyMap;    // as the store keeps it; empty plays the default keys
+    std::string dailyWins; // as the store keeps it
+    int32_t textSize = 100; // percent, as PlayerData's default
 
     bool operator==(const Progress&) const = default;
 };

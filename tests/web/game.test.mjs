@@ -131,6 +131,27 @@ test('options in the address that the game cannot take are refused on the page',
   }
 });
 
+// An installed start makes its WebGL check in a worker, not on the page: a browser that has
+// lost WebGL since its first visit is told so all the same.
+test('an installed game in a browser that has lost WebGL is told so', async () => {
+  const profile = join(profiles, 'webgl-lost');
+  let phone = await openPhone(profile, origin + '/index.html');
+  try {
+    await waitForState(phone.page, home, 'the home screen');
+    await phone.page.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: 60000 });
+  } finally {
+    await closePhone(phone);
+  }
+  phone = await openPhone(profile, origin + '/index.html', { args: ['--disable-webgl', '--disable-3d-apis'] });
+  try {
+    assert.equal(await phone.page.evaluate(() => !!navigator.serviceWorker.controller), true, 'the worker serves this start');
+    await phone.page.waitForSelector('#refused:not([hidden])', { timeout: 30000 });
+    assert.match(await phone.page.textContent('#message'), /needs WebGL/);
+  } finally {
+    await closePhone(phone);
+  }
+});
+
 test('a browser without WebGL is told so; one without IndexedDB plays and says progress is not kept', async () => {
   const cases = [
     { name: 'no-webgl', options: { args: ['--disable-webgl', '--disable-3d-apis'] }, refused: /needs WebGL/ },

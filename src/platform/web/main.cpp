@@ -59,6 +59,8 @@ EM_JS(int, sawdust_prefers_reduced_motion, (), {
 });
 EM_JS(void, sawdust_refused, (const char* message), { Module.sawdustRefused(UTF8ToString(message)); });
 EM_JS(void, sawdust_fetch_sounds, (), { Module.sawdustSounds.fetch(); });
+// A point of the start for the benchmark's account of where the time goes.
+EM_JS(void, sawdust_mark, (const char* name), { performance.mark('sawdust-' + UTF8ToString(name)); });
 
 sawdust::LaunchOptions g_Options;
 bool g_SizeGiven = false;
@@ -121,7 +123,9 @@ EMSCRIPTEN_KEEPALIVE void sawdust_start() {
     }
     const sawdust::SceneBuilder build = [](engine::World& world, const sawdust::LaunchOptions& options) {
         g_World = &world;
+        sawdust_mark("window");
         sawdust::SceneSetup setup = sawdust::BuildGameScene(world, options);
+        sawdust_mark("built");
         InstallPageClipboard();
         // The sound card opens once the page has fetched the sounds, which it starts on after
         // the first frame: they are no part of the first download.
