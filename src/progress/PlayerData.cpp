@@ -1,6 +1,7 @@
 #include "progress/PlayerData.h"
 
 #include "infra/MonoSingleton.h"
+#include "infra/Strings.h"
 #include "progress/KeptPlay.h"
 #include "progress/LevelManager.h"
 
@@ -63,6 +64,7 @@ void PlayerData::Load() {
     m_DailyWins = store.GetString(PrefKey::DailyWins, "");
     m_HighContrast = store.GetInt(PrefKey::HighContrast, kDefaultHighContrast);
     m_KeyMap = store.GetString(PrefKey::KeyMap, "");
+    m_Language = store.GetString(PrefKey::Language, "");
 }
 
 void PlayerData::Reset() {
@@ -86,6 +88,7 @@ void PlayerData::Reset() {
     Store().DeleteKey(PrefKey::Resume); // a level left mid-play is progress too
     SetNoWayBack(kDefaultNoWayBack);
     SetHighContrast(kDefaultHighContrast);
+    SetLanguage("");
 
     if (LevelManager* marks = LevelManager::Instance()) marks->ResetApple();
     UpdateAppleCount();
@@ -102,7 +105,7 @@ int32_t PlayerData::CurrentHardLevel() const {
 }
 
 void PlayerData::ShowCaption(int32_t index) const {
-    if (ILevelCaption* caption = m_Caption.Get()) caption->SetLevelCaption("Level " + std::to_string(index));
+    if (ILevelCaption* caption = m_Caption.Get()) caption->SetLevelCaption(TrFormat("level.caption", {std::to_string(index)}));
 }
 
 void PlayerData::ShowCaptionText(const std::string& text) const {
@@ -211,6 +214,11 @@ void PlayerData::SetNoWayBack(int32_t value) {
 void PlayerData::SetHighContrast(int32_t value) {
     m_HighContrast = value;
     Store().SetInt(PrefKey::HighContrast, value);
+}
+
+void PlayerData::SetLanguage(const std::string& code) {
+    m_Language = code; // empty: the system's language, as on a fresh device
+    Store().SetString(PrefKey::Language, code);
 }
 
 void PlayerData::SetFirstOpen(int32_t value) {

@@ -46,6 +46,8 @@ inline constexpr const char* LeftHanded = "LeftHanded";
 inline constexpr const char* ReducedMotion = "ReducedMotion";
 inline constexpr const char* DailyWins = "DailyWins";
 inline constexpr const char* HighContrast = "HighContrast";
+// The language the player chose ("en", "de"); absent: the system's.
+inline constexpr const char* Language = "Language";
 } // namespace PrefKey
 
 // What a fresh device starts with for each key; a progress reset goes back to the same values.
@@ -162,6 +164,9 @@ public:
     // tint, told apart by brightness as well as hue). A setting, so a progress reset clears it.
     int32_t HighContrast() const { return m_HighContrast; }
     void SetHighContrast(int32_t value);
+    // The chosen language's code, or empty for the system's.
+    const std::string& Language() const { return m_Language; }
+    void SetLanguage(const std::string& code);
 
     // The screens register themselves (nullptr to leave); none by default.
     void SetLevelCaption(ILevelCaption* caption) { m_Caption = ViewHandle<ILevelCaption>(caption); }
@@ -204,4 +209,5 @@ private:
     int32_t m_NoWayBack = 0;
     std::string m_DailyWins;
     int32_t m_HighContrast = 0;
+    std::string m_Language;
 };

@@ -6,6 +6,7 @@
 #include "progress/PlayerData.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Controls.h"
+#include "ui/Language.h"
 #include "ui/UIManager.h"
 
 using namespace engine;
@@ -17,6 +18,7 @@ void pfb_Access::Bind(pfb_Access& s, TemplateFields& f) {
     s.BindControl(f, "highContrast", s.highContrast);
     s.BindNode(f, "panel", &s.panel);
     if (f.Has("btnControls")) s.BindControl(f, "btnControls", s.btnControls);
+    if (f.Has("btnLanguage")) s.BindControl(f, "btnLanguage", s.btnLanguage);
 }
 
 void pfb_Access::ShowStored() {
@@ -25,6 +27,7 @@ void pfb_Access::ShowStored() {
     leftHanded->SetIsOnWithoutNotify(data->LeftHanded() == 1);
     reducedMotion->SetIsOnWithoutNotify(data->ReducedMotion() == 1);
     highContrast->SetIsOnWithoutNotify(data->HighContrast() == 1);
+    if (btnLanguage) language::ShowName(*btnLanguage);
 }
 
 void pfb_Access::Start() {
@@ -39,6 +42,12 @@ void pfb_Access::Start() {
         if (::PlayerData* data = Facade::Data()) data->SetHighContrast(on ? 1 : 0);
     });
     btnBack->Callback.AddListener([this] { OnBack(); });
+    if (btnLanguage) {
+        btnLanguage->Callback.AddListener([this] {
+            language::Choose(language::Next());
+            ShowStored();
+        });
+    }
     if (btnControls) {
         btnControls->Callback.AddListener([] {
             if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Controls) ui->pfb_Controls->OnOpen();

@@ -18,8 +18,10 @@
 #include "ui/Home.h"
 #include "ui/Registry.h"
 #include "ui/Keyboard.h"
+#include "ui/Language.h"
 #include "ui/Palette.h"
 #include "ui/Swipe.h"
+#include "ui/TemplateTexts.h"
 #include "ui/UIManager.h"
 
 using namespace engine;
@@ -33,6 +35,9 @@ App BuildApp(World& world, std::vector<LevelConfig> normal, std::vector<LevelCon
     app.scene = BuildLevelScene(world, std::move(normal), std::move(hard));
     app.facade = Facade::Instance();
     auto loader = std::make_shared<TemplateLoader>(options.screensDir, options.readFile);
+    loader->SetOnInstantiated([](Node& root, const std::string& name) { template_texts::Localize(root, name); });
+    language::Install({options.readFile, options.langDir.empty() ? options.screensDir + "/../lang" : options.langDir,
+                       options.language, options.systemLanguage});
     if (options.ads) {
         app.adSdk = LocalMediation::Create(world, *options.ads);
         app.ads = AdMediationManager::Create(world, *app.adSdk, *options.ads);
@@ -45,7 +50,10 @@ App BuildApp(World& world, std::vector<LevelConfig> normal, std::vector<LevelCon
         auto* ui = world.CreateNode("UIManager")->AddComponent<UIManager>();
         ui->SetLoader(loader);
         out->ui = ui;
-        std::string error = ui->Initialize();
+        // The words first: every screen is made in the player's language.
+        std::string error = language::Apply();
+        if (!error.empty()) return error;
+        error = ui->Initialize();
         if (error.empty() && out->adSdk) {
             out->adOverlays = world.CreateNode("AdOverlays")->AddComponent<AdOverlays>();
             error = out->adOverlays->Initialize(*loader, *out->adSdk);

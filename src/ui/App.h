@@ -25,6 +25,9 @@ struct AppOptions {
     std::optional<AdConfig> ads = std::nullopt;
     engine::ReadFile readFile = nullptr; // how the templates are read: the platform's
     bool canQuit = true;                 // false where the game cannot end itself (a browser tab)
+    std::string langDir;        // the folder of the string tables (empty: assets/lang beside screensDir)
+    std::string language;       // the run's --lang (empty: the setting, else the system's)
+    std::string systemLanguage; // the system's language, "de" or "en" (empty: English)
 };
 
 struct App {

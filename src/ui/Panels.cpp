@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "flow/Facade.h"
+#include "infra/Strings.h"
 #include "progress/PlayerData.h"
 #include "services/Services.h"
 #include "ui/Access.h"
@@ -115,7 +116,7 @@ void pfb_Settings::OnResetProgress() {
     // One tap would otherwise lose every level won.
     UIManager* ui = UIManager::Instance();
     if (!ui || !ui->pfb_Confirm) return;
-    ui->pfb_Confirm->Ask("Reset all progress?", "Reset", "Cancel", [this] { ResetProgress(); });
+    ui->pfb_Confirm->Ask(Tr("confirm.reset.question"), Tr("confirm.reset.yes"), Tr("confirm.cancel"), [this] { ResetProgress(); });
 }
 
 void pfb_Settings::ResetProgress() {
@@ -153,7 +154,7 @@ void pfb_Shop::Update() {
     ::PlayerData* data = Facade::Data();
     if (!hintCount || !data || !IsVisible() || data->HintCount() == m_ShownCount) return;
     m_ShownCount = data->HintCount();
-    hintCount->text = "You have " + std::to_string(m_ShownCount) + (m_ShownCount == 1 ? " hint" : " hints");
+    hintCount->text = TrCount("shop.have", m_ShownCount);
 }
 
 void pfb_Shop::Start() {

@@ -54,6 +54,7 @@ std::vector<Field> Fields() {
         Make<int32_t>("HighContrast", 0, 1, &PlayerData::HighContrast, &PlayerData::SetHighContrast),
         MakeText("KeyMap", "Up=Up;Down=Down;Left=Left;Right=L;Undo=Z;Redo=Y;Reset=R;Hint=H", &PlayerData::KeyMap,
                  &PlayerData::SetKeyMap),
+        MakeText("Language", "de", &PlayerData::Language, &PlayerData::SetLanguage),
     };
 }
 
@@ -118,7 +119,7 @@ TEST_F(PlayerDataTest, WakeReadsEveryKeyOnceInItsOrder) {
                                          "Apple",      "AppleHard",        "FirstOpen",   "RateGame",
                                          "KeyRepeat",  "NoWayBack",        "ParMarks",    "ParMarksHard",
                                          "LeftHanded", "ReducedMotion", "DailyWins",
-                                         "HighContrast", "KeyMap"};
+                                         "HighContrast", "KeyMap", "Language"};
     // The marks are read back from the player data, never from the store a second time.
     EXPECT_EQ(log.reads, order);
 }

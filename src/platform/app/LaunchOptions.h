@@ -31,6 +31,8 @@ struct LaunchOptions {
                                  // data folder's remote_config.json, if any)
     bool analytics = true;       // --no-analytics: no event log in the data folder
     engine::Insets safeArea{};   // --safe-area T,R,B,L: bands kept free of the game, in points
+    std::string language;        // --lang: "en" or "de" for this run (empty: the setting, else the system's)
+    std::string systemLanguage;  // the system's language as the front end found it ("de" or "en")
     int windowWidth = 540;       // --size WxH: window size in points
     int windowHeight = 960;
 

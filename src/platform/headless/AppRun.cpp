@@ -38,7 +38,7 @@ AdConfig ReadAdConfig(const std::string& folder) {
 
 ScriptedApp::ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard,
                          engine::IPreferenceStore* store, int width, int height, const std::string& remoteConfig,
-                         std::optional<AdConfig> ads, const std::string& screensDir)
+                         std::optional<AdConfig> ads, const std::string& screensDir, const std::string& language)
     : m_Context(std::make_unique<GameContext>()), m_Width(width), m_Height(height) {
     m_Context->Enter();
     m_World = std::make_unique<engine::World>();
@@ -48,6 +48,8 @@ ScriptedApp::ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfi
     AppOptions options;
     options.screensDir = screensDir.empty() ? platform::AssetDir() + "/screens" : screensDir;
     options.readFile = platform::RegularFileReader();
+    options.langDir = platform::AssetDir() + "/lang";
+    options.language = language;
     options.ads = std::move(ads);
     m_App = BuildApp(*m_World, std::move(normal), std::move(hard), options);
     if (!remoteConfig.empty() && m_App.error.empty()) {
