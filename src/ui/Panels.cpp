@@ -16,6 +16,7 @@
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
 #include "ui/Gameplay.h"
+#include "ui/Language.h"
 #include "ui/LevelList.h"
 #include "ui/Transfer.h"
 #include "ui/UIManager.h"
@@ -127,6 +128,7 @@ void pfb_Settings::ResetProgress() {
     // shows is what is stored.
     auto reset = [this] {
         if (::PlayerData* d = Facade::Data()) d->Reset();
+        language::Apply(); // back to the system's language, unless this run has its --lang
         ShowStored();
         if (UIManager* u = UIManager::Instance(); u && u->pfb_Access) u->pfb_Access->ShowStored();
         if (UIManager* u = UIManager::Instance(); u && u->pfb_Controls) u->pfb_Controls->ShowStored();
