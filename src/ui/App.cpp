@@ -36,8 +36,6 @@ App BuildApp(World& world, std::vector<LevelConfig> normal, std::vector<LevelCon
     app.facade = Facade::Instance();
     auto loader = std::make_shared<TemplateLoader>(options.screensDir, options.readFile);
     loader->SetOnInstantiated([](Node& root, const std::string& name) { template_texts::Localize(root, name); });
-    language::Install({options.readFile, options.langDir.empty() ? options.screensDir + "/../lang" : options.langDir,
-                       options.language, options.systemLanguage});
     if (options.ads) {
         app.adSdk = LocalMediation::Create(world, *options.ads);
         app.ads = AdMediationManager::Create(world, *app.adSdk, *options.ads);

@@ -18,6 +18,8 @@ class Announcer;
 
 // The whole app in one world: the level scene, the facade and the screens. Free of any
 // platform, so the window, the headless runner and the tests build the same app.
+// The language is the front end's to set up before the app is built (language::Install);
+// without it the app speaks English.
 struct AppOptions {
     std::string screensDir; // the folder of the screen templates (assets/screens)
     // Advertising through the local mediation, with this configuration. Without it the
@@ -25,9 +27,6 @@ struct AppOptions {
     std::optional<AdConfig> ads = std::nullopt;
     engine::ReadFile readFile = nullptr; // how the templates are read: the platform's
     bool canQuit = true;                 // false where the game cannot end itself (a browser tab)
-    std::string langDir;        // the folder of the string tables (empty: assets/lang beside screensDir)
-    std::string language;       // the run's --lang (empty: the setting, else the system's)
-    std::string systemLanguage; // the system's language, "de" or "en" (empty: English)
 };
 
 struct App {

@@ -22,6 +22,7 @@
 #include "platform/files/RegularFile.h"
 #include "services/RemoteConfigManager.h"
 #include "platform/store/DataDir.h"
+#include "ui/Language.h"
 
 namespace sawdust {
 
@@ -48,8 +49,7 @@ ScriptedApp::ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfi
     AppOptions options;
     options.screensDir = screensDir.empty() ? platform::AssetDir() + "/screens" : screensDir;
     options.readFile = platform::RegularFileReader();
-    options.langDir = platform::AssetDir() + "/lang";
-    options.language = language;
+    language::Install({options.readFile, platform::AssetDir() + "/lang", language, {}});
     options.ads = std::move(ads);
     m_App = BuildApp(*m_World, std::move(normal), std::move(hard), options);
     if (!remoteConfig.empty() && m_App.error.empty()) {

@@ -34,6 +34,7 @@
 #include "solver/Date.h"
 #include "solver/Generator.h"
 #include "ui/App.h"
+#include "ui/Language.h"
 #include "ui/EditorPlay.h"
 #include "ui/Gameplay.h"
 #include "ui/UIManager.h"
@@ -118,9 +119,8 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     AppOptions appOptions;
     appOptions.screensDir = options.screensDir.empty() ? platform::AssetDir() + "/screens" : options.screensDir;
     appOptions.readFile = platform::RegularFileReader();
-    appOptions.langDir = platform::AssetDir() + "/lang";
-    appOptions.language = options.language;
-    appOptions.systemLanguage = options.systemLanguage.empty() ? SystemLanguage() : options.systemLanguage;
+    language::Install({appOptions.readFile, platform::AssetDir() + "/lang", options.language,
+                       options.systemLanguage.empty() ? SystemLanguage() : options.systemLanguage});
 #ifdef __EMSCRIPTEN__
     appOptions.canQuit = false; // a page is closed by the browser
 #endif
