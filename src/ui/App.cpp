@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/Log.h"
 #include "engine/ui/Template.h"
 #include "engine/ui/UiSystem.h"
 #include "flow/Facade.h"
@@ -49,9 +50,10 @@ App BuildApp(World& world, std::vector<LevelConfig> normal, std::vector<LevelCon
         ui->SetLoader(loader);
         out->ui = ui;
         // The words first: every screen is made in the player's language.
-        std::string error = language::Apply();
-        if (!error.empty()) return error;
-        error = ui->Initialize();
+        if (const std::string missing = language::Apply(); !missing.empty()) {
+            engine::Log::Error("language: " + missing + "; the game speaks English");
+        }
+        std::string error = ui->Initialize();
         if (error.empty() && out->adSdk) {
             out->adOverlays = world.CreateNode("AdOverlays")->AddComponent<AdOverlays>();
             error = out->adOverlays->Initialize(*loader, *out->adSdk);

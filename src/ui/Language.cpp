@@ -52,14 +52,13 @@ std::string Apply() {
     const std::string code = Wanted();
     std::string error;
     std::optional<StringTable> chosen;
-    if (code != "en") {
-        chosen = Read(source, code, error);
-        if (!chosen) return error;
-    }
+    if (code != "en") chosen = Read(source, code, error);
+    // A table that cannot be read leaves the game in English, which is built in: it still
+    // starts, and the row can choose again.
     // English is built in; only another language is read from its table.
     Strings::Current().Set(Strings::BuiltInEnglish(), std::move(chosen));
     template_texts::Relocalize();
-    return {};
+    return error;
 }
 
 std::string Choose(const std::string& code) {

@@ -25,8 +25,9 @@ void Install(Source source);
 // The language the game should speak now, by the order above.
 std::string Wanted();
 
-// Reads English and the wanted language and makes them current (and puts the kept template
-// texts into it). Empty when done; otherwise what could not be read, and nothing changed.
+// Makes the wanted language current (English is built in; another is read from its table) and
+// puts the kept template texts into it. Empty when done; otherwise what could not be read, and
+// the game speaks English.
 std::string Apply();
 
 // The player chose `code` in the settings: kept in the preferences, over any --lang of this
