@@ -42,7 +42,9 @@ void Install(Source source) { GameContext::Local<Source>() = std::move(source); 
 std::string Wanted() {
     const Source& source = GameContext::Local<Source>();
     if (!source.forced.empty()) return source.forced;
-    if (const ::PlayerData* data = Facade::Data(); data && IsKnownLanguage(data->Language())) return data->Language();
+    // Asked before the game exists too (a table's own test): no facade is made for it.
+    const ::PlayerData* data = Facade::HasInstance() ? Facade::Data() : nullptr;
+    if (data && IsKnownLanguage(data->Language())) return data->Language();
     if (IsKnownLanguage(source.system)) return source.system;
     return "en";
 }
@@ -63,7 +65,7 @@ std::string Apply() {
 
 std::string Choose(const std::string& code) {
     if (!IsKnownLanguage(code)) return "no language " + code;
-    if (::PlayerData* data = Facade::Data()) data->SetLanguage(code);
+    if (::PlayerData* data = Facade::HasInstance() ? Facade::Data() : nullptr) data->SetLanguage(code);
     GameContext::Local<Source>().forced.clear();
     const std::string error = Apply();
     if (!error.empty()) {
