@@ -16,6 +16,8 @@
 # loading planks half-way, the level list, a hint and a result in high contrast, home, gameplay, a hard level, result,
 # settings, the accessibility page, shop and the editor at 150% text size (big-*), and the focus ring walked by a pad (home, settings) and by Tab (a
 # level) come last. SAWDUST_TOUR_SHAPES and SAWDUST_TOUR_SHOTS pick a subset (space-separated).
+# Every shot is taken again in German (--lang de) as DIR/WxH-de-SCREEN.png, whose longer words
+# show what clips; SAWDUST_TOUR_LANGS ("en de") picks the languages.
 set -euo pipefail
 
 out=${1:?usage: tools/tour.sh DIR [PROGRAM]}
@@ -39,6 +41,7 @@ fi
 
 shapes=${SAWDUST_TOUR_SHAPES:-"360x640 360x780 390x844 1080x1920 1080x2340 900x500 844x390 800x600 1280x720 1000x1000 2560x1440"}
 jobs=${SAWDUST_TOUR_JOBS:-4}
+langs=${SAWDUST_TOUR_LANGS:-"en de"}
 
 # name | progress to start from | script
 shots=(
@@ -167,12 +170,13 @@ PY
     fi
 done
 
-shoot() { # shape name progress script
-    local shape=$1 name=$2 progress=$3 script=$4
+shoot() { # shape name progress script lang
+    local shape=$1 name=$2 progress=$3 script=$4 lang=$5
+    [ "$lang" != en ] && name="$lang-$name"
     local dir="$work/run-$shape-$name"
     mkdir -p "$dir"
     [ "$progress" != new ] && cp -r "$work/$progress/." "$dir/"
-    if "$bin" --size "$shape" --data-dir "$dir" --script "$script" --screenshot "$out/$shape-$name.png" \
+    if "$bin" --size "$shape" --data-dir "$dir" --lang "$lang" --script "$script" --screenshot "$out/$shape-$name.png" \
         >"$dir.log" 2>&1; then
         echo "tour: $shape-$name.png"
     else
@@ -184,15 +188,17 @@ shoot() { # shape name progress script
 
 status=0
 running=0
-for shape in $shapes; do
-    for shot in "${shots[@]}"; do
-        IFS='|' read -r name progress script <<<"$shot"
-        shoot "$shape" "$name" "$progress" "$script" &
-        running=$((running + 1))
-        if [ "$running" -ge "$jobs" ]; then
-            wait -n || status=1
-            running=$((running - 1))
-        fi
+for lang in $langs; do
+    for shape in $shapes; do
+        for shot in "${shots[@]}"; do
+            IFS='|' read -r name progress script <<<"$shot"
+            shoot "$shape" "$name" "$progress" "$script" "$lang" &
+            running=$((running + 1))
+            if [ "$running" -ge "$jobs" ]; then
+                wait -n || status=1
+                running=$((running - 1))
+            fi
+        done
     done
 done
 while [ "$running" -gt 0 ]; do

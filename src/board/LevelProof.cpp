@@ -1,5 +1,7 @@
 #include "board/LevelProof.h"
 
+#include "infra/Strings.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -62,15 +64,15 @@ bool LevelProof::Finish() {
 std::string LevelProof::Words() const {
     switch (m_Status) {
     case Status::Idle: return "";
-    case Status::Thinking: return "Still thinking...";
+    case Status::Thinking: return Tr("proof.thinking");
     case Status::Proven: break;
     }
     switch (m_Verdict) {
     case Verdict::Solvable:
-        return "Solvable in " + std::to_string(m_Solution.size()) + (m_Solution.size() == 1 ? " move" : " moves");
-    case Verdict::Unsolvable: return "Not solvable";
-    case Verdict::CannotStand: return "Not solvable: the blueprint cannot stand";
-    case Verdict::TooDeep: return "Too deep to prove";
+        return TrCount("proof.solvable", static_cast<long long>(m_Solution.size()));
+    case Verdict::Unsolvable: return Tr("proof.unsolvable");
+    case Verdict::CannotStand: return Tr("proof.cannotStand");
+    case Verdict::TooDeep: return Tr("proof.tooDeep");
     }
     return "";
 }

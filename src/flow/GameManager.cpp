@@ -1,10 +1,11 @@
 #include "flow/GameManager.h"
 
-
 #include "board/Blocks.h"
 #include "board/RawBlockManager.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "infra/Strings.h"
+#include "flow/DayText.h"
 #include "flow/Facade.h"
 #include "flow/IScreens.h"
 #include "flow/GameStates.h"
@@ -106,7 +107,7 @@ void GameManager::CreateLevel(bool hardLevel) {
         hard = false;
         CurrentLevelConfig = &dailyLevel;
         event += "daily_" + sawdust::solver::FormatDay(dailyDay);
-        data->ShowCaptionText("Daily " + sawdust::solver::FormatDay(dailyDay));
+        data->ShowCaptionText(TrFormat("daily.caption", {DayText(dailyDay)}));
     } else if (hardLevel) {
         data->SetLevelOfDifficult(1);
         hard = true;

@@ -1,6 +1,7 @@
 #include "progress/PlayerData.h"
 
 #include "infra/MonoSingleton.h"
+#include "infra/Strings.h"
 #include "progress/KeptPlay.h"
 #include "progress/LevelManager.h"
 
@@ -65,6 +66,7 @@ void PlayerData::Load() {
     m_KeyMap = store.GetString(PrefKey::KeyMap, "");
     const int32_t textSize = store.GetInt(PrefKey::TextSize, PrefDefault::TextSize);
     m_TextSize = IsTextSize(textSize) ? textSize : PrefDefault::TextSize;
+    m_Language = store.GetString(PrefKey::Language, "");
 }
 
 void PlayerData::Reset() {
@@ -89,6 +91,7 @@ void PlayerData::Reset() {
     SetNoWayBack(kDefaultNoWayBack);
     SetHighContrast(kDefaultHighContrast);
     SetTextSize(PrefDefault::TextSize);
+    SetLanguage("");
 
     if (LevelManager* marks = LevelManager::Instance()) marks->ResetApple();
     UpdateAppleCount();
@@ -105,7 +108,7 @@ int32_t PlayerData::CurrentHardLevel() const {
 }
 
 void PlayerData::ShowCaption(int32_t index) const {
-    if (ILevelCaption* caption = m_Caption.Get()) caption->SetLevelCaption("Level " + std::to_string(index));
+    if (ILevelCaption* caption = m_Caption.Get()) caption->SetLevelCaption(TrFormat("level.caption", {std::to_string(index)}));
 }
 
 void PlayerData::ShowCaptionText(const std::string& text) const {
@@ -224,6 +227,11 @@ void PlayerData::SetTextSize(int32_t percent) {
 
 void PlayerData::UseTextSizeForRun(int32_t percent) {
     if (IsTextSize(percent)) m_TextSize = percent;
+}
+
+void PlayerData::SetLanguage(const std::string& code) {
+    m_Language = code; // empty: the system's language, as on a fresh device
+    Store().SetString(PrefKey::Language, code);
 }
 
 void PlayerData::SetFirstOpen(int32_t value) {

@@ -47,6 +47,8 @@ inline constexpr const char* ReducedMotion = "ReducedMotion";
 inline constexpr const char* DailyWins = "DailyWins";
 inline constexpr const char* HighContrast = "HighContrast";
 inline constexpr const char* TextSize = "TextSize";
+// The language the player chose ("en", "de"); absent: the system's.
+inline constexpr const char* Language = "Language";
 } // namespace PrefKey
 
 // What a fresh device starts with for each key; a progress reset goes back to the same values.
@@ -181,6 +183,9 @@ public:
     // The size for this run only (a command line's choice), nothing stored; the player's own
     // choice later stores as always.
     void UseTextSizeForRun(int32_t percent);
+    // The chosen language's code, or empty for the system's.
+    const std::string& Language() const { return m_Language; }
+    void SetLanguage(const std::string& code);
 
     // The screens register themselves (nullptr to leave); none by default.
     void SetLevelCaption(ILevelCaption* caption) { m_Caption = ViewHandle<ILevelCaption>(caption); }
@@ -224,4 +229,5 @@ private:
     std::string m_DailyWins;
     int32_t m_HighContrast = 0;
     int32_t m_TextSize = PrefDefault::TextSize;
+    std::string m_Language;
 };

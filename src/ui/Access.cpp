@@ -11,6 +11,7 @@
 #include "ui/ButtonEffect.h"
 #include "ui/Controls.h"
 #include "ui/Panels.h"
+#include "ui/Language.h"
 #include "ui/UIManager.h"
 
 using namespace engine;
@@ -24,6 +25,7 @@ void pfb_Access::Bind(pfb_Access& s, TemplateFields& f) {
     RequiredRef(f, "textSizeLabel", s.textSizeLabel);
     s.BindNode(f, "panel", &s.panel);
     if (f.Has("btnControls")) s.BindControl(f, "btnControls", s.btnControls);
+    if (f.Has("btnLanguage")) s.BindControl(f, "btnLanguage", s.btnLanguage);
 }
 
 void pfb_Access::ShowStored() {
@@ -33,6 +35,7 @@ void pfb_Access::ShowStored() {
     reducedMotion->SetIsOnWithoutNotify(data->ReducedMotion() == 1);
     highContrast->SetIsOnWithoutNotify(data->HighContrast() == 1);
     ShowTextSize(data->TextSize());
+    if (btnLanguage) language::ShowName(*btnLanguage);
 }
 
 void pfb_Access::ShowTextSize(int32_t percent) {
@@ -63,6 +66,12 @@ void pfb_Access::Start() {
         ShowTextSize(data->TextSize());
     });
     btnBack->Callback.AddListener([this] { OnBack(); });
+    if (btnLanguage) {
+        btnLanguage->Callback.AddListener([this] {
+            language::Choose(language::Next());
+            ShowStored();
+        });
+    }
     if (btnControls) {
         btnControls->Callback.AddListener([] {
             if (UIManager* ui = UIManager::Instance(); ui && ui->pfb_Controls) ui->pfb_Controls->OnOpen();

@@ -23,6 +23,7 @@ public:
 
     ButtonEffect* btnBack = nullptr;
     ButtonEffect* btnControls = nullptr; // opens the controls page; a template may leave it out
+    ButtonEffect* btnLanguage = nullptr; // steps to the next language; a template may leave it out
     engine::Toggle* leftHanded = nullptr;
     engine::Toggle* reducedMotion = nullptr;
     engine::Toggle* highContrast = nullptr; // the board's high-contrast palette

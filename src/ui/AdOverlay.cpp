@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "infra/EventHandler.h"
 #include "infra/EventID.h"
+#include "infra/Strings.h"
 #include "services/AdMediationManager.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Decor.h"
@@ -91,7 +92,7 @@ void pfb_AdReward::Update() {
     const int seconds = Ceil(left);
     if (seconds == m_Shown) return;
     m_Shown = seconds;
-    countdown->text = seconds > 0 ? "Reward in " + std::to_string(seconds) + " s" : "Reward earned!";
+    countdown->text = seconds > 0 ? TrFormat("ad.rewardIn", {std::to_string(seconds)}) : Tr("ad.rewardEarned");
 }
 
 void pfb_AdReward::OnClose() {

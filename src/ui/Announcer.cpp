@@ -3,52 +3,40 @@
 #include <string_view>
 
 #include "flow/GameManager.h"
+#include "infra/Strings.h"
 
 namespace rules = sawdust::rules;
 
 namespace {
 
-// Every text the announcer says. "{}" stands for a number or a word given with it.
+// Every text the announcer says, by its key in the string tables.
 namespace Texts {
-constexpr std::string_view kLevel = "Level {}";
-constexpr std::string_view kHardLevel = "Hard level {}";
-constexpr std::string_view kMoved = "moved {}";
-constexpr std::string_view kUp = "up";
-constexpr std::string_view kDown = "down";
-constexpr std::string_view kLeft = "left";
-constexpr std::string_view kRight = "right";
-constexpr std::string_view kAteOne = "ate wood";
-constexpr std::string_view kAteMany = "ate {} pieces of wood";
-constexpr std::string_view kTurned = "turned around";
-constexpr std::string_view kBlocked = "blocked";
-constexpr std::string_view kWoodFell = "wood fell";
-constexpr std::string_view kFellOne = "fell one cell";
-constexpr std::string_view kFellMany = "fell {} cells";
-constexpr std::string_view kCarriedBack = "the worm fell off and was carried back";
-constexpr std::string_view kUndone = "undone";
-constexpr std::string_view kNothingToUndo = "nothing to undo";
-constexpr std::string_view kRedone = "redone";
-constexpr std::string_view kWonOne = "won in 1 move";
-constexpr std::string_view kWon = "won in {} moves";
-constexpr std::string_view kBest = ", best {}";
-constexpr std::string_view kListSeparator = ", ";
-constexpr std::string_view kListLast = " and ";
+constexpr std::string_view kLevel = "announce.level";
+constexpr std::string_view kHardLevel = "announce.hardLevel";
+constexpr std::string_view kMoved = "announce.moved";
+constexpr std::string_view kUp = "announce.up";
+constexpr std::string_view kDown = "announce.down";
+constexpr std::string_view kLeft = "announce.left";
+constexpr std::string_view kRight = "announce.right";
+constexpr std::string_view kAte = "announce.ate";   // counted: one bite, or {1} (the count's word)
+constexpr std::string_view kTurned = "announce.turned";
+constexpr std::string_view kBlocked = "announce.blocked";
+constexpr std::string_view kWoodFell = "announce.woodFell";
+constexpr std::string_view kFell = "announce.fell"; // counted as kAte
+constexpr std::string_view kCarriedBack = "announce.carriedBack";
+constexpr std::string_view kUndone = "announce.undone";
+constexpr std::string_view kNothingToUndo = "announce.nothingToUndo";
+constexpr std::string_view kRedone = "announce.redone";
+constexpr std::string_view kWon = "announce.won";
+constexpr std::string_view kBest = "announce.best";
+constexpr std::string_view kListSeparator = "announce.listSeparator";
+constexpr std::string_view kListLast = "announce.listLast";
 // Small counts read as words ("two pieces"); larger ones as digits.
-constexpr std::string_view kNumbers[] = {"zero", "one", "two", "three", "four", "five",
-                                         "six", "seven", "eight", "nine", "ten"};
+constexpr std::string_view kNumbers[] = {"announce.number.0", "announce.number.1", "announce.number.2",
+                                         "announce.number.3", "announce.number.4", "announce.number.5",
+                                         "announce.number.6", "announce.number.7", "announce.number.8",
+                                         "announce.number.9", "announce.number.10"};
 } // namespace Texts
-
-// `out` = `pattern` with its "{}" replaced by `value`.
-void Fill(std::string& out, std::string_view pattern, std::string_view value) {
-    const size_t at = pattern.find("{}");
-    if (at == std::string_view::npos) {
-        out.append(pattern);
-        return;
-    }
-    out.append(pattern.substr(0, at));
-    out.append(value);
-    out.append(pattern.substr(at + 2));
-}
 
 // Digits without std::to_string's new string.
 std::string_view Digits(long long value, char (&room)[24]) {
@@ -65,7 +53,7 @@ std::string_view Digits(long long value, char (&room)[24]) {
 }
 
 std::string_view CountWord(int value, char (&room)[24]) {
-    if (value >= 0 && value < static_cast<int>(std::size(Texts::kNumbers))) return Texts::kNumbers[value];
+    if (value >= 0 && value < static_cast<int>(std::size(Texts::kNumbers))) return Tr(Texts::kNumbers[value]);
     return Digits(value, room);
 }
 
@@ -115,7 +103,7 @@ void Announcer::OnLevelStarted() {
     if (list.empty() || config < list.data() || config >= list.data() + list.size()) return;
     char room[24];
     m_Sentence.clear();
-    Fill(m_Sentence, game->hard ? Texts::kHardLevel : Texts::kLevel, Digits(config - list.data(), room));
+    Strings::Current().Append(m_Sentence, game->hard ? Texts::kHardLevel : Texts::kLevel, {Digits(config - list.data(), room)});
     Say(m_Sentence);
 }
 
@@ -183,36 +171,33 @@ void Announcer::Compose() {
     m_PartCount = 0;
     char room[24];
     const Outcome& o = m_Now;
-    if (o.undone) NewPart().append(Texts::kUndone);
-    if (o.redone) NewPart().append(Texts::kRedone);
-    if (o.nothingToUndo) NewPart().append(Texts::kNothingToUndo);
-    if (o.turned) NewPart().append(Texts::kTurned);
-    if (o.blocked) NewPart().append(Texts::kBlocked);
-    if (o.bites == 1) NewPart().append(Texts::kAteOne);
-    if (o.bites > 1) Fill(NewPart(), Texts::kAteMany, CountWord(o.bites, room));
+    const Strings& words = Strings::Current();
+    if (o.undone) NewPart().append(Tr(Texts::kUndone));
+    if (o.redone) NewPart().append(Tr(Texts::kRedone));
+    if (o.nothingToUndo) NewPart().append(Tr(Texts::kNothingToUndo));
+    if (o.turned) NewPart().append(Tr(Texts::kTurned));
+    if (o.blocked) NewPart().append(Tr(Texts::kBlocked));
+    if (o.bites > 0) words.AppendCount(NewPart(), Texts::kAte, o.bites, {CountWord(o.bites, room)});
     if (o.stepped && o.bites == 0 && o.directionKnown) {
         const std::string_view way = o.dy > 0 ? Texts::kUp : o.dy < 0 ? Texts::kDown : o.dx < 0 ? Texts::kLeft : Texts::kRight;
-        Fill(NewPart(), Texts::kMoved, way);
+        words.Append(NewPart(), Texts::kMoved, {Tr(way)});
     }
-    if (o.woodFell) NewPart().append(Texts::kWoodFell);
+    if (o.woodFell) NewPart().append(Tr(Texts::kWoodFell));
     if (o.carriedBack) {
-        NewPart().append(Texts::kCarriedBack);
-    } else if (o.falls == 1) {
-        NewPart().append(Texts::kFellOne);
-    } else if (o.falls > 1) {
-        Fill(NewPart(), Texts::kFellMany, CountWord(o.falls, room));
+        NewPart().append(Tr(Texts::kCarriedBack));
+    } else if (o.falls > 0) {
+        words.AppendCount(NewPart(), Texts::kFell, o.falls, {CountWord(o.falls, room)});
     }
     const GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
     if (o.won && game && game->win) {
         std::string& part = NewPart();
         const int64_t moves = game->lastWin.moves;
-        if (moves == 1) part.append(Texts::kWonOne);
-        else Fill(part, Texts::kWon, Digits(moves, room));
-        if (game->lastWin.best >= 0) Fill(part, Texts::kBest, Digits(game->lastWin.best, room));
+        words.AppendCount(part, Texts::kWon, moves);
+        if (game->lastWin.best >= 0) words.Append(part, Texts::kBest, {Digits(game->lastWin.best, room)});
     }
     m_Sentence.clear();
     for (size_t i = 0; i < m_PartCount; ++i) {
-        if (i > 0) m_Sentence.append(i + 1 == m_PartCount ? Texts::kListLast : Texts::kListSeparator);
+        if (i > 0) m_Sentence.append(Tr(i + 1 == m_PartCount ? Texts::kListLast : Texts::kListSeparator));
         m_Sentence.append(m_Parts[i]);
     }
 }

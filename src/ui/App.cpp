@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/Log.h"
 #include "engine/ui/Template.h"
 #include "engine/ui/UiSystem.h"
 #include "flow/Facade.h"
@@ -18,8 +19,10 @@
 #include "ui/Home.h"
 #include "ui/Registry.h"
 #include "ui/Keyboard.h"
+#include "ui/Language.h"
 #include "ui/Palette.h"
 #include "ui/Swipe.h"
+#include "ui/TemplateTexts.h"
 #include "ui/TextSize.h"
 #include "ui/UIManager.h"
 
@@ -34,6 +37,7 @@ App BuildApp(World& world, std::vector<LevelConfig> normal, std::vector<LevelCon
     app.scene = BuildLevelScene(world, std::move(normal), std::move(hard));
     app.facade = Facade::Instance();
     auto loader = std::make_shared<TemplateLoader>(options.screensDir, options.readFile);
+    loader->SetOnInstantiated([](Node& root, const std::string& name) { template_texts::Localize(root, name); });
     if (options.ads) {
         app.adSdk = LocalMediation::Create(world, *options.ads);
         app.ads = AdMediationManager::Create(world, *app.adSdk, *options.ads);
@@ -47,6 +51,10 @@ App BuildApp(World& world, std::vector<LevelConfig> normal, std::vector<LevelCon
         auto* ui = world.CreateNode("UIManager")->AddComponent<UIManager>();
         ui->SetLoader(loader);
         out->ui = ui;
+        // The words first: every screen is made in the player's language.
+        if (const std::string missing = language::Apply(); !missing.empty()) {
+            engine::Log::Error("language: " + missing + "; the game speaks English");
+        }
         std::string error = ui->Initialize();
         if (error.empty() && out->adSdk) {
             out->adOverlays = world.CreateNode("AdOverlays")->AddComponent<AdOverlays>();

@@ -18,6 +18,8 @@ class Announcer;
 
 // The whole app in one world: the level scene, the facade and the screens. Free of any
 // platform, so the window, the headless runner and the tests build the same app.
+// The language is the front end's to set up before the app is built (language::Install);
+// without it the app speaks English.
 struct AppOptions {
     std::string screensDir; // the folder of the screen templates (assets/screens)
     // Advertising through the local mediation, with this configuration. Without it the

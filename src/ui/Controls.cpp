@@ -6,6 +6,7 @@
 #include "engine/ui/UiSystem.h"
 #include "ui/Decor.h"
 #include "flow/Facade.h"
+#include "infra/Strings.h"
 #include "progress/PlayerData.h"
 #include "ui/Access.h"
 #include "ui/ButtonEffect.h"
@@ -64,7 +65,7 @@ void pfb_Controls::Show() {
             Text* t = KeyText(slots[static_cast<size_t>(a)][static_cast<size_t>(slot)]);
             if (!t) continue;
             const bool waiting = m_Waiting == a * KeyMap::kSlots + slot;
-            const std::string name = KeyMap::ChordName(m_Map.At(static_cast<KeyMap::Action>(a), slot));
+            const std::string name = KeyMap::ShownChordName(m_Map.At(static_cast<KeyMap::Action>(a), slot));
             t->text = waiting ? "..." : (name.empty() ? "-" : name);
         }
     }
@@ -106,7 +107,7 @@ void pfb_Controls::OnEscape() {
 void pfb_Controls::OnSlot(KeyMap::Action action, int slot) {
     m_Waiting = action * KeyMap::kSlots + slot;
     m_WaitFrame = GetWorld().FrameCount();
-    if (message) message->text = std::string("Press a key for ") + KeyMap::ActionName(action);
+    if (message) message->text = TrFormat("controls.press", {KeyMap::ShownActionName(action)});
     Show();
 }
 
@@ -114,7 +115,7 @@ void pfb_Controls::OnDefaults() {
     m_Map = KeyMap::Defaults();
     m_Waiting = -1;
     Store();
-    if (message) message->text = "Keys reset to defaults";
+    if (message) message->text = Tr("controls.resetDone");
     Show();
 }
 

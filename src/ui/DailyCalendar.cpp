@@ -7,7 +7,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "flow/DayText.h"
 #include "flow/Facade.h"
+#include "infra/Strings.h"
 #include "progress/DailyRecord.h"
 #include "progress/PlayerData.h"
 #include "solver/Date.h"
@@ -87,11 +89,11 @@ void pfb_Daily::Fill() {
         }
     }
     if (title) {
-        title->text = today < 0 ? "Daily levels" : "Daily levels to " + sawdust::solver::FormatDay(today);
+        title->text = today < 0 ? Tr("calendar.title") : TrFormat("calendar.titleTo", {DayText(today)});
     }
     if (streakText) {
         const int streak = today < 0 ? 0 : record.Streak(today);
-        streakText->text = "Streak " + std::to_string(streak) + "   Won " + std::to_string(record.Count());
+        streakText->text = TrFormat("calendar.streak", {std::to_string(streak), std::to_string(record.Count())});
     }
 }
 

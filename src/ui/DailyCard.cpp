@@ -5,7 +5,9 @@
 #include "board/DailyLevel.h"
 #include "engine/World.h"
 #include "engine/ui/Text.h"
+#include "flow/DayText.h"
 #include "flow/Facade.h"
+#include "infra/Strings.h"
 #include "flow/GameManager.h"
 #include "progress/DailyRecord.h"
 #include "progress/PlayerData.h"
@@ -84,7 +86,9 @@ void DailyCard::Update() {
     const int64_t today = Today();
     const ::PlayerData* data = Facade::Data();
     const bool madeNow = today >= 0 && m_Levels.Find(today);
-    if (today != m_Today || madeNow != m_ShownMade || (data && data->DailyWins() != m_ShownWins)) Refresh();
+    if (today != m_Today || madeNow != m_ShownMade || (data && data->DailyWins() != m_ShownWins) ||
+        Strings::Current().Generation() != m_ShownWords)
+        Refresh();
     // An idle window sleeps: it wakes for the next day's card, and frame after frame while a
     // level is being made.
     if (today >= 0) GetWorld().WakeWithin(static_cast<double>((today + 1) * 86400 - Services::Clock().NowSeconds()));
@@ -102,6 +106,7 @@ void DailyCard::Refresh() {
     m_Today = Today();
     const ::PlayerData* data = Facade::Data();
     m_ShownWins = data ? data->DailyWins() : std::string();
+    m_ShownWords = Strings::Current().Generation();
     int damaged = 0;
     const DailyRecord record = DailyRecord::Parse(m_ShownWins, &damaged);
     if (damaged > 0 && m_DamageLogged != m_ShownWins) {
@@ -110,8 +115,8 @@ void DailyCard::Refresh() {
         m_DamageLogged = m_ShownWins;
     }
     if (m_Today < 0) {
-        if (title) title->text = "Daily";
-        if (status) status->text = "Set the date to play";
+        if (title) title->text = Tr("daily.title");
+        if (status) status->text = Tr("daily.setDate");
         if (streak) streak->text = "";
         m_ShownMade = false;
         return;
@@ -125,16 +130,16 @@ void DailyCard::Refresh() {
         thumbnail->GetNode().SetActive(level != nullptr);
         if (level) thumbnail->SetLevel(level->LevelData);
     }
-    if (title) title->text = "Daily " + solver::FormatDay(m_Today);
+    if (title) title->text = TrFormat("daily.caption", {DayText(m_Today)});
     if (status) {
-        status->text = m_PlayWhenMade >= 0 ? "Making the level..."
-                       : record.Won(m_Today) ? "Done: well carved!"
-                       : level              ? "Today's level is ready"
-                       : none               ? "No level today"
-                                            : "Making today's level...";
+        status->text = Tr(m_PlayWhenMade >= 0    ? "daily.makingLevel"
+                          : record.Won(m_Today) ? "daily.done"
+                          : level               ? "daily.ready"
+                          : none                ? "daily.none"
+                                                : "daily.makingToday");
     }
     const int days = record.Streak(m_Today);
-    if (streak) streak->text = days > 0 ? "Streak " + std::to_string(days) : "";
+    if (streak) streak->text = days > 0 ? TrFormat("daily.streak", {std::to_string(days)}) : std::string();
 }
 
 bool DailyCard::Play(int64_t day) {

@@ -86,6 +86,7 @@ private:
     int64_t m_Today = -2;
     int64_t m_PlayWhenMade = -1;
     std::string m_ShownWins;
+    unsigned m_ShownWords = 0; // the tables its texts were written from
     std::string m_DamageLogged; // the stored wins whose damage was last logged
     bool m_ShownMade = false;
 };

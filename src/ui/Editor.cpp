@@ -7,6 +7,7 @@
 #include "engine/World.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "infra/Strings.h"
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
 #include "ui/EditorPlay.h"
@@ -319,9 +320,9 @@ void pfb_Editor::Say(const std::string& words) {
 void pfb_Editor::Refresh() {
     const EditorDraft& d = m_Model.Draft();
     if (verdict) verdict->text = m_Proof.Words();
-    if (widthText) widthText->text = std::to_string(d.width) + " wide";
-    if (heightText) heightText->text = std::to_string(d.height) + " high";
-    if (nameText) nameText->text = d.name.empty() ? std::string("Untitled") : d.name;
+    if (widthText) widthText->text = TrFormat("editor.width", {std::to_string(d.width)});
+    if (heightText) heightText->text = TrFormat("editor.height", {std::to_string(d.height)});
+    if (nameText) nameText->text = d.name.empty() ? Tr("editor.untitled") : d.name;
     auto enable = [](ButtonEffect* b, bool on) {
         if (!b || b->interactable == on) return;
         if (on) b->Interactable();
@@ -354,7 +355,7 @@ void pfb_Editor::OnTest() {
 void pfb_Editor::OnSave() {
     const std::string code = Code();
     if (code.empty()) return;
-    Say(KeepOwnLevel(code) ? "Kept in My levels" : "My levels is full");
+    Say(Tr(KeepOwnLevel(code) ? "editor.kept" : "editor.full"));
 }
 
 void pfb_Editor::OnShare() {

@@ -5,6 +5,7 @@
 #include "board/LevelCode.h"
 #include "engine/World.h"
 #include "flow/Facade.h"
+#include "infra/Strings.h"
 #include "flow/GameManager.h"
 #include "infra/EventHandler.h"
 #include "infra/EventID.h"
@@ -61,9 +62,9 @@ void StartOwn(UIManager& ui, const LevelConfig& level, int myLevelsIndex) {
 void OfferToKeep(UIManager& ui) {
     if (g_Offer.empty() || !ui.pfb_Confirm) return;
     const std::string code = g_Offer;
-    const std::string name = g_OfferName.empty() ? std::string("this level") : "\"" + g_OfferName + "\"";
+    const std::string name = g_OfferName.empty() ? Tr("confirm.thisLevel") : TrFormat("confirm.quoted", {g_OfferName});
     g_Offer.clear();
-    ui.pfb_Confirm->Ask("Keep " + name + " in My levels?", "Keep", "No", [code] {
+    ui.pfb_Confirm->Ask(TrFormat("confirm.keep.question", {name}), Tr("confirm.keep.yes"), Tr("confirm.no"), [code] {
         KeepOwnLevel(code);
         UIManager* manager = UIManager::Instance();
         if (manager && manager->pfb_Home) manager->pfb_Home->OnMine();
@@ -106,7 +107,7 @@ void OpenCodeLevel(const LevelConfig& level) {
     StartOwn(*ui, level, place);
 }
 
-std::string OwnLevelCaption(const LevelConfig& level) { return level.Name.empty() ? "Your level" : level.Name; }
+std::string OwnLevelCaption(const LevelConfig& level) { return level.Name.empty() ? Tr("level.own") : level.Name; }
 
 bool PlayingOwnLevel() {
     const GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;

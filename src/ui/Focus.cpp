@@ -6,6 +6,7 @@
 #include "engine/Input.h"
 #include "engine/Render.h"
 #include "engine/World.h"
+#include "infra/Strings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -218,6 +219,9 @@ std::string FocusControl::SpokenName(Node& node) {
     if (named->Name() == "Button" && named->Parent()) named = named->Parent();
     std::string name = named->Name();
     if (name.rfind("btn", 0) == 0) name.erase(0, 3);
+    // The icons' names as the tables say them ("focus.Settings"); a name they lack is said as is.
+    const std::string key = "focus." + name;
+    if (Strings::Current().English(key)) return Tr(key);
     return name;
 }
 

@@ -158,6 +158,10 @@ void pfb_Gameplay::RefreshHistory() {
     const GameManager* game = GameManager::HasInstance() ? GameManager::Instance() : nullptr;
     const int64_t moves = history ? static_cast<int64_t>(history->movementDatas.size()) : 0;
     const int64_t best = game && game->CurrentLevelConfig ? game->CurrentLevelConfig->SolutionLength : -1;
+    if (Strings::Current().Generation() != m_ShownWords) { // another language: both texts anew
+        m_ShownWords = Strings::Current().Generation();
+        m_ShownMoves = m_ShownBest = -2;
+    }
     if (moves != m_ShownMoves && movesText) movesText->text = MovesCaption(static_cast<size_t>(moves));
     m_ShownMoves = moves;
     if (best != m_ShownBest && bestText) {

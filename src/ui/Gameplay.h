@@ -5,6 +5,7 @@
 #include "engine/Timeline.h"
 #include "flow/IScreens.h"
 #include "progress/PlayerData.h"
+#include "infra/Strings.h"
 #include "ui/UIBehavior.h"
 
 class Gameplay_Button;
@@ -97,11 +98,11 @@ public:
     // The counter's texts and the dimming of Undo and Redo, brought up to the history's state
     // (texts are rewritten only when a number changes).
     void RefreshHistory();
-    static std::string MovesCaption(size_t moves) { return "Moves " + std::to_string(moves); }
-    static std::string BestCaption(int32_t best) { return "Best " + std::to_string(best); }
+    static std::string MovesCaption(size_t moves) { return TrFormat("gameplay.moves", {std::to_string(moves)}); }
+    static std::string BestCaption(int32_t best) { return TrFormat("gameplay.best", {std::to_string(best)}); }
     // "Normal – Level 3": the caption's own count, after the list's name.
     static std::string WhereCaption(bool hard, const std::string& caption) {
-        return std::string(hard ? "Hard" : "Normal") + " – " + caption;
+        return TrFormat("level.where", {Tr(hard ? "list.hard" : "list.normal"), caption});
     }
 
     static void Bind(pfb_Gameplay& screen, engine::TemplateFields& fields);
@@ -117,6 +118,7 @@ private:
     // What the counter and the dimming show now; -2 before the first refresh.
     int64_t m_ShownMoves = -2;
     int64_t m_ShownBest = -2;
+    unsigned m_ShownWords = 0; // the tables the counter's texts were written from
     int m_ShownUndo = -2;
     int m_ShownRedo = -2;
 };

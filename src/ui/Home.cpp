@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "flow/Facade.h"
+#include "infra/Strings.h"
 #include "flow/GameManager.h"
 #include "flow/HandGrab.h"
 #include "flow/Motion.h"
@@ -102,7 +103,7 @@ void pfb_Home::OnExit() {
     World& world = GetWorld();
     UIManager* ui = UIManager::Instance();
     if (!ui || !ui->pfb_Confirm) return;
-    ui->pfb_Confirm->Ask("Quit Sawdust?", "Quit", "Cancel", [&world] { world.Quit(); });
+    ui->pfb_Confirm->Ask(Tr("confirm.quit.question"), Tr("confirm.quit.yes"), Tr("confirm.cancel"), [&world] { world.Quit(); });
 }
 
 void pfb_Home::OnEditor() {

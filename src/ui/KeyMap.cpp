@@ -1,5 +1,7 @@
 #include "ui/KeyMap.h"
 
+#include "infra/Strings.h"
+
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
@@ -127,14 +129,14 @@ std::string KeyMap::Serialize() const {
 }
 
 std::optional<KeyMap::Refusal> KeyMap::Set(Action action, int slot, Chord chord) {
-    if (action >= kActionCount || slot < 0 || slot >= kSlots) return Refusal{std::nullopt, "No such key slot"};
-    if (chord.key != Key::Unknown && !Bindable(chord.key)) return Refusal{std::nullopt, "That key cannot be set"};
+    if (action >= kActionCount || slot < 0 || slot >= kSlots) return Refusal{std::nullopt, Tr("controls.noSlot")};
+    if (chord.key != Key::Unknown && !Bindable(chord.key)) return Refusal{std::nullopt, Tr("controls.cannotSet")};
     if (chord.key != Key::Unknown) {
         for (int a = 0; a < kActionCount; ++a) {
             if (a == action) continue;
             for (const Chord& c : m_Slots[static_cast<size_t>(a)]) {
                 if (c == chord) {
-                    return Refusal{static_cast<Action>(a), ChordName(chord) + " is already " + kActionNames[a]};
+                    return Refusal{static_cast<Action>(a), TrFormat("controls.taken", {ShownChordName(chord), ShownActionName(static_cast<Action>(a))})};
                 }
             }
         }
@@ -186,6 +188,35 @@ std::string KeyMap::ChordName(const Chord& chord) {
     std::string out;
     if (chord.ctrl) out += "Ctrl+";
     if (chord.shift) out += "Shift+";
+    out += kKeyNames[static_cast<size_t>(chord.key)];
+    return out;
+}
+
+const std::string& KeyMap::ShownActionName(Action action) {
+    static constexpr const char* kKeys[] = {"action.up",   "action.down", "action.left",  "action.right",
+                                            "action.undo", "action.redo", "action.reset", "action.hint"};
+    static_assert(std::size(kKeys) == kActionCount);
+    static const std::string none;
+    return action < kActionCount ? Tr(kKeys[action]) : none;
+}
+
+std::string KeyMap::ShownChordName(const Chord& chord) {
+    if (chord.key == Key::Unknown || static_cast<size_t>(chord.key) >= std::size(kKeyNames)) return "";
+    // Letters, digits and F1..F12 read the same in every language; the named keys are words.
+    struct Named {
+        Key key;
+        const char* text;
+    };
+    static constexpr Named kNamed[] = {{Key::Left, "key.left"},   {Key::Right, "key.right"}, {Key::Up, "key.up"},
+                                       {Key::Down, "key.down"},   {Key::Space, "key.space"}, {Key::Enter, "key.enter"},
+                                       {Key::Escape, "key.escape"}, {Key::Backspace, "key.backspace"},
+                                       {Key::Tab, "key.tab"}};
+    std::string out;
+    if (chord.ctrl) out += Tr("key.ctrl");
+    if (chord.shift) out += Tr("key.shift");
+    for (const Named& n : kNamed) {
+        if (n.key == chord.key) return out + Tr(n.text);
+    }
     out += kKeyNames[static_cast<size_t>(chord.key)];
     return out;
 }

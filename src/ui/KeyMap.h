@@ -50,6 +50,10 @@ public:
     static const char* ActionName(Action action);
     // "Ctrl+Shift+Z", "Up", "Backspace"; "" for an empty slot.
     static std::string ChordName(const Chord& chord);
+    // The same in the player's language, for the screen ("Strg+Z", "Leertaste"); ChordName is
+    // the stored form and stays as it is.
+    static std::string ShownChordName(const Chord& chord);
+    static const std::string& ShownActionName(Action action);
     // The keys a player may put in a slot: not Escape (which cancels),
     // Tab, F11, the modifiers or a pad's.
     static bool Bindable(engine::Key key);

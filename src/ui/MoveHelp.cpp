@@ -10,6 +10,7 @@
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
 #include "flow/LevelScene.h"
+#include "infra/Strings.h"
 #include "progress/PlayerData.h"
 #include "services/Services.h"
 #include "ui/ButtonEffect.h"
@@ -40,8 +41,8 @@ float ArrowDegrees(Command c) {
 } // namespace
 
 std::string MoveHelp::NoWayBackCaption(int undos) {
-    if (undos < 0) return "No way to finish from here: start the level again";
-    return "No way to finish from here: undo " + std::to_string(undos) + (undos == 1 ? " move" : " moves");
+    if (undos < 0) return Tr("movehelp.restart");
+    return TrCount("movehelp.undo", undos);
 }
 
 std::string MoveHelp::StateJson() const {
@@ -133,7 +134,7 @@ void MoveHelp::Show(const MoveAdvice& advice) {
         m_OfferUndo = advice.undo;
         Say(NoWayBackCaption(advice.undo), advice.undo > 0);
         return;
-    case MoveAdvice::Kind::TooDeep: Say(kTooDeep, false); return;
+    case MoveAdvice::Kind::TooDeep: Say(Tr(kTooDeep), false); return;
     case MoveAdvice::Kind::Won: return;
     }
 }

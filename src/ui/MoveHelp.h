@@ -40,7 +40,7 @@ public:
     void OnUndo();
 
     static std::string NoWayBackCaption(int undos);
-    static constexpr const char* kTooDeep = "This one is too deep for me";
+    static constexpr const char* kTooDeep = "movehelp.tooDeep"; // the key of "This one is too deep for me"
     static constexpr const char* kThinking = "Thinking...";
 
     // `{"glow":"btnRight","arrow":true,"says":"","searching":false}`: what is shown now, for the

@@ -7,6 +7,7 @@
 #include "engine/World.h"
 #include "engine/ui/Text.h"
 #include "flow/Facade.h"
+#include "infra/Strings.h"
 #include "progress/MyLevels.h"
 #include "progress/PlayerData.h"
 #include "ui/ButtonEffect.h"
@@ -84,11 +85,11 @@ void pfb_MyLevels::Fill() {
         if (!shown) continue;
         const LevelConfig& level = m_Levels[at];
         c.thumbnail->SetLevel(level.LevelData);
-        c.name->text = level.Name.empty() ? "Untitled" : level.Name;
+        c.name->text = level.Name.empty() ? Tr("editor.untitled") : level.Name;
         if (c.apple) c.apple->SetActive(m_Won[at]);
     }
     if (pageText) pageText->text = std::to_string(m_Page + 1) + "/" + std::to_string(Pages());
-    if (emptyText) emptyText->text = m_Levels.empty() ? "Levels you make, or open from a code, are kept here" : "";
+    if (emptyText) emptyText->text = m_Levels.empty() ? Tr("mylevels.empty") : std::string();
     if (btnPrev) btnPrev->GetNode().SetActive(m_Page > 0);
     if (btnNext) btnNext->GetNode().SetActive(m_Page + 1 < Pages());
 }
@@ -104,7 +105,7 @@ void pfb_MyLevels::OnPlay(int cell) {
     // Proven again before it is played: what was stored is never taken on trust.
     m_Pending = static_cast<int>(at);
     m_Proof.Prove(m_Levels[at].LevelData);
-    if (emptyText) emptyText->text = "Checking the level...";
+    if (emptyText) emptyText->text = Tr("mylevels.checking");
 }
 
 void pfb_MyLevels::Update() {
@@ -113,7 +114,7 @@ void pfb_MyLevels::Update() {
     m_Pending = -1;
     if (at >= m_Levels.size()) return;
     if (m_Proof.GetVerdict() != sawdust::Verdict::Solvable) {
-        if (emptyText) emptyText->text = "This level cannot be played: " + m_Proof.Words();
+        if (emptyText) emptyText->text = TrFormat("mylevels.cannotPlay", {m_Proof.Words()});
         return;
     }
     if (emptyText) emptyText->text = "";
@@ -128,9 +129,10 @@ void pfb_MyLevels::OnDelete(int cell) {
     const size_t at = static_cast<size_t>(m_Page * kPerPage + cell);
     UIManager* ui = UIManager::Instance();
     if (at >= m_Levels.size() || !ui || !ui->pfb_Confirm) return;
-    const std::string name = m_Levels[at].Name.empty() ? std::string("this level") : "\"" + m_Levels[at].Name + "\"";
+    const std::string name =
+        m_Levels[at].Name.empty() ? Tr("confirm.thisLevel") : TrFormat("confirm.quoted", {m_Levels[at].Name});
     const int place = m_Places[at];
-    ui->pfb_Confirm->Ask("Delete " + name + "?", "Delete", "Cancel", [this, place] {
+    ui->pfb_Confirm->Ask(TrFormat("confirm.delete.question", {name}), Tr("confirm.delete.yes"), Tr("confirm.cancel"), [this, place] {
         if (::PlayerData* data = Facade::Data()) MyLevels(data->Store()).Remove(static_cast<size_t>(place));
         m_Proof.Cancel();
         m_Pending = -1;

@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "flow/Facade.h"
+#include "infra/Strings.h"
 #include "progress/PlayerData.h"
 #include "services/Services.h"
 #include "ui/Access.h"
@@ -15,6 +16,7 @@
 #include "ui/ButtonEffect.h"
 #include "ui/Confirm.h"
 #include "ui/Gameplay.h"
+#include "ui/Language.h"
 #include "ui/LevelList.h"
 #include "ui/Transfer.h"
 #include "ui/UIManager.h"
@@ -115,7 +117,7 @@ void pfb_Settings::OnResetProgress() {
     // One tap would otherwise lose every level won.
     UIManager* ui = UIManager::Instance();
     if (!ui || !ui->pfb_Confirm) return;
-    ui->pfb_Confirm->Ask("Reset all progress?", "Reset", "Cancel", [this] { ResetProgress(); });
+    ui->pfb_Confirm->Ask(Tr("confirm.reset.question"), Tr("confirm.reset.yes"), Tr("confirm.cancel"), [this] { ResetProgress(); });
 }
 
 void pfb_Settings::ResetProgress() {
@@ -126,6 +128,7 @@ void pfb_Settings::ResetProgress() {
     // shows is what is stored.
     auto reset = [this] {
         if (::PlayerData* d = Facade::Data()) d->Reset();
+        language::Apply(); // back to the system's language, unless this run has its --lang
         ShowStored();
         if (UIManager* u = UIManager::Instance(); u && u->pfb_Access) u->pfb_Access->ShowStored();
         if (UIManager* u = UIManager::Instance(); u && u->pfb_Controls) u->pfb_Controls->ShowStored();
@@ -153,7 +156,7 @@ void pfb_Shop::Update() {
     ::PlayerData* data = Facade::Data();
     if (!hintCount || !data || !IsVisible() || data->HintCount() == m_ShownCount) return;
     m_ShownCount = data->HintCount();
-    hintCount->text = "You have " + std::to_string(m_ShownCount) + (m_ShownCount == 1 ? " hint" : " hints");
+    hintCount->text = TrCount("shop.have", m_ShownCount);
 }
 
 void pfb_Shop::Start() {

@@ -3,6 +3,7 @@
 #include "engine/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "flow/DayText.h"
 #include "flow/Facade.h"
 #include "flow/GameManager.h"
 #include "flow/Motion.h"
@@ -48,7 +49,7 @@ void pfb_Result::ShowWin() {
     // A level of the player's own has no number: its name stands there; a day's level its date.
     if (levelText)
         levelText->text = game->ownLevel    ? OwnLevelCaption(*game->ownLevel)
-                          : won.daily >= 0 ? "Daily " + sawdust::solver::FormatDay(won.daily)
+                          : won.daily >= 0 ? TrFormat("daily.caption", {DayText(won.daily)})
                                            : LevelCaption(won.level);
     if (hardMark) hardMark->SetActive(won.hard);
     if (movesText) movesText->text = pfb_Gameplay::MovesCaption(static_cast<size_t>(won.moves));

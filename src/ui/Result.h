@@ -4,6 +4,7 @@
 
 #include "engine/Math.h"
 #include "flow/IScreens.h"
+#include "infra/Strings.h"
 #include "ui/UIBehavior.h"
 
 class ButtonEffect;
@@ -46,7 +47,7 @@ public:
     ResultPiece* piece = nullptr;
 
     // The level's line, counted as the gameplay caption counts it.
-    static std::string LevelCaption(int32_t level) { return "Level " + std::to_string(level); }
+    static std::string LevelCaption(int32_t level) { return TrFormat("level.caption", {std::to_string(level)}); }
     // Fills the texts and the gold mark from the game's last win.
     void ShowWin();
 

@@ -5,6 +5,7 @@
 #include "engine/World.h"
 #include "engine/ui/Text.h"
 #include "flow/Facade.h"
+#include "infra/Strings.h"
 #include "progress/PlayerData.h"
 #include "progress/ProgressCode.h"
 #include "services/IClipboard.h"
@@ -44,32 +45,41 @@ void pfb_Transfer::Open(Mode mode) {
     GrowPanel(panel, defaultPanelScale, kOpenTime);
 }
 
+namespace {
+// The progress code's own reasons (which the command line prints as they are) in the player's
+// language; any other reason is shown as given.
+std::string CodeFault(const std::string& reason) {
+    if (reason == progress_code::kEmpty) return Tr("transfer.empty");
+    if (reason == progress_code::kNotACode) return Tr("transfer.notACode");
+    if (reason == progress_code::kDamaged) return Tr("transfer.damaged");
+    if (reason == progress_code::kNewer) return Tr("transfer.newer");
+    return reason;
+}
+} // namespace
+
 void pfb_Transfer::ShowExport() {
     const ::PlayerData* data = Facade::Data();
     if (!data) return;
     m_Code = progress_code::Encode(progress_code::Read(data->Store()));
-    title->text = "Export progress";
+    title->text = Tr("transfer.exportTitle");
     code->text = m_Code;
-    firstLabel->text = "Copy";
-    secondLabel->text = "Download";
+    firstLabel->text = Tr("transfer.copy");
+    secondLabel->text = Tr("transfer.download");
     Open(Mode::Export);
 }
 
 void pfb_Transfer::ShowImport() {
     m_Code.clear();
-    title->text = "Import progress";
-    code->text = Clipboard::Get().HasFiles()
-                     ? "Copy the code from Export progress on the other device, then tap Paste, or open its file."
-                     : "Copy the code from Export progress on the other device, then tap Paste.";
-    firstLabel->text = "Paste";
-    secondLabel->text = "From a file";
+    title->text = Tr("transfer.importTitle");
+    code->text = Tr(Clipboard::Get().HasFiles() ? "transfer.howToFile" : "transfer.howTo");
+    firstLabel->text = Tr("transfer.paste");
+    secondLabel->text = Tr("transfer.fromFile");
     Open(Mode::Import);
 }
 
 void pfb_Transfer::OnFirst() {
     if (m_Mode == Mode::Export) {
-        message->text = Clipboard::Get().SetText(m_Code) ? "Copied. Paste it into Import progress on the other device."
-                                                         : "The code could not be copied: write it down instead.";
+        message->text = Tr(Clipboard::Get().SetText(m_Code) ? "transfer.copied" : "transfer.copyFailed");
     } else if (m_Mode == Mode::Import) {
         const unsigned asked = m_Generation;
         Clipboard::Get().RequestText([this, asked](bool got, const std::string& text) {
@@ -81,8 +91,8 @@ void pfb_Transfer::OnFirst() {
 void pfb_Transfer::OnSecond() {
     if (!Clipboard::Get().HasFiles()) return;
     if (m_Mode == Mode::Export) {
-        message->text = Clipboard::Get().SaveFile(kFileName, m_Code + "\n") ? std::string("Saved as ") + kFileName + "."
-                                                                             : "The file could not be saved.";
+        message->text = Clipboard::Get().SaveFile(kFileName, m_Code + "\n") ? TrFormat("transfer.saved", {kFileName})
+                                                                             : Tr("transfer.saveFailed");
     } else if (m_Mode == Mode::Import) {
         const unsigned asked = m_Generation;
         Clipboard::Get().OpenFile([this, asked](bool got, const std::string& text) {
@@ -93,23 +103,23 @@ void pfb_Transfer::OnSecond() {
 
 void pfb_Transfer::Take(bool got, const std::string& text) {
     if (!got) {
-        message->text = "Nothing was read: " + text + ".";
+        message->text = TrFormat("transfer.nothingRead", {text});
         return;
     }
     const progress_code::Decoded decoded = progress_code::Decode(text);
     if (!decoded.ok) {
-        message->text = decoded.error + ". Nothing was changed.";
+        message->text = TrFormat("transfer.unchanged", {CodeFault(decoded.error)});
         return;
     }
     message->text.clear();
     UIManager* ui = UIManager::Instance();
     if (!ui || !ui->pfb_Confirm) return;
     const std::string code(text);
-    ui->pfb_Confirm->Ask("Replace all progress with this code's?", "Replace", "Cancel", [this, code] {
+    ui->pfb_Confirm->Ask(Tr("confirm.replace.question"), Tr("confirm.replace.yes"), Tr("confirm.cancel"), [this, code] {
         ::PlayerData* data = Facade::Data();
         if (!data) return;
         const std::string error = progress_code::ImportIntoGame(*data, code);
-        message->text = error.empty() ? "Progress imported." : error + ". Nothing was changed.";
+        message->text = error.empty() ? Tr("transfer.imported") : TrFormat("transfer.unchanged", {CodeFault(error)});
         if (error.empty() && m_OnImported) m_OnImported();
     });
 }

@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "infra/Strings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -140,12 +141,20 @@ void TutorialGamePlay::Bind(TutorialGamePlay& b, TemplateFields& f) {
 
 void TutorialGamePlay::Start() {
     if (next) next->onClick.AddListener([this] { OnNext(); });
-    if (caption) caption->text = captions[static_cast<size_t>(count)];
+    if (caption) caption->text = Caption(count);
+}
+
+std::string TutorialGamePlay::Caption(int page) const {
+    // The template's words are English; the tables say them as "tutorial.captionN".
+    const std::string& written = captions[static_cast<size_t>(page)];
+    const std::string key = "tutorial.caption" + std::to_string(page);
+    const std::string* english = Strings::Current().English(key);
+    return english && *english == written ? Tr(key) : written;
 }
 
 void TutorialGamePlay::Put(int page) {
     if (image && page >= 0 && page < static_cast<int>(paper.size())) image->sprite = paper[static_cast<size_t>(page)];
-    if (caption && page >= 0 && page < kPages) caption->text = captions[static_cast<size_t>(page)];
+    if (caption && page >= 0 && page < kPages) caption->text = Caption(page);
 }
 
 void TutorialGamePlay::OnNext() {

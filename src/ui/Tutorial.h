@@ -78,6 +78,8 @@ public:
     // One line under each page saying what it shows (none without the field).
     engine::Text* caption = nullptr;
     std::array<std::string, kPages> captions;
+    // Page `page`'s caption in the player's language.
+    std::string Caption(int page) const;
 
     void OnNext();
 

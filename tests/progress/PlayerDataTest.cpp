@@ -55,6 +55,7 @@ std::vector<Field> Fields() {
         Make<int32_t>("TextSize", 100, 150, &PlayerData::TextSize, &PlayerData::SetTextSize),
         MakeText("KeyMap", "Up=Up;Down=Down;Left=Left;Right=L;Undo=Z;Redo=Y;Reset=R;Hint=H", &PlayerData::KeyMap,
                  &PlayerData::SetKeyMap),
+        MakeText("Language", "de", &PlayerData::Language, &PlayerData::SetLanguage),
     };
 }
 
@@ -119,7 +120,7 @@ TEST_F(PlayerDataTest, WakeReadsEveryKeyOnceInItsOrder) {
                                          "Apple",      "AppleHard",        "FirstOpen",   "RateGame",
                                          "KeyRepeat",  "NoWayBack",        "ParMarks",    "ParMarksHard",
                                          "LeftHanded", "ReducedMotion", "DailyWins",
-                                         "HighContrast", "KeyMap", "TextSize"};
+                                         "HighContrast", "KeyMap", "TextSize", "Language"};
     // The marks are read back from the player data, never from the store a second time.
     EXPECT_EQ(log.reads, order);
 }

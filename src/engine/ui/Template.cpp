@@ -581,7 +581,9 @@ Node* TemplateLoader::Instantiate(World& world, const std::string& name, Node* p
     }
     const Parsed& parsed = *m_Cache[name];
     try {
-        return Build(world, parsed.root, *m_Registry, parent, true);
+        Node* root = Build(world, parsed.root, *m_Registry, parent, true);
+        if (m_OnInstantiated) m_OnInstantiated(*root, name);
+        return root;
     } catch (const Fault& f) {
         if (error) *error = ToError(parsed.file, f);
         return nullptr;

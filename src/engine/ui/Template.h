@@ -132,12 +132,18 @@ public:
 
     std::string FileFor(const std::string& name) const;
 
+    // Runs on every tree Instantiate builds, with the template's name (the game puts its texts
+    // into the player's language there).
+    using MadeHook = std::function<void(Node& root, const std::string& name)>;
+    void SetOnInstantiated(MadeHook hook) { m_OnInstantiated = std::move(hook); }
+
 private:
     struct Parsed;
     std::string m_Directory;
     engine::ReadFile m_Read;
     const ComponentRegistry* m_Registry;
     std::map<std::string, std::shared_ptr<Parsed>> m_Cache;
+    MadeHook m_OnInstantiated;
 };
 
 // ---- templates -------------------------------------------------------------------------------

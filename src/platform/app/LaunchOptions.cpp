@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/Log.h"
+#include "infra/Strings.h"
 #include "platform/remote/RemoteAddress.h"
 #include "ui/SafeArea.h"
 #include "ui/TextSize.h"
@@ -51,7 +52,7 @@ bool ParseSize(std::string_view text, int& w, int& h) {
 const char* LaunchUsage() {
     return "usage: sawdust [--data-dir DIR] [--size WxH] [--level PATH | --level-code CODE | --daily YYYY-MM-DD]\n"
            "              [--moves UDLRZY...] [--remote-config ADDRESS] [--safe-area T,R,B,L] [--scale PCT]\n"
-           "              [--no-analytics]\n"
+           "              [--no-analytics] [--lang en|de]\n"
            "       sawdust --screenshot FILE.png [--after SECONDS] [--level PATH] [--moves UDLRZY...]\n"
            "       sawdust --script \"STEP; STEP; ...\" [--screenshot FILE.png [--after SECONDS]]\n"
            "       sawdust --bench-frames N [--check-redraw] [--level PATH] [--moves UDLRZY... | --script \"STEP; ...\"]\n"
@@ -64,6 +65,8 @@ const char* LaunchUsage() {
            "                      cannot be read or won exits with 2)\n"
            "  --daily YYYY-MM-DD  play the level generated for that day (UTC; progress is left alone)\n"
            "  --screens DIR       read the screen templates from DIR\n"
+           "  --lang en|de        show the game in English or German for this run (else the setting, else\n"
+           "                      the system's language)\n"
            "  --moves UDLRZY      play these commands, one each time the board is at rest (Z undoes, Y redoes)\n"
            "  --screenshot FILE   write a PNG of the window after SECONDS of simulated time (1; at most\n"
            "                      3600), then exit\n"
@@ -125,7 +128,8 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
         const bool takesValue = arg == "--data-dir" || arg == "--screenshot" || arg == "--after" ||
                                 arg == "--level" || arg == "--level-code" || arg == "--moves" || arg == "--bench-frames" ||
                                 arg == "--size" || arg == "--script" || arg == "--screens" ||
-                                arg == "--remote-config" || arg == "--safe-area" || arg == "--scale" || arg == "--daily";
+                                arg == "--remote-config" || arg == "--safe-area" || arg == "--scale" || arg == "--daily" ||
+                                arg == "--lang";
         if (!takesValue) return fail("unknown option " + Quoted(arg));
         if (i + 1 >= argc) return fail(arg + " needs a value");
         const std::string value = argv[++i];
@@ -140,6 +144,9 @@ ParsedLaunch ParseLaunchOptions(int argc, char** argv) {
             if (!ParseSeconds(value, options.screenshotAfter))
                 return fail("--after wants seconds from 0 to 3600 (like 2 or 0.5), not " + Quoted(value));
             afterGiven = true;
+        } else if (arg == "--lang") {
+            if (!IsKnownLanguage(value)) return fail("--lang: no language " + Quoted(value) + " (en or de)");
+            options.language = value;
         } else if (arg == "--screens") {
             options.screensDir = value;
         } else if (arg == "--level") {

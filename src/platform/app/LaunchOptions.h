@@ -32,6 +32,8 @@ struct LaunchOptions {
     bool analytics = true;       // --no-analytics: no event log in the data folder
     engine::Insets safeArea{};   // --safe-area T,R,B,L: bands kept free of the game, in points
     int textSize = 0;            // --scale PCT: the controls' and texts' size for the run (0: the stored one)
+    std::string language;        // --lang: "en" or "de" for this run (empty: the setting, else the system's)
+    std::string systemLanguage;  // the system's language as the front end found it ("de" or "en")
     int windowWidth = 540;       // --size WxH: window size in points
     int windowHeight = 960;
 

@@ -24,6 +24,7 @@
 #include "platform/files/RegularFile.h"
 #include "services/RemoteConfigManager.h"
 #include "platform/store/DataDir.h"
+#include "ui/Language.h"
 
 namespace sawdust {
 
@@ -40,7 +41,7 @@ AdConfig ReadAdConfig(const std::string& folder) {
 
 ScriptedApp::ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard,
                          engine::IPreferenceStore* store, int width, int height, const std::string& remoteConfig,
-                         std::optional<AdConfig> ads, const std::string& screensDir,
+                         std::optional<AdConfig> ads, const std::string& screensDir, const std::string& language,
                          const engine::TextMetrics* metrics)
     : m_Context(std::make_unique<GameContext>()), m_Width(width), m_Height(height) {
     m_Context->Enter();
@@ -52,6 +53,7 @@ ScriptedApp::ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfi
     AppOptions options;
     options.screensDir = screensDir.empty() ? platform::AssetDir() + "/screens" : screensDir;
     options.readFile = platform::RegularFileReader();
+    language::Install({options.readFile, platform::AssetDir() + "/lang", language, {}});
     options.ads = std::move(ads);
     m_App = BuildApp(*m_World, std::move(normal), std::move(hard), options);
     if (!remoteConfig.empty() && m_App.error.empty()) {

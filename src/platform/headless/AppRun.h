@@ -41,12 +41,14 @@ public:
     // fetches its pacing values from there; while a fetch runs the simulated clock waits for
     // it, so a run plays the same however long the read takes. Ads run through the local
     // mediation with `ads` (none: the recording stand-in takes the requests). The screen
-    // templates come from `screensDir` (empty: the shipped ones). Texts are measured by
-    // `metrics` when given (not owned; a window's real font), else by the approximation.
+    // templates come from `screensDir` (empty: the shipped ones). `language` is the run's
+    // --lang (empty: the stored setting, else English: a scripted run never asks the system).
+    // Texts are measured by `metrics` when given (not owned; a window's real font), else by the
+    // approximation.
     ScriptedApp(std::vector<LevelConfig> normal, std::vector<LevelConfig> hard, engine::IPreferenceStore* store,
                 int width = 1080, int height = 1920, const std::string& remoteConfig = {},
                 std::optional<AdConfig> ads = AdConfig::Defaults(), const std::string& screensDir = {},
-                const engine::TextMetrics* metrics = nullptr);
+                const std::string& language = {}, const engine::TextMetrics* metrics = nullptr);
     ~ScriptedApp();
     ScriptedApp(const ScriptedApp&) = delete;
     ScriptedApp& operator=(const ScriptedApp&) = delete;

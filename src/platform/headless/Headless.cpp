@@ -21,6 +21,7 @@
 #include "platform/store/SystemClock.h"
 #include "services/RemoteConfigManager.h"
 #include "services/Services.h"
+#include "infra/Strings.h"
 #include "ui/SafeArea.h"
 #include "ui/TextSize.h"
 #include "platform/store/LevelFiles.h"
@@ -38,7 +39,7 @@ constexpr const char* kUsage =
     "       sawdust --headless --level-code CODE [--moves STRING] [--next [--next-limit STATES]]\n"
     "       sawdust --headless --daily YYYY-MM-DD [--moves STRING] [--next [--next-limit STATES]]\n"
     "       sawdust --headless --script \"STEP; STEP; ...\" [--data-dir DIR] [--size WxH] [--remote-config ADDRESS]\n"
-    "              [--screens DIR] [--safe-area T,R,B,L] [--scale PCT] [--no-analytics]\n"
+    "              [--screens DIR] [--safe-area T,R,B,L] [--scale PCT] [--no-analytics] [--lang en|de]\n"
     "  plays the level in simulated time, one command of STRING (U, D, L, R; Z undoes, Y redoes) each time\n"
     "  the board is at rest, and prints the outcome as one JSON line. With --data-dir the level\n"
     "  is played in its place in the level pack (its hard and Level fields) as the player's own,\n"
@@ -65,7 +66,8 @@ constexpr const char* kUsage =
     "  --scale PCT (100, 125 or 150) draws the controls and texts that much larger for the run, as the\n"
     "  accessibility page's Text size does, nothing stored.\n"
 
-    "  --daily plays the level generated for that day (UTC) in place of a level file.\n";
+    "  --daily plays the level generated for that day (UTC) in place of a level file.\n"
+    "  --lang en|de shows the screens and says the announcements in that language (else the setting, else English).\n";
 
 constexpr int kMinSide = 64;
 constexpr int kMaxSide = 8192;
@@ -125,7 +127,8 @@ void PrintHeadlessLog(const engine::LogEntry& entry) {
 }
 
 int RunScript(const std::string& text, const std::string& size, const std::string* dataDir, const std::string& remote,
-              const std::string& screens, const std::string& safeArea, const std::string& scale, bool analytics) {
+              const std::string& screens, const std::string& safeArea, const std::string& scale, bool analytics,
+              const std::string& lang) {
     int width = 1080, height = 1920;
     if (!size.empty() && !ParseSize(size, width, height))
         return Fail("--size wants WIDTHxHEIGHT, each from 64 to 8192, not " + Quoted(size));
@@ -165,7 +168,7 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
     if (!warning.empty()) std::fprintf(stderr, "sawdust: [warning] Remote config: %s\n", warning.c_str());
     auto play = [&]() -> int {
         ScriptedApp app(std::move(pack.normal), std::move(pack.hard), folder ? &folder->Prefs() : nullptr, width, height,
-                        address, ReadAdConfig(folder ? folder->Path() : std::string()), screens);
+                        address, ReadAdConfig(folder ? folder->Path() : std::string()), screens, lang);
         if (!app.StartError().empty()) {
             // A refused start, as in the window: nothing ran.
             std::fprintf(stderr, "sawdust: a screen cannot be built: %s\n", app.StartError().c_str());
@@ -196,7 +199,7 @@ int RunScript(const std::string& text, const std::string& size, const std::strin
 
 int RunHeadless(int argc, char** argv) {
     if (AsksForProgressTool(argc, argv)) return RunProgressTool(argc, argv);
-    std::string level, levelCode, moves, dataDir, script, size, remote, screens, safeArea, scale, daily;
+    std::string level, levelCode, moves, dataDir, script, size, remote, screens, safeArea, scale, daily, lang;
     bool dataDirGiven = false, movesGiven = false, scriptGiven = false, analytics = true, nextLimitGiven = false;
     NextOptions next;
     for (int i = 1; i < argc; ++i) {
@@ -226,7 +229,8 @@ int RunHeadless(int argc, char** argv) {
             continue;
         }
         if (arg == "--level" || arg == "--level-code" || arg == "--moves" || arg == "--data-dir" || arg == "--script" ||
-            arg == "--size" || arg == "--remote-config" || arg == "--screens" || arg == "--safe-area" || arg == "--scale" || arg == "--daily") {
+            arg == "--size" || arg == "--remote-config" || arg == "--screens" || arg == "--safe-area" || arg == "--scale" ||
+            arg == "--daily" || arg == "--lang") {
             if (i + 1 >= argc) return Fail(arg + " needs a value");
             const std::string value = argv[++i];
             if (value.empty() && arg != "--moves") return Fail(arg + " needs a value, not an empty one");
@@ -248,19 +252,22 @@ int RunHeadless(int argc, char** argv) {
              : arg == "--screens" ? screens
              : arg == "--safe-area" ? safeArea
              : arg == "--scale"   ? scale
+             : arg == "--lang"      ? lang
                                   : dataDir) = value;
             continue;
         }
         return Fail("unknown option " + Quoted(arg) + " for --headless");
     }
     if (nextLimitGiven && !next) return Fail("--next-limit goes with --next (it bounds that search)");
+    if (!lang.empty() && !IsKnownLanguage(lang)) return Fail("--lang: no language " + Quoted(lang) + " (en or de)");
     if (scriptGiven) {
         if (next) return Fail("--next goes with --level (it asks from the position the moves reach)");
         if (!level.empty() || !levelCode.empty() || !daily.empty() || movesGiven)
             return Fail("--script runs the whole app from its home screen: it takes no --level or --moves (use a moves step)");
-        return RunScript(script, size, dataDirGiven ? &dataDir : nullptr, remote, screens, safeArea, scale, analytics);
+        return RunScript(script, size, dataDirGiven ? &dataDir : nullptr, remote, screens, safeArea, scale, analytics, lang);
     }
     if (!size.empty()) return Fail("--size goes with --script");
+    if (!lang.empty()) return Fail("--lang goes with --script (a replay of one level shows no screens)");
     if (!safeArea.empty()) return Fail("--safe-area goes with --script (a replay of one level shows no screens)");
     if (!scale.empty()) return Fail("--scale goes with --script (a replay of one level shows no screens)");
     if (!screens.empty()) return Fail("--screens goes with --script (a replay of one level shows no screens)");

@@ -4,10 +4,13 @@
 #include <memory>
 #include <string>
 
+#include <SDL.h>
+
 #include "board/DailyLevel.h"
 #include "board/RawBlockManager.h"
 #include "engine/Log.h"
 #include "engine/Render.h"
+#include "infra/Strings.h"
 #include "flow/GameManager.h"
 #include "flow/IScreens.h"
 #include "flow/LevelScene.h"
@@ -31,6 +34,7 @@
 #include "solver/Date.h"
 #include "solver/Generator.h"
 #include "ui/App.h"
+#include "ui/Language.h"
 #include "ui/EditorPlay.h"
 #include "ui/Gameplay.h"
 #include "ui/UIManager.h"
@@ -57,6 +61,16 @@ struct OwnedAppScript : AppScript {
     explicit OwnedAppScript(std::shared_ptr<App> owned) : AppScript(*owned), app(std::move(owned)) {}
     std::shared_ptr<App> app;
 };
+
+// The language the system prefers first, as SDL reads it (the desktop's LANGUAGE, LC_ALL,
+// LC_MESSAGES and LANG; the browser's navigator.languages): German or, for anything else, English.
+std::string SystemLanguage() {
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    std::string code = "en";
+    if (locales && locales[0].language) code = std::string(LanguageForLocale(locales[0].language));
+    SDL_free(locales);
+    return code;
+}
 
 } // namespace
 
@@ -105,6 +119,8 @@ SceneSetup BuildGameScene(World& world, const LaunchOptions& options) {
     AppOptions appOptions;
     appOptions.screensDir = options.screensDir.empty() ? platform::AssetDir() + "/screens" : options.screensDir;
     appOptions.readFile = platform::RegularFileReader();
+    language::Install({appOptions.readFile, platform::AssetDir() + "/lang", options.language,
+                       options.systemLanguage.empty() ? SystemLanguage() : options.systemLanguage});
 #ifdef __EMSCRIPTEN__
     appOptions.canQuit = false; // a page is closed by the browser
 #endif

@@ -4,14 +4,16 @@
 
 #include <string>
 
+#include "infra/Strings.h"
+
 namespace sawdust {
 namespace {
 
 class ClipboardShare : public ILevelShare {
 public:
     std::string Share(const std::string& code) override {
-        if (SDL_SetClipboardText(code.c_str()) != 0) return "Code: " + code + " (the clipboard is not there)";
-        return "Code copied: " + code;
+        if (SDL_SetClipboardText(code.c_str()) != 0) return TrFormat("share.noClipboard", {code});
+        return TrFormat("share.copied", {code});
     }
 };
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "infra/Strings.h"
+
 #include "platform/sdl/LevelSharing.h"
 
 namespace {
@@ -26,9 +28,9 @@ class PageShare : public ILevelShare {
 public:
     std::string Share(const std::string& code) override {
         switch (sawdust_share_level(code.c_str())) {
-        case 2: return "Sharing the level's link";
-        case 1: return "Link copied: ?level=" + code;
-        default: return "Code: " + code;
+        case 2: return Tr("share.sharing");
+        case 1: return TrFormat("share.linkCopied", {code});
+        default: return TrFormat("share.code", {code});
         }
     }
 };

@@ -18,6 +18,7 @@
 #include "flow/GameManager.h"
 #include "flow/MoveAdvisor.h"
 #include "platform/sdl/GameScene.h"
+#include "infra/Strings.h"
 #include "platform/app/LaunchOptions.h"
 #include "platform/sdl/Window.h"
 #include "platform/store/EventLine.h"
@@ -54,6 +55,12 @@ EM_JS(int, sawdust_viewport_width, (), { return Math.max(1, Math.round(window.in
 EM_JS(int, sawdust_viewport_height, (), { return Math.max(1, Math.round(window.innerHeight)); });
 EM_JS(void, sawdust_prepare, (), { Module.sawdustPrepare(); });
 // The page asks for less motion: "Reduced motion" starts on until the player chooses.
+// The page's first preferred language ("de-AT"), in a buffer of `room` bytes.
+EM_JS(void, sawdust_preferred_language, (char* out, int room), {
+    const list = (typeof navigator === "object" && (navigator.languages || [navigator.language])) || [];
+    stringToUTF8(String(list[0] || ""), out, room);
+});
+
 EM_JS(int, sawdust_prefers_reduced_motion, (), {
     return typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
 });
@@ -352,6 +359,9 @@ int main(int argc, char** argv) {
     }
     g_Options = *parsed.options;
     PlayerData::reducedMotionDefault = sawdust_prefers_reduced_motion();
+    char locale[64] = {};
+    sawdust_preferred_language(locale, sizeof(locale));
+    g_Options.systemLanguage = std::string(LanguageForLocale(locale));
     g_SizeGiven = std::any_of(argv, argv + argc, [](const char* a) { return std::string(a).rfind("--size", 0) == 0; });
     sawdust_prepare();
     return 0;

@@ -35,13 +35,13 @@ namespace {
 using sawdust::ScriptedApp;
 
 // The languages the screens are laid out in, each with the command line that chooses it (the
-// first is the game's own and needs none). A string table's language joins as
-// {"de", {"--lang", "de"}}, read with the window's size from the same command line.
+// first is the game's own and needs none), read with the window's size from the same command
+// line. A new string table joins here.
 struct Language {
     const char* code;
     std::vector<std::string> args;
 };
-const std::vector<Language> kLanguages{{"en", {}}};
+const std::vector<Language> kLanguages{{"en", {}}, {"de", {"--lang", "de"}}};
 
 class TempFile {
 public:
@@ -322,7 +322,7 @@ TEST(TextFit, EveryShownTextOfTheTourFitsItsBoxAtEveryShape) {
                 ASSERT_NE(start, starts.end()) << "the tour starts from " << shot.progress << ", which this test does not make";
                 engine::MemoryPreferenceStore store = start->second.store;
                 ScriptedApp app(pack.normal, pack.hard, &store, launch.options->windowWidth, launch.options->windowHeight,
-                                start->second.remoteConfig, AdConfig::Defaults(), {}, fonts.cache.get());
+                                start->second.remoteConfig, AdConfig::Defaults(), {}, launch.options->language, fonts.cache.get());
                 ASSERT_EQ(app.StartError(), "");
                 const ParsedScript parsed = ParseScript(shot.script);
                 ASSERT_EQ(parsed.error, "");
