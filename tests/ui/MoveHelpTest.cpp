@@ -225,11 +225,11 @@ TEST_F(MoveHelpTest, ASearchPastItsLimitSaysTooDeepForFreeAndPlayGoesOn) {
     EXPECT_EQ(Help().Glowing(), nullptr);
     EXPECT_EQ(Help().Arrow(), nullptr);
     ASSERT_TRUE(Screen().moveHelpPanel->ActiveInHierarchy());
-    EXPECT_EQ(Screen().moveHelpText->text, MoveHelp::kTooDeep);
+    EXPECT_EQ(Screen().moveHelpText->text, "This one is too deep for me");
     EXPECT_FALSE(Screen().btnMoveHelpUndo->GetNode().ActiveInHierarchy()) << "there is nothing to undo to";
     // Asked again, the same answer; the game plays on, and a move takes the words away.
     Ask();
-    EXPECT_EQ(Screen().moveHelpText->text, MoveHelp::kTooDeep);
+    EXPECT_EQ(Screen().moveHelpText->text, "This one is too deep for me");
     EXPECT_EQ(Hints(), 3);
     const size_t moves = UndoManager::Instance()->movementDatas.size();
     Play("U");
@@ -241,7 +241,7 @@ TEST_F(MoveHelpTest, ASearchPastItsLimitSaysTooDeepForFreeAndPlayGoesOn) {
     Settle();
     ASSERT_EQ(UndoManager::Instance()->movementDatas.size(), moves);
     Ask();
-    EXPECT_EQ(Screen().moveHelpText->text, MoveHelp::kTooDeep);
+    EXPECT_EQ(Screen().moveHelpText->text, "This one is too deep for me");
     MoveAdvisor::Instance()->SetLimits(MoveAdvisor::kMaxStates);
     const char want = Expected();
     Ask();
