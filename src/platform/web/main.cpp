@@ -221,8 +221,10 @@ EMSCRIPTEN_KEEPALIVE const char* sawdust_state() {
             << ",\"myLevels\":" << Quoted(g_Prefs->GetString(MyLevelsKey::Codes));
     }
     if (const ::PlayerData* data = Facade::Data()) {
-        out << ",\"reducedMotion\":" << data->ReducedMotion() << ",\"textSize\":" << data->TextSize();
+        out << ",\"reducedMotion\":" << data->ReducedMotion() << ",\"textSize\":" << data->TextSize()
+            << ",\"languageSetting\":" << Quoted(data->Language());
     }
+    out << ",\"language\":" << Quoted(Strings::Current().Language());
     if (g_World) out << ",\"muted\":" << (g_World->Audio().Muted() ? "true" : "false");
     if (SoundManager::HasInstance()) {
         const engine::AudioSource* music = SoundManager::Instance()->backgroundMusicSource;
