@@ -128,6 +128,7 @@ void LandscapeLayout::Apply() {
     const float fitted = FitFactor(p.scale, p.anchoredPosition, Landscape(GetWorld()));
     rect->anchoredPosition = p.anchoredPosition * fitted + Vec2{0.0f, lift};
     GetNode().SetLocalScale({p.scale * fitted, p.scale * fitted, 1.0f});
+    rect->heldBack = fitted; // its texts make up what the group could not grow
 }
 
 float LandscapeLayout::FitFactor(float scale, Vec2 offset, bool sideways) const {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/TextMetrics.h"
 #include "engine/ui/UiSystem.h"
 
@@ -144,30 +146,57 @@ const TextMetrics& TextMetrics::Approximate() {
     return metrics;
 }
 
+float Text::Growth() const {
+    const float ui = UiSystem::Of(const_cast<Text*>(this)->GetWorld()).UiScale();
+    if (ui <= 1.0f) return 1.0f;
+    const RectTransform* rt = GetRectTransform();
+    const Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+    if (canvas && !canvas->GrowsTexts()) return 1.0f;
+    float followed = canvas ? canvas->UiScale() : 1.0f;
+    for (const Node* n = &GetNode(); n; n = n->Parent()) {
+        if (const RectTransform* r = n->GetComponent<RectTransform>()) followed *= r->heldBack;
+    }
+    return followed > 0.0f ? std::clamp(ui / followed, 1.0f, ui) : 1.0f;
+}
+
 const Text::Layout& Text::GetLayout(const TextMetrics* metrics) const {
     if (!metrics) metrics = &UiSystem::Of(const_cast<Text*>(this)->GetWorld()).Metrics();
     const RectTransform* rt = GetRectTransform();
     const Rect r = rt ? rt->GetRect() : Rect{};
-    Key key{text, fontSize, minSize, maxSize, lineSpacing, m_PixelsPerUnit, {r.w, r.h}, alignment, wrap, bestFit, bold, metrics};
+    const float growth = Growth();
+    Key key{text, fontSize, minSize, maxSize, lineSpacing, m_PixelsPerUnit, growth, {r.w, r.h}, alignment, wrap, bestFit, bold, metrics};
     if (m_HasLayout && key == m_Key) return m_Layout;
     const Vec2 box{r.w, r.h};
-    if (bestFit) {
-        // The largest whole size that fits; fitting only gets easier as the size shrinks.
-        int lo = static_cast<int>(std::ceil(std::max(minSize, 1.0f)));
-        int hi = static_cast<int>(std::floor(std::max(maxSize, static_cast<float>(lo))));
-        int best = lo;
+    auto lay = [&](float size) { return Lay(text, size, box, alignment, wrap, lineSpacing, bold, *metrics, m_PixelsPerUnit); };
+    // The largest whole size in [lo, hi] that fits; fitting only gets easier as the size shrinks.
+    auto largest = [&](int lo, int hi, int otherwise) {
+        int best = otherwise;
         while (lo <= hi) {
             const int mid = lo + (hi - lo) / 2;
-            if (Lay(text, static_cast<float>(mid), box, alignment, wrap, lineSpacing, bold, *metrics, m_PixelsPerUnit).fits) {
+            if (lay(static_cast<float>(mid)).fits) {
                 best = mid;
                 lo = mid + 1;
             } else {
                 hi = mid - 1;
             }
         }
-        m_Layout = Lay(text, static_cast<float>(best), box, alignment, wrap, lineSpacing, bold, *metrics, m_PixelsPerUnit);
+        return best;
+    };
+    if (bestFit) {
+        const int lo = static_cast<int>(std::ceil(std::max(minSize, 1.0f)));
+        const int hi = static_cast<int>(std::floor(std::max(maxSize * growth, static_cast<float>(lo))));
+        m_Layout = lay(static_cast<float>(largest(lo, hi, lo)));
+    } else if (growth > 1.0f) {
+        // Grown as far as the box allows; a text that misses at its own size keeps it.
+        m_Layout = lay(fontSize * growth);
+        if (!m_Layout.fits) {
+            const int lo = static_cast<int>(std::ceil(fontSize));
+            const int hi = static_cast<int>(std::floor(fontSize * growth));
+            const int best = largest(lo, hi, 0);
+            m_Layout = lay(best > 0 ? static_cast<float>(best) : fontSize);
+        }
     } else {
-        m_Layout = Lay(text, fontSize, box, alignment, wrap, lineSpacing, bold, *metrics, m_PixelsPerUnit);
+        m_Layout = lay(fontSize);
     }
     for (Line& line : m_Layout.lines) line.position += Vec2{r.x, r.y};
     m_Key = std::move(key);
