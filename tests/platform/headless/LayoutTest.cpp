@@ -401,9 +401,10 @@ float DrawnTextSize(const engine::Node& node) {
     return text->GetLayout().fontSize * std::sqrt(std::fabs(rect->CanvasMatrix().Determinant())) * s;
 }
 
-// On a phone the controls fill the width at 100% already, so the panels and the gameplay's
-// groups cannot grow there; their texts still do, inside their boxes (the named ones by at
-// least a sixth), and no text anywhere on the screen is drawn smaller than at 100%.
+// On a phone the controls fill the width at 100% already, so the panels grow only as far as
+// their corner buttons leave room and the gameplay's groups not at all; their texts still
+// grow, inside their boxes (the named ones by at least a sixth), and no text anywhere on the
+// screen is drawn smaller than at 100%.
 TEST(Layout, TextsOnAPhoneAreLargerAtALargerTextSize) {
     LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
     ASSERT_EQ(pack.error, "");
@@ -422,6 +423,7 @@ TEST(Layout, TextsOnAPhoneAreLargerAtALargerTextSize) {
             SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + " " + screen.screen);
             std::array<std::vector<std::pair<std::string, float>>, 2> all;
             std::array<std::vector<float>, 2> named;
+            std::array<Box, 2> panels;
             for (size_t i = 0; i < all.size(); ++i) {
                 engine::MemoryPreferenceStore store;
                 store.SetInt(PrefKey::FirstOpen, 1);
@@ -432,6 +434,7 @@ TEST(Layout, TextsOnAPhoneAreLargerAtALargerTextSize) {
                 ASSERT_EQ(app.Run(ParseScript(screen.script).steps, error), 0) << error;
                 const UIBehavior* shown = ScreenNamed(app, screen.screen);
                 ASSERT_NE(shown, nullptr);
+                if (const engine::Node* panel = shown->GetNode().Find("Holder/Panel")) panels[i] = DrawnBox(*panel, static_cast<float>(shape.h));
                 for (const char* name : screen.grow) {
                     const engine::Node* node = shown->GetNode().Find(name);
                     ASSERT_NE(node, nullptr) << name;
@@ -444,6 +447,12 @@ TEST(Layout, TextsOnAPhoneAreLargerAtALargerTextSize) {
                     if (n->GetComponent<engine::Text>()) all[i].emplace_back(n->Name(), DrawnTextSize(*n));
                     for (const engine::Node* c : n->Children()) todo.push_back(c);
                 }
+            }
+            // Upright the panel takes the width its corner buttons leave; sideways the height is
+            // full at 100% already.
+            if (shape.h > shape.w && std::string(screen.screen) == "pfb_Settings") {
+                EXPECT_GT(panels[1].w, panels[0].w * 1.04f) << Text(panels[0]) << " -> " << Text(panels[1]);
+                EXPECT_GT(panels[1].h, panels[0].h * 1.04f) << Text(panels[0]) << " -> " << Text(panels[1]);
             }
             for (size_t k = 0; k < screen.grow.size(); ++k) {
                 EXPECT_GT(named[1][k], named[0][k] * 1.16f) << screen.grow[k] << ": " << named[0][k] << " -> " << named[1][k];
