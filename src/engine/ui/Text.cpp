@@ -41,6 +41,7 @@ float LineWidth(const TextMetrics& metrics, std::string_view s, float size, bool
     return std::max(measured, metrics.DrawnWidth(s, size, bold, pixelsPerUnit));
 }
 
+constexpr float kGrownWidth = 0.9f; // of its box's width, for what a text grows past its size
 constexpr float kSlack = 0.01f; // rounding in the measures must not drop a word to the next line
 
 struct Breaker {
@@ -167,13 +168,16 @@ const Text::Layout& Text::GetLayout(const TextMetrics* metrics) const {
     Key key{text, fontSize, minSize, maxSize, lineSpacing, m_PixelsPerUnit, growth, {r.w, r.h}, alignment, wrap, bestFit, bold, metrics};
     if (m_HasLayout && key == m_Key) return m_Layout;
     const Vec2 box{r.w, r.h};
-    auto lay = [&](float size) { return Lay(text, size, box, alignment, wrap, lineSpacing, bold, *metrics, m_PixelsPerUnit); };
+    // What a text grows past its own size must also leave a breath at the sides of its box, so
+    // a grown label does not run edge to edge on its button.
+    const Vec2 roomy{r.w * kGrownWidth, r.h};
+    auto lay = [&](float size, Vec2 in) { return Lay(text, size, in, alignment, wrap, lineSpacing, bold, *metrics, m_PixelsPerUnit); };
     // The largest whole size in [lo, hi] that fits; fitting only gets easier as the size shrinks.
-    auto largest = [&](int lo, int hi, int otherwise) {
+    auto largest = [&](int lo, int hi, int otherwise, Vec2 in) {
         int best = otherwise;
         while (lo <= hi) {
             const int mid = lo + (hi - lo) / 2;
-            if (lay(static_cast<float>(mid)).fits) {
+            if (lay(static_cast<float>(mid), in).fits) {
                 best = mid;
                 lo = mid + 1;
             } else {
@@ -184,19 +188,20 @@ const Text::Layout& Text::GetLayout(const TextMetrics* metrics) const {
     };
     if (bestFit) {
         const int lo = static_cast<int>(std::ceil(std::max(minSize, 1.0f)));
-        const int hi = static_cast<int>(std::floor(std::max(maxSize * growth, static_cast<float>(lo))));
-        m_Layout = lay(static_cast<float>(largest(lo, hi, lo)));
+        const int hi = static_cast<int>(std::floor(std::max(maxSize, static_cast<float>(lo))));
+        int best = largest(lo, hi, lo, box);
+        if (growth > 1.0f) best = largest(best + 1, static_cast<int>(std::floor(maxSize * growth)), best, roomy);
+        m_Layout = lay(static_cast<float>(best), box);
     } else if (growth > 1.0f) {
         // Grown as far as the box allows; a text that misses at its own size keeps it.
-        m_Layout = lay(fontSize * growth);
-        if (!m_Layout.fits) {
-            const int lo = static_cast<int>(std::ceil(fontSize));
-            const int hi = static_cast<int>(std::floor(fontSize * growth));
-            const int best = largest(lo, hi, 0);
-            m_Layout = lay(best > 0 ? static_cast<float>(best) : fontSize);
+        float size = fontSize * growth;
+        if (!lay(size, roomy).fits) {
+            const int best = largest(static_cast<int>(std::floor(fontSize)) + 1, static_cast<int>(std::floor(size)), 0, roomy);
+            size = best > 0 ? static_cast<float>(best) : fontSize;
         }
+        m_Layout = lay(size, box);
     } else {
-        m_Layout = lay(fontSize);
+        m_Layout = lay(fontSize, box);
     }
     for (Line& line : m_Layout.lines) line.position += Vec2{r.x, r.y};
     m_Key = std::move(key);

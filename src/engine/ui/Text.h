@@ -24,7 +24,8 @@ enum class TextAnchor : uint8_t {
 // At a text size above 100% that its canvas does not follow in full (a canvas that keeps its
 // size, a group held back to fit its room: RectTransform::heldBack), the text makes up the
 // rest itself: fontSize and maxSize grow by what is missing, and the box takes it back to
-// the largest whole size that fits (wrapping as usual), never below fontSize (bestFit: the
+// the largest whole size that fits (wrapping as usual; past its own size within nine tenths
+// of the box's width), never below fontSize (bestFit: the
 // size it would take at 100%). At 100% nothing changes.
 class Text : public Graphic {
 public:

@@ -107,6 +107,7 @@ TEST_F(TextTest, BestFitTakesTheLargestWholeSizeThatFits) {
 
 // At a larger text size a text makes up, inside its box, what its canvas and groups do not
 // grow: a canvas that keeps its size, a group held back to fit. It never drops below its size.
+// (The headless metrics: a letter is half the size wide.)
 TEST_F(TextTest, AtALargerTextSizeTextsGrowWhereTheirBoxHasRoom) {
     struct Case {
         const char* name;
@@ -124,7 +125,9 @@ TEST_F(TextTest, AtALargerTextSizeTextsGrowWhereTheirBoxHasRoom) {
         {"a canvas that keeps its size", 1.5f, false, 1.0f, true, "tap", {400, 100}, false, false, 30},
         {"a group held back in full", 1.5f, true, 1.0f / 1.5f, true, "tap", {400, 100}, false, false, 30},
         {"a group held back in part", 1.5f, true, 0.8f, true, "tap", {400, 100}, false, false, 25},
-        {"as far as the box allows", 1.5f, false, 1.0f, true, "tap to start", {130, 100}, false, false, 21},
+        // Past its own size a text leaves a tenth of the width free: 6 x 22 = 132 <= 135.
+        {"as far as the box allows", 1.5f, false, 1.0f, true, "tap to start", {150, 100}, false, false, 22},
+        {"a tight box keeps it", 1.5f, false, 1.0f, true, "tap to start", {125, 100}, false, false, 20},
         {"wrapping makes room", 1.5f, false, 1.0f, true, "tap to start", {100, 100}, true, false, 30},
         {"never below its size", 1.5f, false, 1.0f, true, "tap to start", {100, 100}, false, false, 20},
         {"a canvas whose texts keep theirs", 1.5f, false, 1.0f, false, "tap", {400, 100}, false, false, 20},

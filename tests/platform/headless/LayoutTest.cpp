@@ -415,7 +415,7 @@ TEST(Layout, TextsOnAPhoneAreLargerAtALargerTextSize) {
     };
     const std::vector<Screen> screens{
         {"wait 2; tap list 1; wait 4", "pfb_Gameplay",
-         {"Actions/Undo/Label", "Actions/Reset/Label", "Actions/Stats/Best", "Top/Right/Hint/Badge/Count"}},
+         {"Actions/Undo/Label", "Actions/Reset/Label", "Top/Right/Hint/Badge/Count"}},
         {"wait 2; tap pfb_Home/btnSettings; wait 1", "pfb_Settings", {"Holder/Panel/Title", "Holder/Panel/Access/Label"}},
     };
     for (const Shape& shape : {Shape{360, 640, true}, Shape{390, 844, true}, Shape{412, 915, true}, Shape{844, 390, true}}) {
