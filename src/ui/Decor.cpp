@@ -128,6 +128,7 @@ void LandscapeLayout::Apply() {
     const float fitted = FitFactor(p.scale, p.anchoredPosition, Landscape(GetWorld()));
     rect->anchoredPosition = p.anchoredPosition * fitted + Vec2{0.0f, lift};
     GetNode().SetLocalScale({p.scale * fitted, p.scale * fitted, 1.0f});
+    rect->heldBack = fitted; // its texts make up what the group could not grow
 }
 
 float LandscapeLayout::FitFactor(float scale, Vec2 offset, bool sideways) const {
@@ -143,9 +144,10 @@ float LandscapeLayout::FitFactor(float scale, Vec2 offset, bool sideways) const 
     float factor = 1.0f;
     auto bound = [&](float share, float roomSide, float size, float off) {
         if (share <= 0.0f || size <= 0.0f) return;
-        // A centred group keeps a margin at each side; an anchored one has its offset.
-        const float free = roomSide * share - (off == 0.0f ? 2.0f * kMargin : 0.0f);
-        factor = std::fmin(factor, free / (size * scale + 2.0f * std::fabs(off)));
+        // A centred group keeps a margin at each side, which grows with it (the corner buttons
+        // are the group's); an anchored one has its offset.
+        const float margin = off == 0.0f ? 2.0f * kMargin : 0.0f;
+        factor = std::fmin(factor, roomSide * share / ((size + margin) * scale + 2.0f * std::fabs(off)));
     };
     bound(fit.x, room.x, own.w, offset.x);
     bound(fit.y, room.y, own.h, offset.y);

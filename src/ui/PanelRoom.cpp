@@ -119,6 +119,8 @@ void PanelRoom::Apply(const Fit& fit, Vec2 parentScale, bool rescale) {
         GetNode().SetLocalScale({m_Rest.x * fit.scale, m_Rest.y * fit.scale, m_Rest.z * fit.scale});
     }
     m_Fit = fit;
+    // Its texts make up, inside their boxes, what the room took back (never past the text size).
+    rect->heldBack = fit.scale;
 }
 
 Vec3 PanelRoom::Grow(Vec3 rest) {

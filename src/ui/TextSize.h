@@ -11,6 +11,11 @@
 // the factor while the layouts that already adapt to a window's shape (edge anchors, the
 // sideways placements, the board fitted into what the controls leave, the panels' fit)
 // arrange the rest. Checked each frame; a change lays everything out again at once.
+// What stays: home, the level list, the result card, the editor, its letter pad and My levels
+// keep their controls' size (their canvases do not follow the scale): their rows of cells,
+// tabs and keys fill the width of a phone at 100% already and have no second arrangement for
+// fewer, larger ones. Their texts still grow inside their boxes (see engine::Text), as do
+// those of a group or panel held back to fit its room. The ads keep their size and texts.
 class TextSizeFollower : public engine::Component {
 protected:
     void Start() override { Apply(); }

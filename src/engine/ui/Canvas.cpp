@@ -40,6 +40,16 @@ float Canvas::UiScale() const {
     return UiSystem::Of(const_cast<Canvas*>(this)->GetWorld()).UiScale();
 }
 
+bool Canvas::GrowsTexts() const {
+    if (!IsRoot()) {
+        if (RectTransform* rt = GetComponent<RectTransform>()) {
+            if (Canvas* root = rt->GetCanvas()) return root->GrowsTexts();
+        }
+    }
+    const CanvasScaler* scaler = GetComponent<CanvasScaler>();
+    return !scaler || scaler->growTexts;
+}
+
 Vec2 Canvas::Size() const {
     const float s = ScaleFactor();
     const Rect safe = UiSystem::Of(const_cast<Canvas*>(this)->GetWorld()).SafeRect();

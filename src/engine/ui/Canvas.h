@@ -23,6 +23,7 @@ public:
     Vec2 Origin() const;        // its bottom-left corner in the window, in design units
     float ScaleFactor() const;  // window pixels per design unit
     float UiScale() const;      // the part of it that is the UI system's UiScale (1 when not followed)
+    bool GrowsTexts() const;    // its root's CanvasScaler::growTexts (true without one)
     bool IsRoot() const;
 
     // Window pixels (origin bottom-left, y up) <-> canvas units.
@@ -48,6 +49,9 @@ public:
     // Whether the canvas grows with the UI system's UiScale (the player's text size). A
     // stand-in for another's overlay (an ad) keeps its own size.
     bool followUiScale = true;
+    // Whether its texts make up, inside their boxes, the text size the canvas does not follow
+    // (see Text). An ad's texts are another's and keep theirs.
+    bool growTexts = true;
 
     float ScaleFactorFor(Vec2 screenPixels) const;
 };

@@ -27,6 +27,10 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{0.0f, 0.0f};
     Vec2 sizeDelta{100.0f, 100.0f};
+    // How much of the UI system's text size a layout took back from this element's scale to
+    // keep it in its room (1: none; 1 / UiScale: all). Its texts grow inside their boxes by
+    // what was taken back, so a player's larger text still shows where the group cannot grow.
+    float heldBack = 1.0f;
 
     // Own rect in local space: x, y = -pivot * size, w, h = size.
     Rect GetRect() const;

@@ -283,6 +283,7 @@ void RegisterBuiltins(ComponentRegistry& r) {
         }
         s.matchWidthOrHeight = f.Float("matchWidthOrHeight", s.matchWidthOrHeight);
         s.followUiScale = f.Bool("followUiScale", s.followUiScale);
+        s.growTexts = f.Bool("growTexts", s.growTexts);
         if (s.matchWidthOrHeight < 0.0f || s.matchWidthOrHeight > 1.0f) f.Fail("matchWidthOrHeight", "expected 0..1");
     });
     add("CanvasGroup", Group_{}, [](CanvasGroup& g, TemplateFields& f) {

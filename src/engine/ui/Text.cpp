@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/TextMetrics.h"
 #include "engine/ui/UiSystem.h"
 
@@ -39,6 +41,7 @@ float LineWidth(const TextMetrics& metrics, std::string_view s, float size, bool
     return std::max(measured, metrics.DrawnWidth(s, size, bold, pixelsPerUnit));
 }
 
+constexpr float kGrownWidth = 0.9f; // of its box's width, for what a text grows past its size
 constexpr float kSlack = 0.01f; // rounding in the measures must not drop a word to the next line
 
 struct Breaker {
@@ -144,30 +147,61 @@ const TextMetrics& TextMetrics::Approximate() {
     return metrics;
 }
 
+float Text::Growth() const {
+    const float ui = UiSystem::Of(const_cast<Text*>(this)->GetWorld()).UiScale();
+    if (ui <= 1.0f) return 1.0f;
+    const RectTransform* rt = GetRectTransform();
+    const Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+    if (canvas && !canvas->GrowsTexts()) return 1.0f;
+    float followed = canvas ? canvas->UiScale() : 1.0f;
+    for (const Node* n = &GetNode(); n; n = n->Parent()) {
+        if (const RectTransform* r = n->GetComponent<RectTransform>()) followed *= r->heldBack;
+    }
+    return followed > 0.0f ? std::clamp(ui / followed, 1.0f, ui) : 1.0f;
+}
+
 const Text::Layout& Text::GetLayout(const TextMetrics* metrics) const {
     if (!metrics) metrics = &UiSystem::Of(const_cast<Text*>(this)->GetWorld()).Metrics();
     const RectTransform* rt = GetRectTransform();
     const Rect r = rt ? rt->GetRect() : Rect{};
-    Key key{text, fontSize, minSize, maxSize, lineSpacing, m_PixelsPerUnit, {r.w, r.h}, alignment, wrap, bestFit, bold, metrics};
+    const float growth = Growth();
+    Key key{text, fontSize, minSize, maxSize, lineSpacing, m_PixelsPerUnit, growth, {r.w, r.h}, alignment, wrap, bestFit, bold, metrics};
     if (m_HasLayout && key == m_Key) return m_Layout;
     const Vec2 box{r.w, r.h};
-    if (bestFit) {
-        // The largest whole size that fits; fitting only gets easier as the size shrinks.
-        int lo = static_cast<int>(std::ceil(std::max(minSize, 1.0f)));
-        int hi = static_cast<int>(std::floor(std::max(maxSize, static_cast<float>(lo))));
-        int best = lo;
+    // What a text grows past its own size must also leave a breath at the sides of its box, so
+    // a grown label does not run edge to edge on its button.
+    const Vec2 roomy{r.w * kGrownWidth, r.h};
+    auto lay = [&](float size, Vec2 in) { return Lay(text, size, in, alignment, wrap, lineSpacing, bold, *metrics, m_PixelsPerUnit); };
+    // The largest whole size in [lo, hi] that fits; fitting only gets easier as the size shrinks.
+    auto largest = [&](int lo, int hi, int otherwise, Vec2 in) {
+        int best = otherwise;
         while (lo <= hi) {
             const int mid = lo + (hi - lo) / 2;
-            if (Lay(text, static_cast<float>(mid), box, alignment, wrap, lineSpacing, bold, *metrics, m_PixelsPerUnit).fits) {
+            if (lay(static_cast<float>(mid), in).fits) {
                 best = mid;
                 lo = mid + 1;
             } else {
                 hi = mid - 1;
             }
         }
-        m_Layout = Lay(text, static_cast<float>(best), box, alignment, wrap, lineSpacing, bold, *metrics, m_PixelsPerUnit);
+        return best;
+    };
+    if (bestFit) {
+        const int lo = static_cast<int>(std::ceil(std::max(minSize, 1.0f)));
+        const int hi = static_cast<int>(std::floor(std::max(maxSize, static_cast<float>(lo))));
+        int best = largest(lo, hi, lo, box);
+        if (growth > 1.0f) best = largest(best + 1, static_cast<int>(std::floor(maxSize * growth)), best, roomy);
+        m_Layout = lay(static_cast<float>(best), box);
+    } else if (growth > 1.0f) {
+        // Grown as far as the box allows; a text that misses at its own size keeps it.
+        float size = fontSize * growth;
+        if (!lay(size, roomy).fits) {
+            const int best = largest(static_cast<int>(std::floor(fontSize)) + 1, static_cast<int>(std::floor(size)), 0, roomy);
+            size = best > 0 ? static_cast<float>(best) : fontSize;
+        }
+        m_Layout = lay(size, box);
     } else {
-        m_Layout = Lay(text, fontSize, box, alignment, wrap, lineSpacing, bold, *metrics, m_PixelsPerUnit);
+        m_Layout = lay(fontSize, box);
     }
     for (Line& line : m_Layout.lines) line.position += Vec2{r.x, r.y};
     m_Key = std::move(key);

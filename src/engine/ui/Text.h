@@ -21,6 +21,12 @@ enum class TextAnchor : uint8_t {
 // design units. Once drawn, a line is as wide as the larger of its measure and its width as
 // drawn at the scale it was last drawn at, so hinting never sets a line past the rect.
 // Layout is cached and redone only when the text, size, rect or that scale changes.
+// At a text size above 100% that its canvas does not follow in full (a canvas that keeps its
+// size, a group held back to fit its room: RectTransform::heldBack), the text makes up the
+// rest itself: fontSize and maxSize grow by what is missing, and the box takes it back to
+// the largest whole size that fits (wrapping as usual; past its own size within nine tenths
+// of the box's width), never below fontSize (bestFit: the
+// size it would take at 100%). At 100% nothing changes.
 class Text : public Graphic {
 public:
     std::string text;
@@ -46,6 +52,8 @@ public:
     };
     // The layout for the current rect with the UI's metrics (or `metrics` when given).
     const Layout& GetLayout(const TextMetrics* metrics = nullptr) const;
+    // How much larger the text may be set than authored (1 at 100%; up to the UI's scale).
+    float Growth() const;
     // Width and height the text would take unwrapped at fontSize (for sizing to content).
     Vec2 PreferredSize(const TextMetrics* metrics = nullptr) const;
 
@@ -54,7 +62,7 @@ public:
 private:
     struct Key {
         std::string text;
-        float fontSize = 0, minSize = 0, maxSize = 0, lineSpacing = 0, pixelsPerUnit = 0;
+        float fontSize = 0, minSize = 0, maxSize = 0, lineSpacing = 0, pixelsPerUnit = 0, growth = 1;
         Vec2 size;
         TextAnchor alignment = TextAnchor::MiddleCenter;
         bool wrap = false, bestFit = false, bold = false;

@@ -105,6 +105,59 @@ TEST_F(TextTest, BestFitTakesTheLargestWholeSizeThatFits) {
     }
 }
 
+// At a larger text size a text makes up, inside its box, what its canvas and groups do not
+// grow: a canvas that keeps its size, a group held back to fit. It never drops below its size.
+// (The headless metrics: a letter is half the size wide.)
+TEST_F(TextTest, AtALargerTextSizeTextsGrowWhereTheirBoxHasRoom) {
+    struct Case {
+        const char* name;
+        float ui;
+        bool follow;
+        float heldBack; // the group's
+        bool growTexts;
+        const char* text;
+        Vec2 box;
+        bool wrap, bestFit;
+        float size;
+    } cases[] = {
+        {"100%: as authored", 1.0f, false, 1.0f, true, "tap", {400, 100}, false, false, 20},
+        {"the canvas grows it already", 1.5f, true, 1.0f, true, "tap", {400, 100}, false, false, 20},
+        {"a canvas that keeps its size", 1.5f, false, 1.0f, true, "tap", {400, 100}, false, false, 30},
+        {"a group held back in full", 1.5f, true, 1.0f / 1.5f, true, "tap", {400, 100}, false, false, 30},
+        {"a group held back in part", 1.5f, true, 0.8f, true, "tap", {400, 100}, false, false, 25},
+        // Past its own size a text leaves a tenth of the width free: 6 x 22 = 132 <= 135.
+        {"as far as the box allows", 1.5f, false, 1.0f, true, "tap to start", {150, 100}, false, false, 22},
+        {"a tight box keeps it", 1.5f, false, 1.0f, true, "tap to start", {125, 100}, false, false, 20},
+        {"wrapping makes room", 1.5f, false, 1.0f, true, "tap to start", {100, 100}, true, false, 30},
+        {"never below its size", 1.5f, false, 1.0f, true, "tap to start", {100, 100}, false, false, 20},
+        {"a canvas whose texts keep theirs", 1.5f, false, 1.0f, false, "tap", {400, 100}, false, false, 20},
+        {"best fit's largest grows too", 1.5f, false, 1.0f, true, "LEVEL 12", {400, 100}, false, true, 60},
+        {"best fit at 100%", 1.0f, false, 1.0f, true, "LEVEL 12", {400, 100}, false, true, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ui().SetUiScale(c.ui);
+        Node* canvas = MakeCanvas("c", 0, 0.0f);
+        auto* scaler = canvas->GetComponent<CanvasScaler>();
+        scaler->followUiScale = c.follow;
+        scaler->growTexts = c.growTexts;
+        Node* group = MakeRect(canvas, "group", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {500, 500});
+        group->GetComponent<RectTransform>()->heldBack = c.heldBack;
+        auto* t = MakeRect(group, "label", {0, 0}, {0, 0}, {0, 0}, {0, 0}, c.box)->AddComponent<Text>();
+        t->text = c.text;
+        t->fontSize = 20;
+        t->wrap = c.wrap;
+        t->bestFit = c.bestFit;
+        t->minSize = 10;
+        t->maxSize = 40;
+        EXPECT_EQ(t->GetLayout().fontSize, c.size);
+        if (c.size > 20) {
+            EXPECT_TRUE(t->GetLayout().fits);
+        }
+        world.Destroy(canvas);
+    }
+}
+
 // A font hinted to whole pixels sets a tenth wider than its measure scaled.
 class HintedMetrics final : public TextMetrics {
 public:

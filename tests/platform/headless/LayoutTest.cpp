@@ -20,6 +20,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "ui/Home.h"
 #include "ui/LevelList.h"
@@ -385,6 +386,80 @@ TEST(Layout, ControlsAtALargerTextSizeAreNeverSmallerAndGrowWhereThereIsRoom) {
         if (shape.h == shape.w) {
             for (const char* name : {"pfb_Gameplay/btnHome", "pfb_Gameplay/btnUp", "pfb_Settings/btnBack"}) {
                 EXPECT_GT(controls[1][name][2].get<float>(), controls[0][name][2].get<float>() * 1.4f) << name;
+            }
+        }
+    }
+}
+
+// The pixel size a text is drawn at now: its font size through its nodes' scales and its canvas.
+float DrawnTextSize(const engine::Node& node) {
+    const auto* text = node.GetComponent<engine::Text>();
+    const auto* rect = node.GetComponent<engine::RectTransform>();
+    if (!text || !rect) return 0.0f;
+    const engine::Canvas* canvas = rect->GetCanvas();
+    const float s = canvas ? canvas->ScaleFactor() : 1.0f;
+    return text->GetLayout().fontSize * std::sqrt(std::fabs(rect->CanvasMatrix().Determinant())) * s;
+}
+
+// On a phone the controls fill the width at 100% already, so the panels grow only as far as
+// their corner buttons leave room and the gameplay's groups not at all; their texts still
+// grow, inside their boxes (the named ones by at least a sixth), and no text anywhere on the
+// screen is drawn smaller than at 100%.
+TEST(Layout, TextsOnAPhoneAreLargerAtALargerTextSize) {
+    LevelLists pack = LoadLevelLists(platform::AssetDir() + "/levels");
+    ASSERT_EQ(pack.error, "");
+    struct Screen {
+        const char* script;
+        const char* screen;
+        std::vector<const char*> grow;
+    };
+    const std::vector<Screen> screens{
+        {"wait 2; tap list 1; wait 4", "pfb_Gameplay",
+         {"Actions/Undo/Label", "Actions/Reset/Label", "Top/Right/Hint/Badge/Count"}},
+        {"wait 2; tap pfb_Home/btnSettings; wait 1", "pfb_Settings", {"Holder/Panel/Title", "Holder/Panel/Access/Label"}},
+    };
+    for (const Shape& shape : {Shape{360, 640, true}, Shape{390, 844, true}, Shape{412, 915, true}, Shape{844, 390, true}}) {
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + " " + screen.screen);
+            std::array<std::vector<std::pair<std::string, float>>, 2> all;
+            std::array<std::vector<float>, 2> named;
+            std::array<Box, 2> panels;
+            for (size_t i = 0; i < all.size(); ++i) {
+                engine::MemoryPreferenceStore store;
+                store.SetInt(PrefKey::FirstOpen, 1);
+                store.SetInt(PrefKey::TextSize, i == 0 ? 100 : 150);
+                ScriptedApp app(pack.normal, pack.hard, &store, shape.w, shape.h);
+                ASSERT_EQ(app.StartError(), "");
+                std::string error;
+                ASSERT_EQ(app.Run(ParseScript(screen.script).steps, error), 0) << error;
+                const UIBehavior* shown = ScreenNamed(app, screen.screen);
+                ASSERT_NE(shown, nullptr);
+                if (const engine::Node* panel = shown->GetNode().Find("Holder/Panel")) panels[i] = DrawnBox(*panel, static_cast<float>(shape.h));
+                for (const char* name : screen.grow) {
+                    const engine::Node* node = shown->GetNode().Find(name);
+                    ASSERT_NE(node, nullptr) << name;
+                    named[i].push_back(DrawnTextSize(*node));
+                }
+                std::vector<const engine::Node*> todo{&shown->GetNode()};
+                while (!todo.empty()) {
+                    const engine::Node* n = todo.back();
+                    todo.pop_back();
+                    if (n->GetComponent<engine::Text>()) all[i].emplace_back(n->Name(), DrawnTextSize(*n));
+                    for (const engine::Node* c : n->Children()) todo.push_back(c);
+                }
+            }
+            // Upright the panel takes the width its corner buttons leave; sideways the height is
+            // full at 100% already.
+            if (shape.h > shape.w && std::string(screen.screen) == "pfb_Settings") {
+                EXPECT_GT(panels[1].w, panels[0].w * 1.04f) << Text(panels[0]) << " -> " << Text(panels[1]);
+                EXPECT_GT(panels[1].h, panels[0].h * 1.04f) << Text(panels[0]) << " -> " << Text(panels[1]);
+            }
+            for (size_t k = 0; k < screen.grow.size(); ++k) {
+                EXPECT_GT(named[1][k], named[0][k] * 1.16f) << screen.grow[k] << ": " << named[0][k] << " -> " << named[1][k];
+            }
+            ASSERT_EQ(all[0].size(), all[1].size());
+            for (size_t k = 0; k < all[0].size(); ++k) {
+                EXPECT_GE(all[1][k].second + 0.01f, all[0][k].second) << all[0][k].first;
             }
         }
     }
