@@ -37,8 +37,8 @@ void Fill(std::string& out, std::string_view text, const std::string_view* args,
     out.append(text.substr(from));
 }
 
-// A count's digits, without a new string. Counts are written as plain digits in both
-// languages: they stay below the thousands where the two would group differently.
+} // namespace
+
 std::string_view Digits(long long value, char (&room)[24]) {
     char* end = room + sizeof(room);
     char* p = end;
@@ -51,8 +51,6 @@ std::string_view Digits(long long value, char (&room)[24]) {
     if (negative) *--p = '-';
     return {p, static_cast<size_t>(end - p)};
 }
-
-} // namespace
 
 const std::string& StringTable::Entry::Form(std::string_view name) const {
     auto it = forms.find(name);

@@ -41,6 +41,11 @@ private:
 const std::vector<std::string>& PluralFormsOf(std::string_view language);
 std::string_view PluralFormFor(std::string_view language, long long count);
 
+// A count's digits in `room`, without a new string (the view points into `room`). Counts are
+// written as plain digits in both languages: they stay below the thousands where the two would
+// group differently.
+std::string_view Digits(long long value, char (&room)[24]);
+
 // The placeholders a text uses ({0} {2} -> 0, 2), in order and without repeats.
 std::vector<int> PlaceholdersOf(std::string_view text);
 

@@ -38,20 +38,6 @@ constexpr std::string_view kNumbers[] = {"announce.number.0", "announce.number.1
                                          "announce.number.9", "announce.number.10"};
 } // namespace Texts
 
-// Digits without std::to_string's new string.
-std::string_view Digits(long long value, char (&room)[24]) {
-    char* end = room + sizeof(room);
-    char* p = end;
-    const bool negative = value < 0;
-    unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-    do {
-        *--p = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    if (negative) *--p = '-';
-    return {p, static_cast<size_t>(end - p)};
-}
-
 std::string_view CountWord(int value, char (&room)[24]) {
     if (value >= 0 && value < static_cast<int>(std::size(Texts::kNumbers))) return Tr(Texts::kNumbers[value]);
     return Digits(value, room);
