@@ -53,7 +53,9 @@ TEST(Tour, EveryScreenAtEveryShapeIsDrawnAndDistinct) {
     // caught; the window tests check leaks on runs of their own.
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string sanitizer = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' ";
-    const std::string command = sanitizer + "timeout 600 '" + std::string(SAWDUST_TEST_DIR) + "/../tools/tour.sh' '" +
+    // The English pass: the German one takes the same scripts, and TextFit lays out every shot
+    // in both languages in-process.
+    const std::string command = sanitizer + "SAWDUST_TOUR_LANGS=en timeout 600 '" + std::string(SAWDUST_TEST_DIR) + "/../tools/tour.sh' '" +
                                 out.string() + "' '" + SAWDUST_BINARY + "' 2>&1";
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
