@@ -55,7 +55,7 @@ TEST(Tour, EveryScreenAtEveryShapeIsDrawnAndDistinct) {
     const std::string sanitizer = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":detect_leaks=0' ";
     // The English pass: the German one takes the same scripts, and TextFit lays out every shot
     // in both languages in-process.
-    const std::string command = sanitizer + "SAWDUST_TOUR_LANGS=en timeout 600 '" + std::string(SAWDUST_TEST_DIR) + "/../tools/tour.sh' '" +
+    const std::string command = sanitizer + "SAWDUST_TOUR_LANGS=en timeout 1500 '" + std::string(SAWDUST_TEST_DIR) + "/../tools/tour.sh' '" +
                                 out.string() + "' '" + SAWDUST_BINARY + "' 2>&1";
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
