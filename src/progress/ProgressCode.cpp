@@ -52,6 +52,7 @@ const std::array kLater{
     Later{5, PrefKey::KeyMap, Text{&Progress::keyMap}},
     Later{6, PrefKey::DailyWins, Text{&Progress::dailyWins}},
     Later{7, PrefKey::TextSize, Whole{&Progress::textSize}},
+    Later{8, PrefKey::Language, Text{&Progress::language}},
 };
 
 bool SoundText(const std::string& text) {

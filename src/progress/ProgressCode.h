@@ -51,6 +51,7 @@ struct Progress {
     std::string keyMap;    // as the store keeps it; empty plays the default keys
     std::string dailyWins; // as the store keeps it
     int32_t textSize = 100; // percent, as PlayerData's default
+    std::string language;   // the player's choice ("de"); empty follows the system
 
     bool operator==(const Progress&) const = default;
 };

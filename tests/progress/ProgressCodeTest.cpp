@@ -40,6 +40,7 @@ void FillSettings(engine::IPreferenceStore& store) {
     store.SetString(PrefKey::KeyMap, "Up=W,Up;Down=S;Left=A;Right=D;Undo=Z;Redo=Y;Reset=R;Hint=H");
     store.SetString(PrefKey::DailyWins, "20462,20461,20459");
     store.SetInt(PrefKey::TextSize, 150);
+    store.SetString(PrefKey::Language, "de");
 }
 
 // A code as Encode lays it out, spelled from its bytes (the version, then the sections): for
@@ -181,11 +182,12 @@ TEST(ProgressCode, CarriesEverySetting) {
     // Each one alone makes a code of its own that brings only it back.
     const std::vector<const char*> keys{PrefKey::NoWayBack, PrefKey::LeftHanded, PrefKey::ReducedMotion,
                                         PrefKey::HighContrast, PrefKey::KeyMap, PrefKey::DailyWins,
-                                        PrefKey::TextSize};
+                                        PrefKey::TextSize, PrefKey::Language};
     for (const char* key : keys) {
         engine::MemoryPreferenceStore one, back;
         const std::string_view name = key;
-        if (name == PrefKey::KeyMap || name == PrefKey::DailyWins) one.SetString(key, played.GetString(key));
+        if (name == PrefKey::KeyMap || name == PrefKey::DailyWins || name == PrefKey::Language)
+            one.SetString(key, played.GetString(key));
         else one.SetInt(key, name == PrefKey::TextSize ? 125 : 1);
         FillSettings(back); // replaced, not merged
         EXPECT_EQ(pc::Import(back, pc::Encode(pc::Read(one))), "") << key;
@@ -203,6 +205,7 @@ TEST(ProgressCode, CarriesEverySetting) {
     EXPECT_EQ(run.data->KeyMap(), played.GetString(PrefKey::KeyMap));
     EXPECT_EQ(run.data->DailyWins(), "20462,20461,20459");
     EXPECT_EQ(run.data->TextSize(), 150);
+    EXPECT_EQ(run.data->Language(), "de");
     SingletonRegistry::ResetAll();
 }
 
@@ -231,6 +234,7 @@ TEST(ProgressCode, ACodeWithoutTheLaterSettingsStillImports) {
     EXPECT_EQ(got.keyMap, "");
     EXPECT_EQ(got.dailyWins, "");
     EXPECT_EQ(got.textSize, fresh.textSize);
+    EXPECT_EQ(got.language, "");
     EXPECT_EQ(pc::Encode(got), old);
 }
 
@@ -313,7 +317,7 @@ TEST(ProgressCode, ImportWritesInOneGroup) {
     EXPECT_EQ(pc::Import(store, pc::Encode(pc::Read(played))), "");
     EXPECT_EQ(store.groups, 1);
     EXPECT_EQ(store.outside, 0);
-    EXPECT_EQ(store.Values().size(), 20u);
+    EXPECT_EQ(store.Values().size(), 21u);
 }
 
 // In a running game the imported marks and values are what the game shows at once, as the
